@@ -25,6 +25,20 @@ namespace {
 using namespace cut_io_test;
 using ROWS = std::vector<std::vector<std::string>>;
 
+// The pair device with `from` in its text replaced by `to`, current for the scope.
+std::unique_ptr<platform::SCOPED_CURRENT_DEVICE> edited_pair_device(const std::string& from, const std::string& to) {
+  std::string text = pair_device_text("PELGAR");
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  const std::string family_text =
+      R"({"format": "korvan-device-family", "version": 1, "family": "PELGAR", "typical_part": "P1-A", "devices": [{"name": "P1", "number": 9310, "file": "p1.device.json"}], "parts": [{"name": "P1-A", "number": 9310, "device": "P1", "temperature": "INDUSTRIAL"}]})";
+  std::string error;
+  auto device = platform::test::device_from_texts(family_text, "p.family.json", text, "p1.device.json", 9310, &error);
+  EXPECT_NE(device, nullptr) << error;
+  return std::make_unique<platform::SCOPED_CURRENT_DEVICE>(std::move(device));
+}
+
 class CutAtomIoAssignmentLegality : public platform::test::TEMP_DIR_TEST {
  protected:
   void SetUp() override {
@@ -103,13 +117,19 @@ TEST_F(CutAtomIoAssignmentLegality, EveryReasonInTheTwoTables) {
   assign(ACF_VAR_TERMINATION_1121, "SERIES 50 OHM", "out_term");
   pin("bidir_none", CDB_ATOM_BITS_BIDIR);
   assign(ACF_VAR_CURRENT_STRENGTH, "8MA", "bidir_none");
-  // Never reported: a reserved pin, and the complement leg of a differential input buffer.
+  // Never reported: a reserved pin, and the complement leg of a differential input or output buffer.
   CDB_ATOM_NODE* reserved = pin("reserved", CDB_ATOM_BITS_OUTPUT);
   ASSERT_TRUE(m_cga.get()->set_enum_data(reserved, CGA_ENUM_IO_RESERVED_TYPE, 3));
   CDB_ATOM_NODE* ibuf = m_cells.ibuf("ibuf");
   m_cells.pad_to_ibuf(pin("leg_true", CDB_ATOM_BITS_INPUT), ibuf);
   m_cells.pad_to_ibuf(pin("leg_bar", CDB_ATOM_BITS_INPUT), ibuf, true);
   assign(ACF_VAR_SLEW_RATE, "1", "leg_true");
+  CDB_ATOM_NODE* obuf = m_cells.obuf("obuf");
+  m_cells.obuf_to_pad(obuf, pin("out_leg_true", CDB_ATOM_BITS_OUTPUT));
+  m_cells.obuf_to_pad(obuf, pin("out_leg_bar", CDB_ATOM_BITS_OUTPUT), true);
+  assign(ACF_VAR_IO_STANDARD, "1.8 V", "out_leg_true");
+  assign(ACF_VAR_CURRENT_STRENGTH, "8MA", "out_leg_true");
+  assign(ACF_VAR_SLEW_RATE, "1", "out_leg_true");
 
   platform::MSG_CAPTURE capture;
   EXPECT_FALSE(CUT_ATOM_IO_ASSIGNMENT_LEGALITY::check_legality(m_facade.get(), &m_cells.b().netlist()));
@@ -187,15 +207,8 @@ TEST_F(CutAtomIoAssignmentLegality, EveryTerminationCapabilityAsksForATerminatio
   assign(ACF_VAR_IO_STANDARD, "1.8 V", "p");
   for (int id : {38, 39, 40, 41, 42, 43, 44, 46, 47, 49, 51, 53, 54, 56}) {
     SCOPED_TRACE(id);
-    std::string text = pair_device_text("PELGAR");
-    const std::string from = "TERMINATION_CAPABILITY_38";
-    text.replace(text.find(from), from.size(), "TERMINATION_CAPABILITY_" + std::to_string(id));
-    const std::string family_text =
-        R"({"format": "korvan-device-family", "version": 1, "family": "PELGAR", "typical_part": "P1-A", "devices": [{"name": "P1", "number": 9310, "file": "p1.device.json"}], "parts": [{"name": "P1-A", "number": 9310, "device": "P1", "temperature": "INDUSTRIAL"}]})";
-    std::string error;
-    auto device = platform::test::device_from_texts(family_text, "p.family.json", text, "p1.device.json", 9310, &error);
-    ASSERT_NE(device, nullptr) << error;
-    platform::SCOPED_CURRENT_DEVICE current(std::move(device));
+    const auto current = edited_pair_device("TERMINATION_CAPABILITY_38", "TERMINATION_CAPABILITY_" + std::to_string(id));
+    ASSERT_NE(current->get(), nullptr);
     CUT_ATOM_IO_ASSIGNMENT_LEGALITY* checker = CUT_ATOM_IO_ASSIGNMENT_LEGALITY::create_utility(m_facade.get());
     EXPECT_TRUE(checker->atom_needs_termination_setting(p));
     EXPECT_TRUE(checker->atom_needs_drive_strength_setting(p));
@@ -211,7 +224,36 @@ TEST_F(CutAtomIoAssignmentLegality, EveryTerminationCapabilityAsksForATerminatio
   EXPECT_FALSE(checker->atom_has_user_termination_setting(p));
   EXPECT_TRUE(checker->atom_has_user_io_standard_setting(p));
   EXPECT_FALSE(checker->atom_has_user_slew_rate_setting(p));
+  // A pin without an IO standard needs both a current strength and a termination.
+  CDB_ATOM_NODE* bare = pin("bare", CDB_ATOM_BITS_OUTPUT);
+  EXPECT_TRUE(checker->atom_needs_termination_setting(bare));
+  EXPECT_TRUE(checker->atom_needs_current_strength_setting(bare));
   CUT_ATOM_IO_ASSIGNMENT_LEGALITY::destroy_utility();
+}
+
+// Only the first row of a standard's slew rates counts: one rate there offers no choice, whatever the
+// rows after it hold.
+TEST_F(CutAtomIoAssignmentLegality, TheFirstRowOfSlewRatesDecides) {
+  const struct {
+    const char* pin;
+    const char* standard;
+    const char* from;
+    const char* to;
+    bool needs;
+  } rows[] = {
+      {"p12", "1.2 V", R"("SLEW_RATES": [[0]])", R"("SLEW_RATES": [[0], [0, 1]])", false},
+      {"p18", "1.8 V", R"("SLEW_RATES": [[0, 1]])", R"("SLEW_RATES": [[0, 1], [0]])", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.to);
+    CDB_ATOM_NODE* p = pin(row.pin, CDB_ATOM_BITS_OUTPUT);
+    assign(ACF_VAR_IO_STANDARD, row.standard, row.pin);
+    const auto current = edited_pair_device(row.from, row.to);
+    ASSERT_NE(current->get(), nullptr);
+    CUT_ATOM_IO_ASSIGNMENT_LEGALITY* checker = CUT_ATOM_IO_ASSIGNMENT_LEGALITY::create_utility(m_facade.get());
+    EXPECT_EQ(checker->atom_needs_slew_rate_setting(p), row.needs);
+    CUT_ATOM_IO_ASSIGNMENT_LEGALITY::destroy_utility();
+  }
 }
 
 // A termination setting is one of the two text or three enumerated termination variables, on the pin

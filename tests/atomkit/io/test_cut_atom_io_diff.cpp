@@ -95,6 +95,28 @@ TEST(CutAtomIoDiff, PseudoDifferentialPairsFailAtTheirFirstRule) {
        false, CDB_ATOM_BITS_OUTPUT, 21174,
        "buffer_out port of the pseudo-differential output node n is not connected to a single-ended output buffer",
        {"n"}},
+      // Each output's first buffer (flattened fan-out order, used at its data input) is the pair's: a
+      // second buffer on an output, whose pad breaks a rule, changes nothing.
+      {"a second buffer on the bar output, of another standard",
+       [](PSEUDO_PAIR& f) {
+         CDB_ATOM_NODE* q2 = f.obuf("q2");
+         f.wire(f.n, 115, q2, 9);
+         f.obuf_to_pad(q2, f.pad_of("N2", CDB_ATOM_BITS_OUTPUT, k_lvds));
+       }},
+      {"a second buffer on the true output, of another direction",
+       [](PSEUDO_PAIR& f) {
+         CDB_ATOM_NODE* p2 = f.obuf("p2");
+         f.wire(f.n, 114, p2, 9);
+         f.obuf_to_pad(p2, f.pad_of("P2", CDB_ATOM_BITS_INPUT, k_diff_sstl));
+       }},
+      {"the bar output feeds another buffer's output enable before the buffer's data",
+       [](PSEUDO_PAIR& f) {
+         NETLIST_BUILDER::in(f.q, iport(9))->disconnect_from_source();
+         CDB_ATOM_NODE* q2 = f.obuf("q2");
+         f.obuf_to_pad(q2, f.pad_of("N2", CDB_ATOM_BITS_OUTPUT, k_lvds));
+         f.wire(f.n, 115, q2, 22);
+         f.wire(f.n, 115, f.q, 9);
+       }},
       {"bar output drives no buffer",
        [](PSEUDO_PAIR& f) { NETLIST_BUILDER::in(f.q, iport(9))->disconnect_from_source(); }, false,
        CDB_ATOM_BITS_OUTPUT, 21174,
@@ -130,6 +152,13 @@ TEST(CutAtomIoDiff, PseudoDifferentialPairsFailAtTheirFirstRule) {
        {"P", "N"}},
       {"one output enable group only",
        [](PSEUDO_PAIR& f) { platform::test::add_assignment(f.ns, ACF_VAR_OUTPUT_ENABLE_GROUP, "3", "P"); }},
+      {"the negative pin's output enable group only",
+       [](PSEUDO_PAIR& f) { platform::test::add_assignment(f.ns, ACF_VAR_OUTPUT_ENABLE_GROUP, "4", "N"); }},
+      {"the same output enable group on both",
+       [](PSEUDO_PAIR& f) {
+         platform::test::add_assignment(f.ns, ACF_VAR_OUTPUT_ENABLE_GROUP, "3", "P");
+         platform::test::add_assignment(f.ns, ACF_VAR_OUTPUT_ENABLE_GROUP, "3", "N");
+       }},
       {"output enables inverted differently",
        [](PSEUDO_PAIR& f) {
          CDB_ATOM_NODE* oe = f.lut("oe");
@@ -161,6 +190,7 @@ TEST(CutAtomIoDiff, PseudoDifferentialPairsFailAtTheirFirstRule) {
          EXPECT_TRUE(f.cga()->set_enum_data(f.P, CGA_ENUM_IO_RESERVED_TYPE, 1));
        },
        true, CDB_ATOM_BITS_BIDIR},
+      {"node output enable and the buffers' all open", [](PSEUDO_PAIR&) {}, true},
       {"node output enable driven, buffer's not",
        [](PSEUDO_PAIR& f) { f.wire(f.lut("oe"), DB_COMB_OUT, f.n, DB_PDIFF_OE_IN); }, true, CDB_ATOM_BITS_OUTPUT,
        21172,
@@ -357,6 +387,18 @@ TEST(CutAtomIoDiff, OutputEnablesOfOneSourceMustInvertAlike) {
     std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
     EXPECT_EQ(io->check_oe_to_have_same_inversion(a, b), row.expected);
   }
+  // One atom driving both enables from two of its outputs is one source: the inversions must agree.
+  for (const bool b_inverted : {false, true}) {
+    PAIR_NET f;
+    CDB_ATOM_NODE* a = f.obuf("a");
+    CDB_ATOM_NODE* b = f.obuf("b");
+    CDB_ATOM_NODE* n = f.node("n", true);
+    f.wire(n, DB_OE_OUT, a, 22);
+    f.wire(n, DB_OEB_OUT, b, 22);
+    NETLIST_BUILDER::in(b, iport(22))->set_inverted(b_inverted);
+    std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+    EXPECT_EQ(io->check_oe_to_have_same_inversion(a, b), !b_inverted) << b_inverted;
+  }
 }
 
 TEST(CutAtomIoDiff, PolarityOfPseudoDifferentialBuffersAndPads) {
@@ -412,6 +454,13 @@ TEST(CutAtomIoDiff, PositivePadsOfDifferentialPairs) {
   PSEUDO_PAIR g;
   EXPECT_TRUE(io->is_differential_pos_pad(g.P));
   EXPECT_FALSE(io->is_differential_pos_pad(g.N));
+  // A second buffer on the node's true output: only the first fan-out's pad is the positive pin.
+  CDB_ATOM_NODE* p2 = g.obuf("p2");
+  CDB_ATOM_NODE* P2 = g.pad_of("P2", CDB_ATOM_BITS_OUTPUT, k_diff_sstl);
+  g.wire(g.n, 114, p2, 9);
+  g.obuf_to_pad(p2, P2);
+  EXPECT_TRUE(io->is_differential_pos_pad(g.P));
+  EXPECT_FALSE(io->is_differential_pos_pad(P2));
   // Not differential: never; marked positive: always.
   f.set_standard(ip, k_sstl);
   EXPECT_FALSE(io->is_differential_pos_pad(ip));
@@ -460,6 +509,33 @@ TEST(CutAtomIoPairs, NodesAndBuffersOfBothForms) {
   EXPECT_FALSE(lonely);
   EXPECT_EQ(io->get_complement_pad_connected_to_pseudo_diff_atom(f.N, &is_neg, &lonely), f.P);
   EXPECT_TRUE(is_neg);
+  {
+    // A second buffer on each output: the first on each stays the pair's, also for the second pads.
+    PSEUDO_PAIR h;
+    CDB_ATOM_NODE* p2 = h.obuf("p2");
+    CDB_ATOM_NODE* q2 = h.obuf("q2");
+    h.wire(h.n, 114, p2, 9);
+    h.wire(h.n, 115, q2, 9);
+    CDB_ATOM_NODE* P2 = h.pad_of("P2", CDB_ATOM_BITS_OUTPUT, k_diff_sstl);
+    CDB_ATOM_NODE* N2 = h.pad_of("N2", CDB_ATOM_BITS_OUTPUT, k_diff_sstl);
+    h.obuf_to_pad(p2, P2);
+    h.obuf_to_pad(q2, N2);
+    EXPECT_EQ(CUT_ATOM_IO::get_obuf_from_pseudo_diff_atom(h.n, false), h.p);
+    EXPECT_EQ(CUT_ATOM_IO::get_obuf_from_pseudo_diff_atom(h.n, true), h.q);
+    EXPECT_EQ(io->get_complement_pad_connected_to_pseudo_diff_atom(h.P, &is_neg, &lonely), h.N);
+    EXPECT_EQ(io->get_complement_pad_connected_to_pseudo_diff_atom(h.N, &is_neg, &lonely), h.P);
+    EXPECT_EQ(io->get_complement_pad_connected_to_pseudo_diff_atom(P2, &is_neg, &lonely), h.N);
+    EXPECT_EQ(io->get_complement_pad_connected_to_pseudo_diff_atom(N2, &is_neg, &lonely), h.P);
+  }
+  {
+    // A partner buffer that also drives a pad on its bar output is true differential: no complement.
+    PSEUDO_PAIR h;
+    h.obuf_to_pad(h.q, h.pad_of("X", CDB_ATOM_BITS_OUTPUT, k_diff_sstl), true);
+    EXPECT_EQ(io->get_complement_pad_connected_to_pseudo_diff_atom(h.P, &is_neg, &lonely), nullptr);
+    EXPECT_TRUE(lonely);
+    EXPECT_EQ(io->get_complement_pad_connected_to_pseudo_diff_atom(h.N, &is_neg, &lonely), h.P);
+    EXPECT_FALSE(lonely);
+  }
   // A node output driving no buffer leaves the pad without complement.
   NETLIST_BUILDER::in(f.q, iport(9))->disconnect_from_source();
   EXPECT_EQ(CUT_ATOM_IO::get_obuf_from_pseudo_diff_atom(f.n, true), nullptr);
@@ -502,6 +578,13 @@ TEST(CutAtomIoPairs, NodesAndBuffersOfBothForms) {
   EXPECT_FALSE(is_neg);
   EXPECT_EQ(io->get_complement_pad_connected_to_pseudo_diff_atom(np, &is_neg, &lonely), pp);
   EXPECT_EQ(io->get_complement_pad_connected_to_pseudo_diff_atom(pp, &is_neg, &lonely), np);
+  // The link names the node only while it reaches exactly one negative buffer.
+  CDB_ATOM_NODE* neg2 = g.b().netlist().create_dynamic(dynamic_type("cut_io_test_linked_obuf", {CDB_KIND_IO_OBUF}),
+                                                        "neg2", {{iport(9), 0}, {DB_IPORT_NEGBUF_IN, 0}},
+                                                        {{oport(114), 0}, {oport(115), 0}, {DB_OPORT_POSBUF_OUT, 0}});
+  g.wire(node, 115, neg2, 9);
+  g.wire(pos, DB_OPORT_POSBUF_OUT, neg2, DB_IPORT_NEGBUF_IN);
+  EXPECT_EQ(CUT_ATOM_IO::get_pseudo_diff_output_from_obuf(pos, &is_neg), nullptr);
 }
 
 TEST(CutAtomIoPairs, MarksComplementsAndInversions) {
@@ -765,6 +848,29 @@ TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
        {"P(n)", "p(n)", "p_pseudo_diff"},
        {"P pos of -"},
        {"P pos of P(n)", "P(n) neg of P", "p_pseudo_diff: P + P(n)"}},
+      // The complement is named after the pin's last level, beside the pin.
+      {"positive output pin two levels down, pseudo-differential",
+       [](CONVERT& f) {
+         CDB_ATOM_NODE* P = f.out_pin("a|b|P", "a|b|p").first;
+         f.io->set_hssi_pos(P, true);
+         return P;
+       },
+       complement_atom(false),
+       "a|b|P(n)",
+       {"a|b|P(n)", "a|b|p(n)", "a|b|p_pseudo_diff"},
+       {"a|b|P pos of -"},
+       {"a|b|P pos of a|b|P(n)", "a|b|P(n) neg of a|b|P", "a|b|p_pseudo_diff: a|b|P + a|b|P(n)"}},
+      {"positive output pin two levels down, true differential",
+       [](CONVERT& f) {
+         CDB_ATOM_NODE* P = f.out_pin("a|b|P", "a|b|p", k_lvds).first;
+         f.io->set_hssi_pos(P, true);
+         return P;
+       },
+       complement_atom(true),
+       "a|b|P(n)",
+       {"a|b|P(n)"},
+       {"a|b|P pos of -"},
+       {"a|b|p: a|b|P | a|b|P(n)", "a|b|P pos of a|b|P(n)", "a|b|P(n) neg of a|b|P"}},
       {"positive output pin, true differential",
        positive_output(k_lvds),
        complement_atom(true),
@@ -922,6 +1028,10 @@ TEST(CutAtomIoConvert, ConversionsCompletePairsInTheFormAsked) {
     // ports, so the node drives only the negative buffer and is not a pair on its own.
     if (std::find(atoms.begin(), atoms.end(), complement) != atoms.end()) {
       f.set_standard(complement, CUT_ATOM_IO::get_atom_io_std_using_cga(pin));
+      // A new complement pin has the pin's direction.
+      for (CDB_ATOM_BITS_ENUM bit : {CDB_ATOM_BITS_INPUT, CDB_ATOM_BITS_OUTPUT, CDB_ATOM_BITS_BIDIR}) {
+        EXPECT_EQ(complement->test_bit(bit), pin->test_bit(bit)) << bit;
+      }
     }
     for (CDB_ATOM_NODE* atom : atoms) {
       EXPECT_EQ(atom->get_instance_name(), f.ns->find_name(atom->get_string_hpath()));
@@ -1245,6 +1355,48 @@ TEST(CutAtomIoConvert, OutputEnableAndTerminationControlMoveOntoTheNode) {
     f.set_standard(atoms[0], k_diff_sstl);
     EXPECT_TRUE(f.io->check_legality_for_pseudo_diff_out(node, true));
     EXPECT_TRUE(capture.messages().empty());
+    std::string problem;
+    EXPECT_TRUE(f.b().netlist().verify(&problem)) << problem;
+  }
+}
+
+// The buffer made for a pad added on a node's free output takes the output enable of the pad's
+// buffer as it is: the same source or the same tie, with the same inversion; none when it is open.
+TEST(CutAtomIoConvert, TheAddedBufferTakesTheOutputEnableAsItIs) {
+  PAIR_DEVICE device;
+  enum class SIG { OPEN, GND, VCC, DRIVEN };
+  const struct {
+    SIG sig;
+    bool inverted;
+    std::string expected;  // "-" none, "gnd", "vcc", "src", each "~" first when inverted
+  } rows[] = {{SIG::OPEN, false, "-"},    {SIG::GND, false, "gnd"},    {SIG::VCC, false, "vcc"},
+              {SIG::GND, true, "~gnd"},   {SIG::DRIVEN, false, "src"}, {SIG::DRIVEN, true, "~src"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(r.sig) << " inverted " << r.inverted);
+    CONVERT f;
+    CDB_ATOM_NODE* n = f.node("n", false);
+    auto [P, p] = f.out_pin("P", "p");
+    f.wire(f.d, DB_COMB_OUT, n, 10);
+    f.wire(n, 114, p, 9);
+    CDB_ATOM_NODE* src = f.lut("src");
+    if (r.sig == SIG::GND) f.b().gnd(p, iport(22));
+    if (r.sig == SIG::VCC) f.b().vcc(p, iport(22));
+    if (r.sig == SIG::DRIVEN) f.wire(src, DB_COMB_OUT, p, 22);
+    NETLIST_BUILDER::in(p, iport(22))->set_inverted(r.inverted);
+    std::vector<CDB_ATOM_NODE*> atoms;
+    ASSERT_NE(f.io->legalize_splitter_missing_complement_pad(nullptr, P, false, &atoms), nullptr);
+    ASSERT_EQ(names_of(atoms), (std::vector<std::string>{"P(n)", "p(n)"}));
+    const CDB_ATOM_ITERM* oe = atoms[1]->get_input_term_by_type(DB_OUTPUT_ENABLE, 0);
+    std::string state = "-";
+    if (oe != nullptr && oe->is_connected(true)) {
+      state = oe->is_inverted() ? "~" : "";
+      if (oe->is_constant()) {
+        state += oe->is_vcc() ? "vcc" : "gnd";
+      } else {
+        state += oe->get_source()->get_my_node() == src ? "src" : "?";
+      }
+    }
+    EXPECT_EQ(state, r.expected);
     std::string problem;
     EXPECT_TRUE(f.b().netlist().verify(&problem)) << problem;
   }

@@ -11,6 +11,7 @@
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/atomkit/io/test_cut_atom_io_fixture.h"
+#include "tests/support/device_fixtures.h"
 
 namespace {
 
@@ -20,14 +21,27 @@ CGA_UINT_DATA_ENUM setting(int id) {
   return static_cast<CGA_UINT_DATA_ENUM>(id);
 }
 
+// Every row of the setting table, ids between and past the rows, and every kind of the netlist.
 TEST(CutDelayChain, SettingTable) {
   struct ROW {
     int id, acf, cga_bool, dev_bool, dev_max, dtm;
   };
   const ROW rows[] = {
-      {12, 1031, 104, 28, 25, 276}, {13, 1031, 105, 28, 25, 276}, {151, 1140, 268, 86, 63, 831},
-      {300, 1133, 445, 133, 80, 1041}, {446, 1224, 27, 158, 87, 0}, {447, 1224, 28, 158, 87, 0},
-      {449, 1228, 32, 162, 92, 0},   {500, 0, -1, -1, -1, 0},     {0, 0, -1, -1, -1, 0},
+      {15, 1036, 107, 29, 26, 277},   {12, 1031, 104, 28, 25, 276},   {13, 1031, 105, 28, 25, 276},
+      {16, 1039, 108, 35, 28, 279},   {14, 1038, 106, 34, 27, 275},   {17, 1049, 109, 37, 29, 285},
+      {18, 1050, 110, 38, 30, 286},   {19, 1047, 111, 39, 31, 287},   {144, 1132, 264, 80, 58, 824},
+      {145, 1134, 263, 81, 59, 825},  {146, 1135, 261, 82, 60, 826},  {147, 1135, 262, 82, 60, 826},
+      {148, 1136, 265, 83, 61, 827},  {149, 1137, 266, 84, 62, 830},  {150, 1139, 267, 85, 63, 831},
+      {151, 1140, 268, 86, 63, 831},  {152, 1141, 269, 87, 64, 832},  {153, 1143, 270, 88, 65, 833},
+      {154, 1145, 271, 89, 64, 832},  {155, 1146, 272, 90, 65, 833},  {156, 1150, 273, 91, 66, 834},
+      {157, 1151, 274, 92, 67, 834},  {158, 1152, 275, 93, 68, 834},  {294, 1036, 436, 29, 26, 277},
+      {296, 1037, 437, 29, 26, 277},  {295, 1048, 435, 120, 77, 287}, {298, 1147, 450, 131, 78, 832},
+      {299, 1148, 451, 132, 79, 833}, {300, 1133, 445, 133, 80, 1041}, {301, 1144, 448, 136, 83, 1044},
+      {302, 1153, 452, 138, 85, 1045}, {303, 1149, 446, 137, 84, 1044}, {304, 1138, 444, 134, 81, 1042},
+      {305, 1142, 449, 135, 82, 1043}, {446, 1224, 27, 158, 87, 0},    {447, 1224, 28, 158, 87, 0},
+      {430, 1225, 29, 159, 88, 0},    {431, 1226, 30, 160, 89, 0},    {448, 1227, 31, 161, 91, 0},
+      {449, 1228, 32, 162, 92, 0},    {500, 0, -1, -1, -1, 0},        {0, 0, -1, -1, -1, 0},
+      {297, 0, -1, -1, -1, 0},        {450, 0, -1, -1, -1, 0},
   };
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.id);
@@ -37,7 +51,8 @@ TEST(CutDelayChain, SettingTable) {
     EXPECT_EQ(CUT_ATOM_IO::get_delay_chain_dev_max_delay_value_enum(setting(row.id)), row.dev_max);
     EXPECT_EQ(CUT_ATOM_IO::get_delay_chain_dtm_enum(setting(row.id)), row.dtm);
   }
-  const int kinds[][2] = {{2, 964}, {5, 959}, {8, 953}, {9, 960}, {1, 0}, {10, 0}};
+  const int kinds[][2] = {{2, 964}, {3, 965}, {4, 966}, {5, 959}, {6, 962},
+                          {7, 963}, {8, 953}, {9, 960}, {1, 0},   {10, 0}};
   for (const auto& [kind, variable] : kinds) {
     EXPECT_EQ(CUT_ATOM_IO::get_delay_chain_acf_variable(static_cast<DB_DELAY_CHAIN_TYPE>(kind)), variable) << kind;
   }
@@ -123,6 +138,28 @@ TEST(CutDelayChain, DravonUtilityOnEveryFamily) {
   }
 }
 
+// The largest setting is one below the device's maximum. A maximum of 0 or below, which a device
+// file may hold, leaves setting 0 only; the largest maximum the reader takes gives one less.
+TEST(CutDelayChain, LargestSettingOneBelowTheDevicesMaximum) {
+  const struct {
+    const char* max;
+    unsigned expected;
+  } rows[] = {{"2", 1}, {"1", 0}, {"0", 0}, {"-1", 0}, {"-2147483648", 0}, {"88", 87}, {"2147483647", 2147483646u}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.max);
+    const std::string text = R"({"format": "korvan-device", "version": 1, "family": "DRAVON", "device": "DC1",
+"basic": {"int": {"DELAY_CHAIN_448_MAX_DELAY": )" + std::string(row.max) + "}}}\n";
+    std::string error;
+    auto device = platform::test::one_part_device("DRAVON", "DC1", 9411, text, &error);
+    ASSERT_NE(device, nullptr) << error;
+    const platform::SCOPED_CURRENT_DEVICE current(std::move(device));
+    const platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_DRAVON);
+    std::unique_ptr<CUT_DELAY_CHAIN_UTIL> util(CUT_DELAY_CHAIN_UTIL::create_util(nullptr, DEV_FAMILY_DRAVON));
+    EXPECT_EQ(util->get_max_delay_chain_setting(setting(448)), row.expected);
+    EXPECT_EQ(util->get_max_delay_chain_setting(setting(449)), 0u) << "a maximum the device does not give";
+  }
+}
+
 TEST(CutDelayChain, CornersFollowTheSwitches) {
   std::string error;
   const auto index = platform::dev_data_index(&error);
@@ -157,13 +194,26 @@ TEST(CutDelayChain, CornersFollowTheSwitches) {
   EXPECT_STREQ(CUT_DELAY_CHAIN_UTIL::get_timing_mondel_type_string(static_cast<CUT_TIMING_MODEL>(9)), "Unknown Model");
 }
 
+// The Dravon utility on the family's typical device, with the family's attribute interface.
+struct DRAVON_UTIL {
+  static int typical_part() {
+    std::string error;
+    const auto index = platform::dev_data_index(&error);
+    EXPECT_NE(index, nullptr) << error;
+    return index != nullptr ? index->typical_part_of(DEV_FAMILY_DRAVON) : -1;
+  }
+  platform::SCOPED_CURRENT_DEVICE device{typical_part()};
+  platform::CGA_SCOPED_FAMILY family{DEV_FAMILY_DRAVON};
+  std::unique_ptr<CUT_DELAY_CHAIN_UTIL> util{device.get() != nullptr
+                                                 ? CUT_DELAY_CHAIN_UTIL::create_util(nullptr, DEV_FAMILY_DRAVON)
+                                                 : nullptr};
+};
+
 TEST(CutDelayChain, DefaultOfTheInputRegisterChain) {
-  std::string error;
-  const auto index = platform::dev_data_index(&error);
-  platform::SCOPED_CURRENT_DEVICE device(index->typical_part_of(DEV_FAMILY_DRAVON));
-  ASSERT_NE(device.get(), nullptr);
-  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_DRAVON);
-  std::unique_ptr<CUT_DELAY_CHAIN_UTIL> util(CUT_DELAY_CHAIN_UTIL::create_util(nullptr, DEV_FAMILY_DRAVON));
+  DRAVON_UTIL d;
+  ASSERT_NE(d.util, nullptr) << platform::dmgr_last_error();
+  CGA_INTERFACE* const cga = d.family.get();
+  CUT_DELAY_CHAIN_UTIL* const util = d.util.get();
   IO_CELLS c;
   CDB_ATOM_NODE* pad = c.pad("pad");
   CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
@@ -178,13 +228,113 @@ TEST(CutDelayChain, DefaultOfTheInputRegisterChain) {
   platform::cfg_set_override("cut_default_io_12_lane_input_data_delay_chain_setting", "40");
   EXPECT_EQ(util->get_default_setting(pad, setting(448)), 40u);
   platform::cfg_clear_override("cut_default_io_12_lane_input_data_delay_chain_setting");
-  ASSERT_TRUE(family.get()->set_bool_data(reg, CGA_BOOL_IO_12LANE_BLOCKED, true));
+  ASSERT_TRUE(cga->set_bool_data(reg, CGA_BOOL_IO_12LANE_BLOCKED, true));
   EXPECT_EQ(util->get_default_setting(pad, setting(448)), 0u) << "blocked";
-  ASSERT_TRUE(family.get()->set_bool_data(reg, CGA_BOOL_IO_12LANE_BLOCKED, false));
+  ASSERT_TRUE(cga->set_bool_data(reg, CGA_BOOL_IO_12LANE_BLOCKED, false));
   CDB_ATOM_NODE* other = c.b().netlist().create_dynamic(dynamic_type("cut_io_test_delay_ctrl", {}), "ctrl",
                                                          {{iport(14525), 0}}, {});
   c.wire(ibuf, 114, other, 14525);
   EXPECT_EQ(util->get_default_setting(pad, setting(448)), 0u) << "an atom of the second kind anywhere";
+}
+
+// The 12-lane flag read in both forms (the bool, or the enum at 1), and each qualifying fan-out
+// overwriting what an earlier one found: the last IO input register or DDIO input decides.
+TEST(CutDelayChain, TheLastInputRegisterDecidesTheDefault) {
+  DRAVON_UTIL d;
+  ASSERT_NE(d.util, nullptr) << platform::dmgr_last_error();
+  CGA_INTERFACE* const cga = d.family.get();
+  CUT_DELAY_CHAIN_UTIL* const util = d.util.get();
+  struct LOAD {
+    int port;
+    int blocked_enum;                // -1: not set
+    const char* mode = "IO_IN_FF";  // a register's implementation; null: a DDIO input
+  };
+  const struct {
+    const char* what;
+    std::vector<LOAD> loads;
+    unsigned expected;
+  } rows[] = {
+      {"the enum at 1 blocks", {{DB_DATA_IN, 1}}, 0},
+      {"the enum at 0 does not", {{DB_DATA_IN, 0}}, 125},
+      {"the enum at 2 does not", {{DB_DATA_IN, 2}}, 125},
+      {"a blocked register, then one that is not", {{DB_DATA_IN, 1}, {DB_DATA_IN, 0}}, 125},
+      {"a register that is not blocked, then a blocked one", {{DB_DATA_IN, 0}, {DB_DATA_IN, 1}}, 0},
+      {"the data input, then a clock", {{DB_DATA_IN, -1}, {DB_CLOCK, -1}}, 0},
+      {"a clock, then the data input", {{DB_CLOCK, -1}, {DB_DATA_IN, -1}}, 125},
+      {"a DDIO input at its data input", {{DB_DATA_IN, -1, nullptr}}, 125},
+      {"a blocked DDIO input", {{DB_DATA_IN, 1, nullptr}}, 0},
+      {"an IO output register at its data input", {{DB_DATA_IN, -1, "IO_OUT_FF"}}, 0},
+      {"the data input, then an IO output register's clock", {{DB_DATA_IN, -1}, {DB_CLOCK, -1, "IO_OUT_FF"}}, 125},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    IO_CELLS c;
+    CDB_ATOM_NODE* pad = c.pad("pad");
+    CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
+    c.pad_to_ibuf(pad, ibuf);
+    int n = 0;
+    for (const LOAD& load : row.loads) {
+      const std::string name = "load" + std::to_string(n++);
+      CDB_ATOM_NODE* reg = load.mode ? c.reg(name, load.mode) : c.ddio_in(name);
+      c.wire(ibuf, 114, reg, load.port);
+      if (load.blocked_enum >= 0) {
+        ASSERT_TRUE(cga->set_enum_data(reg, CGA_ENUM_IO_12LANE_BLOCKED, load.blocked_enum));
+      }
+    }
+    EXPECT_EQ(util->get_default_setting(pad, setting(448)), row.expected);
+  }
+}
+
+// The memory-interface class of a pin: with a partner whose input buffer has a pad on its bar leg,
+// differential for the standards 32, 33, 88 and 89 and none otherwise; without one, a DDIO input
+// marked as such, else SSTL for 28 to 31, 86 and 87, HSTL for 45, 46, 49, 50, 77 and 78, else none.
+TEST(CutDelayChain, MemoryInterfaceClassOfAPin) {
+  DRAVON_UTIL d;
+  ASSERT_NE(d.util, nullptr) << platform::dmgr_last_error();
+  CGA_INTERFACE* const cga = d.family.get();
+  CUT_DELAY_CHAIN_UTIL* const util = d.util.get();
+  enum class PARTNER { NONE, PAIRED, TRUE_LEG_ONLY, NO_BUFFER };
+  struct ROW {
+    int standard;
+    PARTNER partner;
+    bool ddio;
+    CUT_DDR_MEMORY_TYPE_ENUM expected;
+  };
+  std::vector<ROW> rows;
+  for (int standard : {32, 33, 88, 89}) rows.push_back({standard, PARTNER::PAIRED, false, CUT_DDR_DIFF});
+  for (int standard : {28, 31, 34, 87, 90}) rows.push_back({standard, PARTNER::PAIRED, false, CUT_DDR_NONE});
+  rows.push_back({28, PARTNER::PAIRED, true, CUT_DDR_NONE});
+  for (int standard : {28, 29, 30, 31, 86, 87}) rows.push_back({standard, PARTNER::NONE, false, CUT_DDR_SSTL});
+  for (int standard : {45, 46, 49, 50, 77, 78}) rows.push_back({standard, PARTNER::NONE, false, CUT_DDR_HSTL});
+  for (int standard : {27, 32, 44, 47, 48, 51, 76, 79, 85, 88}) rows.push_back({standard, PARTNER::NONE, false, CUT_DDR_NONE});
+  rows.push_back({0, PARTNER::NONE, true, CUT_DDR_DDIO});
+  rows.push_back({28, PARTNER::NONE, true, CUT_DDR_DDIO});
+  // A partner without a pad on its buffer's bar leg, or without an input buffer, is no partner.
+  rows.push_back({32, PARTNER::TRUE_LEG_ONLY, false, CUT_DDR_NONE});
+  rows.push_back({28, PARTNER::TRUE_LEG_ONLY, false, CUT_DDR_SSTL});
+  rows.push_back({45, PARTNER::NO_BUFFER, false, CUT_DDR_HSTL});
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(testing::Message() << "standard " << row.standard << " partner " << static_cast<int>(row.partner)
+                                    << (row.ddio ? " ddio" : ""));
+    IO_CELLS c;
+    CDB_ATOM_NODE* pin = c.pad("pin");
+    CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
+    c.pad_to_ibuf(pin, ibuf);
+    ASSERT_TRUE(cga->set_enum_data(pin, CGA_ENUM_IO_STANDARD, row.standard));
+    CDB_ATOM_NODE* ddio = c.ddio_in("ddio");
+    c.wire(ibuf, 114, ddio, DB_DATA_IN);
+    ASSERT_TRUE(cga->set_bool_data(ddio, CGA_BOOL_DDIO_INPUT_FLAG, row.ddio));
+    CDB_ATOM_NODE* partner = nullptr;
+    if (row.partner != PARTNER::NONE) {
+      partner = c.pad("partner");
+      if (row.partner != PARTNER::NO_BUFFER) {
+        CDB_ATOM_NODE* partner_ibuf = c.ibuf("partner_ibuf");
+        c.pad_to_ibuf(partner, partner_ibuf);
+        if (row.partner == PARTNER::PAIRED) c.pad_to_ibuf(c.pad("partner_n"), partner_ibuf, true);
+      }
+    }
+    EXPECT_EQ(util->get_mem_type_index(pin, partner), row.expected);
+  }
 }
 
 // Each source and load kind a chain's rule names, on both sides: the output chains (430 data, 431
@@ -317,6 +467,72 @@ TEST(CutDelayChain, ApplicabilityOfTheCellsChains) {
   EXPECT_EQ(io->get_delay_chain_setting(pad, setting(430)), 7u);
   EXPECT_EQ(io->get_delay_chain_setting_string(pad, setting(430)), "7");
   EXPECT_EQ(io->get_delay_chain_setting(pad, setting(431)), 0u);
+}
+
+// Delay-chain atoms by basic type, and their neighbours: the input chain's driver at port 82, the
+// first load of an output-enable chain's "ereg_dout" and of an output chain's "oreg_dout".
+TEST(CutDelayChain, DelayChainAtomsAndTheirNeighbours) {
+  const auto chain_type = [](const char* name, CDB_ATOM_BASIC_TYPE basic) {
+    platform::WYS_DYNAMIC_PRIMITIVE p;
+    p.name = name;
+    p.basic_type = basic;
+    return platform::wys_dynamic_atom_type(platform::wys_register_dynamic(p));
+  };
+  IO_CELLS c;
+  const auto chain = [&](const char* name, CDB_ATOM_BASIC_TYPE basic) {
+    return c.b().netlist().create_dynamic(chain_type(name, basic), name, {{DB_DELAY_CHAIN_IN, 0}},
+                                          {{DB_OPORT_EREG_DOUT, 0}, {DB_OPORT_OREG_DOUT, 0}});
+  };
+  CDB_ATOM_NODE* in = chain("cut_io_test_input_chain", CDB_ATOM_INPUT_DELAY_CHAIN_ENUM);
+  CDB_ATOM_NODE* oe = chain("cut_io_test_oe_chain", CDB_ATOM_OE_DELAY_CHAIN_ENUM);
+  CDB_ATOM_NODE* out = chain("cut_io_test_out_chain", CDB_ATOM_OUT_DELAY_CHAIN_ENUM);
+  CDB_ATOM_NODE* other = chain("cut_io_test_generic_chain", CDB_ATOM_BASIC_GENERIC);
+  const struct {
+    CDB_ATOM_NODE* atom;
+    bool input, output_enable, output;
+  } rows[] = {{in, true, false, false}, {oe, false, true, false}, {out, false, false, true}, {other, false, false, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.atom->get_name());
+    EXPECT_EQ(CUT_ATOM_IO::is_io_input_delay_chain(row.atom), row.input);
+    EXPECT_EQ(CUT_ATOM_IO::is_io_oe_delay_chain(row.atom), row.output_enable);
+    EXPECT_EQ(CUT_ATOM_IO::is_io_output_delay_chain(row.atom), row.output);
+    EXPECT_EQ(CUT_ATOM_IO::is_io_delay_chain(row.atom), row.input || row.output_enable || row.output);
+  }
+  EXPECT_EQ(CUT_ATOM_IO::get_ibuf_from_input_delay_chain(in), nullptr) << "undriven";
+  EXPECT_EQ(CUT_ATOM_IO::get_obuf_from_oe_delay_chain(oe), nullptr) << "no load";
+  EXPECT_EQ(CUT_ATOM_IO::get_ibuf_from_input_delay_chain(c.lut("lut")), nullptr) << "no port 82";
+  CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
+  c.wire(ibuf, 114, in, DB_DELAY_CHAIN_IN);
+  EXPECT_EQ(CUT_ATOM_IO::get_ibuf_from_input_delay_chain(in), ibuf);
+  // Each output chain's own port: the other port's load is not its buffer.
+  CDB_ATOM_NODE* oe_obuf = c.obuf("oe_obuf");
+  CDB_ATOM_NODE* oe_other = c.obuf("oe_other");
+  c.wire(oe, DB_OPORT_OREG_DOUT, oe_other, 9);
+  EXPECT_EQ(CUT_ATOM_IO::get_obuf_from_oe_delay_chain(oe), nullptr);
+  c.wire(oe, DB_OPORT_EREG_DOUT, oe_obuf, 22);
+  CDB_ATOM_NODE* out_obuf = c.obuf("out_obuf");
+  c.wire(out, DB_OPORT_EREG_DOUT, c.obuf("out_other"), 22);
+  c.wire(out, DB_OPORT_OREG_DOUT, out_obuf, 9);
+  c.wire(out, DB_OPORT_OREG_DOUT, c.obuf("out_second"), 9);
+  EXPECT_EQ(CUT_ATOM_IO::get_obuf_from_oe_delay_chain(oe), oe_obuf);
+  EXPECT_EQ(CUT_ATOM_IO::get_obuf_from_output_delay_chain(out), out_obuf) << "the first load";
+}
+
+// A DQ pin by either of its two flags.
+TEST(CutDelayChain, DqPinByEitherFlag) {
+  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_DRAVON);
+  IO_CELLS c;
+  const struct {
+    bool dq, dq_alt, expected;
+  } rows[] = {{false, false, false}, {true, false, true}, {false, true, true}, {true, true, true}};
+  for (const auto& row : rows) {
+    CDB_ATOM_NODE* pad = c.pad("pad" + std::to_string(row.dq) + std::to_string(row.dq_alt));
+    ASSERT_TRUE(family.get()->set_bool_data(pad, CGA_BOOL_IS_DQ, row.dq));
+    ASSERT_TRUE(family.get()->set_bool_data(pad, CGA_BOOL_IS_DQ_ALT, row.dq_alt));
+    EXPECT_EQ(CUT_DELAY_CHAIN_UTIL::is_dq(pad), row.expected) << row.dq << row.dq_alt;
+  }
+  EXPECT_FALSE(CUT_DELAY_CHAIN_UTIL::is_dq(c.pad("unset")));
+  EXPECT_EQ(internal_error_of([] { CUT_DELAY_CHAIN_UTIL::is_dq(nullptr); }), "atom != NULL");
 }
 
 TEST(CutDelayChain, DelayChainAtomValue) {

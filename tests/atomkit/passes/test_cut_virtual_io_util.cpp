@@ -16,6 +16,7 @@
 #include "platform/messages/msg_internal_error.h"
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_atom_factory.h"
+#include "platform/netlist/cdb_lutmask.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/internal_errors.h"
@@ -130,6 +131,13 @@ class VIO_ROUND_TRIP : public VIO_TEST {
     b.wire(l2, DB_COMB_OUT, obuf, iport(9));
     name_design();
   }
+  // The design built and out1 made virtual by `vio` (of the Pelgar family): out1's cell.
+  CDB_ATOM_NODE* out1_cell(CUT_VIRTUAL_IO_UTIL& vio) {
+    build();
+    assign("out1");
+    EXPECT_EQ(vio.create_virtual_ios(DEV_FAMILY_PELGAR, &b.netlist(), ns, nullptr, nullptr), 1);
+    return find("out1");
+  }
 };
 
 TEST_F(VIO_ROUND_TRIP, CreateRemoveAddBackGivesTheNetlistAfterCreate) {
@@ -192,11 +200,9 @@ TEST_F(VIO_ROUND_TRIP, CreateRemoveAddBackGivesTheNetlistAfterCreate) {
 // A cell whose data reaches it on an input its mask does not read is taken as reading it on the
 // last input the mask reads: the real output drives what the pin drove, without inversion.
 TEST_F(VIO_ROUND_TRIP, DataOnAnInputTheMaskDoesNotReadKeepsItsPolarity) {
-  build();
-  assign("out1");
   CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_PELGAR);
-  ASSERT_EQ(vio.create_virtual_ios(DEV_FAMILY_PELGAR, &b.netlist(), ns, nullptr, nullptr), 1);
-  CDB_ATOM_NODE* cell = find("out1");
+  CDB_ATOM_NODE* cell = out1_cell(vio);
+  ASSERT_NE(cell, nullptr);
   CDB_ATOM_ITERM* on_c = cell->get_input_term_by_type(DB_DATA_C);
   ASSERT_NE(on_c, nullptr);
   CDB_ATOM_OTERM* data = on_c->get_source();
@@ -206,6 +212,21 @@ TEST_F(VIO_ROUND_TRIP, DataOnAnInputTheMaskDoesNotReadKeepsItsPolarity) {
   const CDB_ATOM_ITERM* real_in = vio.get_real_io(cell)->get_input_term_by_type(DB_OBUF_IN);
   EXPECT_EQ(real_in->get_source(), data);
   EXPECT_FALSE(real_in->is_inverted());
+}
+
+// The real input takes the cell's first connected data input; an open one before it is passed over.
+TEST_F(VIO_ROUND_TRIP, AnOpenDataInputBeforeTheConnectedOneIsPassedOver) {
+  CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_PELGAR);
+  CDB_ATOM_NODE* cell = out1_cell(vio);
+  ASSERT_NE(cell, nullptr);
+  CDB_ATOM_OTERM* data = cell->get_input_term_by_type(DB_DATA_C)->get_source();
+  ASSERT_NE(data, nullptr);
+  cell->set_input_term_by_type(DB_DATA_A);
+  ASSERT_TRUE(vio.remove_virtual_ios(&b.netlist()));
+  EXPECT_EQ(vio.get_real_io(cell)->get_input_term_by_type(DB_OBUF_IN)->get_source(), data);
+  vio.add_back_virtual_ios(&b.netlist());
+  EXPECT_EQ(cell->get_input_term_by_type(DB_DATA_C)->get_source(), data);
+  EXPECT_TRUE(consistent(b.netlist()));
 }
 
 TEST_F(VIO_ROUND_TRIP, RemovalMovesClockFeederAndOtherConnectionsAndRestoresThem) {
@@ -366,12 +387,16 @@ struct ASSIGNMENT_ROW {
   std::vector<std::pair<std::string, std::string>> assignments;  // target, value
   std::vector<std::string> accepted;                              // pins replaced by cells, sorted
   std::vector<std::string> messages;                              // posted ids, "-" per depth
+  ACF_VARIABLE_TYPE_ENUM variable = ACF_VAR_VIRTUAL_PIN;
 };
 
 struct VIO_ASSIGNMENT_DESIGN : VIO_DESIGN {
   // Pins: a, pa, pb (inputs), o (output), bi (bidirectional), r (registered input), dn (a
   // differential input whose inverted side is tied), oe (output with an enable, a differential
-  // output and termination control), od (open-drain output); l (a LUT); group grp = {a}.
+  // output and termination control), od (open-drain output), oe_gnd, oe_vcc_inv, oe_vcc and
+  // oe_gnd_inv (outputs whose enable is tied: GND or VCC, inverted or not), tc392 and tc578
+  // (termination control at those ports); l (a LUT); groups grp = {a}, outer = {grp} and
+  // outermost = {outer}.
   void build() {
     for (const char* name : {"a", "pa", "pb", "r", "dn"}) {
       CDB_ATOM_NODE* buf = input_pin(name);
@@ -391,6 +416,27 @@ struct VIO_ASSIGNMENT_DESIGN : VIO_DESIGN {
     EXPECT_TRUE(cga.get()->set_bool_data(od, CGA_BOOL_OPEN_DRAIN, true));
     CDB_ATOM_NODE* sink = b.lut("oe_bar_sink", 1);
     b.wire(oe, oport(115), sink, DB_DATA_A);
+    for (const char* name : {"oe_gnd", "oe_vcc_inv", "oe_vcc", "oe_gnd_inv"}) {
+      CDB_ATOM_NODE* buf = output_pin(name);
+      b.wire(drv, DB_COMB_OUT, buf, iport(9));
+      const std::string text = name;
+      if (text.find("gnd") != std::string::npos) {
+        b.gnd(buf, iport(22));
+      } else {
+        b.vcc(buf, iport(22));
+      }
+      NETLIST_BUILDER::in(buf, iport(22))->set_inverted(text.ends_with("_inv"));
+    }
+    for (int port : {392, 578}) {
+      const std::string name = "tc" + std::to_string(port);
+      CDB_ATOM_NODE* p = pad(name, CDB_ATOM_BITS_OUTPUT);
+      CDB_ATOM_NODE* buf = b.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, name + "_buf", {{iport(9), 0}, {iport(port), 0}},
+                                  {{oport(114), 0}});
+      b.wire(buf, oport(114), p, iport(25));
+      EXPECT_TRUE(cga.get()->set_bool_data(buf, CGA_BOOL_OPEN_DRAIN, false));
+      b.wire(drv, DB_COMB_OUT, buf, iport(9));
+      b.wire(drv, DB_COMB_OUT, buf, iport(port));
+    }
     CDB_ATOM_NODE* bidir = b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "bi", {{iport(25), 0}}, {{oport(116), 0}});
     bidir->set_bit(CDB_ATOM_BITS_BIDIR);
     name_design();
@@ -398,6 +444,10 @@ struct VIO_ASSIGNMENT_DESIGN : VIO_DESIGN {
     platform::test::make_name(ns, "ghost_b");
     platform::test::make_name(ns, "ghost_a");
     ns->find_name("a")->set_group(ns->find_name("grp"));
+    platform::test::make_name(ns, "outer");
+    ns->find_name("grp")->set_group(ns->find_name("outer"));
+    platform::test::make_name(ns, "outermost");
+    ns->find_name("outer")->set_group(ns->find_name("outermost"));
   }
 };
 
@@ -410,6 +460,9 @@ TEST(VioAssignmentSets, EachAssignmentSetGivesItsPinsAndWarnings) {
       {"off", {{"a", "OFF"}}, {}, {}},
       {"output pin", {{"o", "on"}}, {"o"}, {"15717", "-15719"}},
       {"group", {{"grp", "on"}}, {"a"}, {"15717", "-15718"}},
+      {"group of a group", {{"outer", "on"}}, {"a"}, {"15717", "-15718"}},
+      {"group of a group of a group", {{"outermost", "on"}}, {"a"}, {"15717", "-15718"}},
+      {"the logic-analyzer twin", {{"a", "on"}}, {"a"}, {"15717", "-15718"}, ACF_VAR_LOGIC_ANALYZER_VIRTUAL_PIN},
       {"wildcard", {{"p*", "on"}}, {"pa", "pb"}, {"15717", "-15718", "-15718"}},
       {"unmatched", {{"ghost_b", "on"}}, {}, {"15751"}},
       {"unmatched in name order", {{"ghost_b", "on"}, {"ghost_a", "on"}}, {}, {"15752", "-15751", "-15751"}},
@@ -418,6 +471,13 @@ TEST(VioAssignmentSets, EachAssignmentSetGivesItsPinsAndWarnings) {
       {"differential input tied on its inverted side", {{"dn", "on"}}, {}, {"15745"}},
       {"enable, differential and termination", {{"oe", "on"}}, {}, {"15752", "-15728", "-15745", "-15750"}},
       {"open drain", {{"od", "on"}}, {}, {"15728"}},
+      // An enable tied so that the buffer always drives is no enable.
+      {"enable tied to GND", {{"oe_gnd", "on"}}, {"oe_gnd"}, {"15717", "-15719"}},
+      {"enable tied to VCC, inverted", {{"oe_vcc_inv", "on"}}, {"oe_vcc_inv"}, {"15717", "-15719"}},
+      {"enable tied to VCC", {{"oe_vcc", "on"}}, {}, {"15728"}},
+      {"enable tied to GND, inverted", {{"oe_gnd_inv", "on"}}, {}, {"15728"}},
+      {"termination control at port 392", {{"tc392", "on"}}, {}, {"15750"}},
+      {"termination control at port 578", {{"tc578", "on"}}, {}, {"15750"}},
       {"buffer is no pin", {{"a_buf", "on"}}, {}, {}},
       {"logic is no pin", {{"l", "on"}}, {}, {"15720"}},
       {"two on one name", {{"a", "on"}, {"a", "on"}}, {"a"}, {"15717", "-15718"}},
@@ -427,7 +487,7 @@ TEST(VioAssignmentSets, EachAssignmentSetGivesItsPinsAndWarnings) {
     VIO_ASSIGNMENT_DESIGN t;
     t.build();
     std::vector<HDB_ASSIGNMENT*> made;
-    for (const auto& [target, value] : row.assignments) made.push_back(t.assign(target, value));
+    for (const auto& [target, value] : row.assignments) made.push_back(t.assign(target, value, row.variable));
     CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_PELGAR);
     const int count = vio.create_virtual_ios(DEV_FAMILY_PELGAR, &t.b.netlist(), t.ns, nullptr, nullptr);
     EXPECT_EQ(count, static_cast<int>(row.accepted.size()));
@@ -570,6 +630,24 @@ TEST_F(VIO_TEST, PadPortsAndInversion) {
   EXPECT_EQ(CUT_VIRTUAL_IO_UTIL::get_pad_oport_for_vio(none), DB_REG_OUT);
   EXPECT_EQ(platform::test::internal_error_text([&] { CUT_VIRTUAL_IO_UTIL::get_pad_iport_for_vio(none); }),
             "None supported input_port_type found.");
+}
+
+// A cell of the Dravon cell type counts as inverted when it passes its data input through; a cell of
+// another type when it inverts it.
+TEST_F(VIO_TEST, InversionOfACellFollowsItsType) {
+  int n = 0;
+  for (CDB_ATOM_TYPE type : {CDB_ATOM_DRAVON_LCELL_COMB_ENUM, CDB_ATOM_PELGAR_LCELL_COMB_ENUM}) {
+    for (bool passes : {true, false}) {
+      SCOPED_TRACE(testing::Message() << cdb_atom_type_name(type) << (passes ? " passing" : " inverting"));
+      const std::string name = "cell" + std::to_string(n++);
+      CDB_ATOM_NODE* cell = b.atom(type, name, {{DB_DATA_C, 0}}, {{DB_COMB_OUT, 0}});
+      b.wire(b.lut(name + "_src", 1), DB_COMB_OUT, cell, DB_DATA_C);
+      b.wire(cell, DB_COMB_OUT, b.lut(name + "_dst", 1), DB_DATA_A);
+      CUT_LCELL_UTIL::set_lutmask(cell, passes ? ~CDB_LUTMASK::imask(6, 2) : CDB_LUTMASK::imask(6, 2), false);
+      EXPECT_EQ(CUT_VIRTUAL_IO_UTIL::is_inverted(cell), (type == CDB_ATOM_DRAVON_LCELL_COMB_ENUM) == passes);
+    }
+  }
+  EXPECT_EQ(platform::test::internal_error_text([] { CUT_VIRTUAL_IO_UTIL::is_inverted(nullptr); }), "vio");
 }
 
 // ---- clock search ----
