@@ -288,25 +288,40 @@ TEST_F(COMPUTATION_TEST, TapsCascadeAndOutputPhases) {
   EXPECT_EQ(pll->m_taps[4].m_cascade_source, -1);
   EXPECT_EQ(pll->m_taps[3].m_output_index, -1);
   EXPECT_TRUE(pll->m_taps[1].m_even_duty);
-  // Phases in time from degrees: half away from zero.
+  // Phases in time from degrees: half away from zero; a shift beyond the 32 bits of the item is
+  // stored as 0 and told.
   const struct {
     int period;
     double degrees;
     int shift;
-  } rows[] = {{3, 60, 1}, {3, -60, -1}, {10000, 45, 1250}, {10000, -45, -1250}, {1, 179, 0}, {1, 180, 1}, {1, -180, -1}};
+    const char* unstorable;
+  } rows[] = {{3, 60, 1, ""},
+              {3, -60, -1, ""},
+              {10000, 45, 1250, ""},
+              {10000, -45, -1250, ""},
+              {1, 179, 0, ""},
+              {1, 180, 1, ""},
+              {1, -180, -1, ""},
+              {2147483647, 360, 2147483647, ""},
+              {2147483647, -360, -2147483647, ""},
+              {2147483647, 360.0000002, 0, "clkout[0] a phase shift of 2.14748e+09 ps"},
+              {2147483647, -360.0000002, 0, "clkout[0] a phase shift of -2.14748e+09 ps"}};
   for (const auto& row : rows) {
     PLLC_PLL_PROP prop(2);
     prop.m_input_period = row.period;
     prop.m_outputs[0].m_phase_shift = row.degrees;
     CDB_ATOM_PLL_EXTERNAL_PARAMETERS ep;
-    view.set_output_external_parameters(&ep, &prop);
+    std::string unstorable;
+    view.set_output_external_parameters(&ep, &prop, &unstorable);
     EXPECT_EQ(ep.get_clk_phase_shift(DB_CLOCK_OUT, 0), row.shift) << row.period << " " << row.degrees;
+    EXPECT_EQ(unstorable, row.unstorable) << row.period << " " << row.degrees;
   }
   // A separate sclkout on a used clk output gets no phase of its own.
   cga()->set_int_data(p, CGA_INT_NUM_SCLKOUT, 1);
   PLLC_PLL_PROP prop(2);
   CDB_ATOM_PLL_EXTERNAL_PARAMETERS ep;
-  view.set_output_external_parameters(&ep, &prop);
+  std::string unstorable;
+  view.set_output_external_parameters(&ep, &prop, &unstorable);
   EXPECT_EQ(ep.get_clk_phase_shift(DB_SCLKOUT, 0), CDB_ILLEGAL_TSM_DELAY);
   EXPECT_EQ(ep.get_clk_phase_shift(DB_SCLKOUT, 1), 0);
 }
