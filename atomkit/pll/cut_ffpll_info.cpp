@@ -7,6 +7,7 @@
 #include "atomkit/pll/cut_pll_internal.h"
 #include "cut_pll_util.h"
 #include "platform/pll/pll_device_settings.h"
+#include "platform/pll/pllc_pll.h"
 
 using platform::cut_pll::cga;
 
@@ -140,18 +141,11 @@ bool iopll_m_and_n(CDB_ATOM_NODE* atom, int* m, int* n) {
 double reference_bound(int pfd_mhz, int vco_mhz, int m, int n, bool larger) {
   using i128 = __int128;
   const i128 by_pfd = static_cast<i128>(pfd_mhz) * 1000000 * n;
-  i128 vco = static_cast<i128>(vco_mhz) * 1000000 * n;  // / m, m > 0
+  const i128 vco = static_cast<i128>(vco_mhz) * 1000000 * n;  // / m, m > 0
   // by_pfd against vco / m: by_pfd x m against vco (both below 2^114).
   const bool pfd_smaller = by_pfd * m < vco;
   if (pfd_smaller != larger && by_pfd * m != vco) return static_cast<double>(by_pfd);
-  i128 a = vco < 0 ? -vco : vco;
-  i128 b = m;
-  while (b != 0) {
-    const i128 r = a % b;
-    a = b;
-    b = r;
-  }
-  return static_cast<double>(vco / a) / static_cast<double>(m / a);
+  return pllc_ratio_value(vco, m);
 }
 
 }  // namespace

@@ -264,22 +264,6 @@ bool fits_int(std::int64_t value) {
   return value >= INT32_MIN && value <= INT32_MAX;
 }
 
-// a / b (b > 0) in lowest terms as a double, as BIG_FRACTION::to_double gives it for terms that fit
-// 64 bits.
-double ratio_value(__int128 a, __int128 b) {
-  __int128 x = a < 0 ? -a : a;
-  __int128 y = b;
-  while (y != 0) {
-    const __int128 r = x % y;
-    x = y;
-    y = r;
-  }
-  if (x > 1) {
-    a /= x;
-    b /= x;
-  }
-  return static_cast<double>(a) / static_cast<double>(b);
-}
 
 }  // namespace
 
@@ -380,8 +364,8 @@ void PLLC_PLL_PROP::set_properties_from_internals(const PLLC_PLL& pll) {
       const __int128 numerator =
           static_cast<__int128>(pll.m_m) * pll.m_n2 - static_cast<__int128>(pll.m_m2) * pll.m_n;
       const __int128 denominator = static_cast<__int128>(pll.m_m) * pll.m_n2;
-      m_down_spread = numerator > 0 ? ratio_value(numerator, denominator) : 0;
-      m_up_spread = numerator < 0 ? -ratio_value(numerator, denominator) : 0;
+      m_down_spread = numerator > 0 ? pllc_ratio_value(numerator, denominator) : 0;
+      m_up_spread = numerator < 0 ? -pllc_ratio_value(numerator, denominator) : 0;
       const std::optional<int> period = whole_ps(m_pfd_period * (2LL * pll.m_ss));
       if (!period)
         return refuse(
@@ -414,6 +398,21 @@ void PLLC_PLL_PROP::set_properties_from_internals(const PLLC_PLL& pll) {
   } catch (const platform::big_time_error& error) {
     refuse(output, std::string("a value beyond exact 64-bit terms (") + error.what() + ")");
   }
+}
+
+double pllc_ratio_value(__int128 a, __int128 b) {
+  __int128 x = a < 0 ? -a : a;
+  __int128 y = b;
+  while (y != 0) {
+    const __int128 r = x % y;
+    x = y;
+    y = r;
+  }
+  if (x > 1) {
+    a /= x;
+    b /= x;
+  }
+  return static_cast<double>(a) / static_cast<double>(b);
 }
 
 // ---- the search ----------------------------------------------------------------------------------

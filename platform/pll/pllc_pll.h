@@ -379,6 +379,10 @@ enum class PLLC_SOLVE_RESULT {
 // holds the settings (its record is set up for `info`).
 PLLC_SOLVE_RESULT pllc_solve(const PLLC_PLL_INFO& info, const PLLC_PLL_REQUEST& request, PLLC_PLL* pll);
 
+// a / b (b > 0) as a double, from its lowest terms: what BIG_FRACTION::to_double gives wherever the
+// terms fit 64 bits, for the exact ratios of 128-bit products.
+double pllc_ratio_value(__int128 a, __int128 b);
+
 // The smallest number of bits that holds 0 .. value - 1 (value at least 1), as the reconfiguration
 // chains count them: 0 for 1, 1 for 2, 2 for 3 and 4.
 int pllc_ceil_log2(int value);
