@@ -606,8 +606,9 @@ void PLL_ATOM_VIEW::set_output_external_parameters(CDB_ATOM_PLL_EXTERNAL_PARAMET
     ep->set_clk_time_delay(port, index, out.m_time_delay);
     ep->set_clk_divide_by(port, index, out.m_divide_by);
     ep->set_clk_multiply_by(port, index, out.m_multiply_by);
+    // Degrees of the output clock's own period (ps; none for properties not computed).
     const double degrees = out.m_phase_shift;
-    const double shift = prop->m_input_period * degrees / 360.0;
+    const double shift = out.m_period.get_value().to_double() * degrees / 360.0;
     // Truncated after adding a half away from zero: the nearest whole ps.
     const std::optional<int> whole = whole_item(std::trunc(shift + (degrees < 0 ? -0.5 : 0.5)));
     if (!whole)

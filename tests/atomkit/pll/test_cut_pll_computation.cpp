@@ -288,8 +288,8 @@ TEST_F(COMPUTATION_TEST, TapsCascadeAndOutputPhases) {
   EXPECT_EQ(pll->m_taps[4].m_cascade_source, -1);
   EXPECT_EQ(pll->m_taps[3].m_output_index, -1);
   EXPECT_TRUE(pll->m_taps[1].m_even_duty);
-  // Phases in time from degrees: half away from zero; a shift beyond the 32 bits of the item is
-  // stored as 0 and told.
+  // Phases in time from degrees of the output period: half away from zero; a shift beyond the 32
+  // bits of the item is stored as 0 and told.
   const struct {
     int period;
     double degrees;
@@ -308,7 +308,8 @@ TEST_F(COMPUTATION_TEST, TapsCascadeAndOutputPhases) {
               {2147483647, -360.0000002, 0, "clkout[0] a phase shift of -2.14748e+09 ps"}};
   for (const auto& row : rows) {
     PLLC_PLL_PROP prop(2);
-    prop.m_input_period = row.period;
+    prop.m_input_period = 1;  // a shift is of the output clock's period, not of the input's
+    prop.m_outputs[0].m_period = BIG_TIME(row.period, BIG_TIME::UNIT_PS);
     prop.m_outputs[0].m_phase_shift = row.degrees;
     CDB_ATOM_PLL_EXTERNAL_PARAMETERS ep;
     std::string unstorable;
