@@ -321,9 +321,10 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::find_bandwidth_settings(const CDB_ATOM_NODE*
     return (lo <= 0 || value > static_cast<long long>(lo) - k_tolerance) && (hi <= 0 || value < static_cast<long long>(hi) + k_tolerance);
   };
   bool matched = false;
-  // (The table's rows are for loop dividers of at most 65536.)
+  // (The table's rows are for loop dividers of at most 65536; a negative divider, or one beyond
+  // 32 bits, has none, and is never narrowed onto a listed one.)
   for (const PLLC_BANDWIDTH_SETTING& row :
-       info.get_bandwidth_settings(divider > INT_MAX ? -1 : static_cast<int>(divider))) {
+       info.get_bandwidth_settings(divider < 0 || divider > INT_MAX ? -1 : static_cast<int>(divider))) {
     if (i != 0 && i != row.m_charge_pump_current) continue;
     if (r != 0 && r != row.m_loop_filter_r) continue;
     if (c != 0 && row.m_loop_filter_c >= 0 && c != row.m_loop_filter_c) continue;

@@ -260,6 +260,58 @@ TEST_F(COMPUTATION_TEST, DefaultsCompleteOnlyUnsetItems) {
   EXPECT_EQ(ip.get_counter_high(CDB_PLL_COUNTER_TYPE_C1), 4);  // counting: untouched
 }
 
+// A GPLL's table (data/devices/dravon.pll.json, type 15) lists loop dividers 4, 8, 16, 32 and 64:
+// for 16, [I 20, R 1000000, C the default] and [I 10, R 1000000, C 20]. The loop divider is the VCO
+// post-scale times M, whole: one that a narrowing to 32 bits would carry onto 16 has no row.
+TEST_F(COMPUTATION_TEST, BandwidthSettingsAreLookedUpByTheWholeLoopDivider) {
+  CDB_ATOM_NODE* p = typed_pll("p", CDB_PLL_TYPE_GPLL);
+  PLL_CONFIG* config = impl().get_pll_config(p, -1);
+  ASSERT_NE(config, nullptr);
+  ASSERT_TRUE(config->m_info.get_use_bandwidth_settings_table());
+  const PLLC_PLL_BASIC_INFO& info = *config->m_info.get_basic_info();
+  const int i_default = info.get_charge_pump_current_default();
+  const int r_default = info.get_loop_filter_resistor_default();
+  const int c_default = info.get_loop_filter_capacitor_default();
+  const struct {
+    int post_scale, m, preset_i;
+    bool matched;
+    int i, r, c;
+    const char* warning;  // "" for none
+  } rows[] = {
+      {1, 16, 0, true, 20, 1000000, c_default, ""},
+      {2, 8, 10, true, 10, 1000000, 20, ""},  // a preset I picks its row
+      {1, 15, 0, false, i_default, r_default, c_default, ""},
+      // -4294967280 and 4294967312 are 16 in their low 32 bits.
+      {3, -1431655760, 0, false, i_default, r_default, c_default,
+       "PLL \"p\" has the negative loop divider -4294967280, so no bandwidth setting applies to it"},
+      {4, 1073741828, 0, false, i_default, r_default, c_default, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.post_scale) + " x " + std::to_string(row.m));
+    CDB_ATOM_PLL_INTERNAL_PARAMETERS ip;
+    ip.set_vco_post_scale(row.post_scale);
+    ip.set_m(row.m);
+    ip.set_n(1);
+    ip.set_charge_pump_current(row.preset_i);
+    platform::MSG_CAPTURE capture;
+    CUT_MSGR msgr(CUT_MSGR::IMMEDIATE);
+    int i = 0;
+    int r = 0;
+    int c = 0;
+    EXPECT_EQ(impl().find_bandwidth_settings(p, &ip, config, &i, &r, &c, &msgr), row.matched);
+    EXPECT_EQ(i, row.i);
+    EXPECT_EQ(r, row.r);
+    EXPECT_EQ(c, row.c);
+    const std::vector<std::string> warnings = capture.texts(MSG_TYPE_WARNING);
+    if (*row.warning == '\0') {
+      EXPECT_TRUE(warnings.empty()) << warnings.front();
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings[0].find(row.warning), std::string::npos) << warnings[0];
+    }
+  }
+}
+
 TEST_F(COMPUTATION_TEST, TapsCascadeAndOutputPhases) {
   CDB_ATOM_NODE* p = typed_pll("p", CDB_PLL_TYPE_ENHANCED);
   load(p, DB_CLOCK_OUT, 0);

@@ -115,7 +115,8 @@ TEST(CutPllLimits, RecordsAtTheirLimitsAreAnsweredOrNamed) {
   // answers follow the formulas: total = high + low (M, N: the count, halves T - T / 2 and T / 2),
   // D = the product of the cascade's totals, period = P x N x D / M (no period, -2147483647, beyond
   // 32 bits), fine = ph - ph(M), coarse = initial - initial(M), degrees = (45 fine + 360 coarse) / D,
-  // phase = (fine / 8 + coarse) / D. The range checks name the item, its value and the table's range
+  // phase = (fine / 8 + coarse) / D; the computation takes M's initial count as at least 1 and stores
+  // a phase shift as the output's period times its phase, in ps. The range checks name the item, its value and the table's range
   // (FAST: high and low 1 .. 32, initial 1 .. 64, taps 0 .. 7, M 1 .. 64, N 1 .. 4, delays 0 .. 3000).
   const ROW rows[] = {
       // One counter at its largest high count: high + low needs 33 bits; clk[1] cascades from it.
@@ -264,7 +265,7 @@ TEST(CutPllLimits, RecordsAtTheirLimitsAreAnsweredOrNamed) {
         range_error("c0_initial", "2147483647", "1", "64"), range_error("c0_ph", "2147483647", "0", "7"),
         range_error("m_initial", "-2147483648", "1", "64"), range_error("m_ph", "-2147483648", "0", "7"),
         range_error("c0_initial", "2147483647", "1", "64"), range_error("c0_ph", "2147483647", "0", "7"),
-        atom_error("its counter settings give clkout[0] a phase shift of 5.36871e+12 ps, which its external "
+        atom_error("its counter settings give clkout[0] a phase shift of 4.47392e+12 ps, which its external "
                    "parameters cannot hold; none follow from them")}},
       // The phase items the other way round.
       {"phase_min",
@@ -283,7 +284,7 @@ TEST(CutPllLimits, RecordsAtTheirLimitsAreAnsweredOrNamed) {
         range_error("c0_initial", "-2147483648", "1", "64"), range_error("c0_ph", "-2147483648", "0", "7"),
         range_error("m_initial", "2147483647", "1", "64"), range_error("m_ph", "2147483647", "0", "7"),
         range_error("c0_initial", "-2147483648", "1", "64"), range_error("c0_ph", "-2147483648", "0", "7"),
-        atom_error("its counter settings give clkout[0] a phase shift of -9.66368e+12 ps, which its external "
+        atom_error("its counter settings give clkout[0] a phase shift of -8.05306e+12 ps, which its external "
                    "parameters cannot hold; none follow from them")}},
       // The counters' and the outputs' time delays at their limits.
       {"delays",
