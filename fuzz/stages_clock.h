@@ -127,15 +127,18 @@ inline void run_pll(CDB_ATOM_NODE* pll, DEV_FAMILY_ENUM family, bool device) {
   (void)PLL::get_user_internal_parameters(pll);
   (void)PLL::get_real_external_parameters(pll);
   (void)PLL::get_user_external_parameters(pll);
-  for (int counter = CDB_PLL_COUNTER_TYPE_BEGIN; counter < CDB_PLL_COUNTER_TYPE_END; ++counter) {
-    (void)PLL::get_counter_total_count(ip, counter);
-    (void)PLL::get_counter_high(ip, counter);
-    (void)PLL::get_counter_low(ip, counter);
-    (void)PLL::get_counter_mode(ip, counter);
+  // The counter queries of both internal records (the computation reads the user's).
+  for (const CDB_ATOM_PLL_INTERNAL_PARAMETERS* record : {&ip, &PLL::get_user_internal_parameters(pll)}) {
+    for (int counter = CDB_PLL_COUNTER_TYPE_BEGIN; counter < CDB_PLL_COUNTER_TYPE_END; ++counter) {
+      (void)PLL::get_counter_total_count(*record, counter);
+      (void)PLL::get_counter_high(*record, counter);
+      (void)PLL::get_counter_low(*record, counter);
+      (void)PLL::get_counter_mode(*record, counter);
+    }
+    (void)PLL::get_counter_spread_count(*record, CDB_PLL_COUNTER_TYPE_M);
+    (void)PLL::get_counter_spread_count(*record, CDB_PLL_COUNTER_TYPE_N);
+    (void)PLL::get_loop_divider(pll, record);
   }
-  (void)PLL::get_counter_spread_count(ip, CDB_PLL_COUNTER_TYPE_M);
-  (void)PLL::get_counter_spread_count(ip, CDB_PLL_COUNTER_TYPE_N);
-  (void)PLL::get_loop_divider(pll, &ip);
   (void)PLL::get_first_output_counter(pll);
   (void)PLL::get_last_output_counter(pll);
   (void)PLL::get_num_of_clk(pll);
@@ -224,6 +227,7 @@ inline void run_pll(CDB_ATOM_NODE* pll, DEV_FAMILY_ENUM family, bool device) {
     int coarse = 0;
     PLL::get_real_output_clock_phase_shift_settings(pll, oterm->get_port_type(), oterm->get_literal_index(),
                                                     &fine, &coarse);
+    (void)PLL::get_output_counter_division(pll, oterm->get_port_type(), oterm->get_literal_index());
   }
   if (device) {
     int pull_in = 0;

@@ -27,13 +27,24 @@
 // blackbox that holds it. Ports wider than k_port_bits_written are written up to that width: the
 // tools look at the low bits of a wide port the same way as at the rest.
 //
+// DIR also receives pll_limits_*.json: PLLs whose parameter records hold every integer item at the
+// type's minimum and maximum, -1 and 0, alone on its PLL (or on its own output, where outputs do not
+// meet: each output has a counter of its own), and the items that are summed, subtracted or
+// multiplied together at pairs of limits (a counter's high and low, its initial count and tap
+// against M's, M and the VCO post-scale, the user's and the real phase shift). Around the items the
+// records are ordinary, and each PLL holds the attributes its queries read, with its clk outputs
+// clocking registers, so that every query and the whole PLL computation reach the items. A file
+// holds four PLLs: each costs the netlist_stages target about a second under the sanitizers.
+//
 // Every text is read back with the netlist reader before it is written, so a seed is always a file
 // the reader accepts, except the "any port" one, which it must refuse at its input port. The output
 // depends only on the catalogue and this file.
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -50,6 +61,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_attr_bounds.h"
 #include "platform/netlist/cdb_netlist_file.h"
+#include "platform/netlist/cdb_pll_parameters.h"
 #include "platform/netlist/cga_interface.h"
 
 namespace {
@@ -680,6 +692,295 @@ bool limit_texts(const CDB_ATOM_DEFINITION& def, const CGA_INTERFACE& cga, const
   return true;
 }
 
+// ---- PLL records at their limits -----------------------------------------------------------------
+
+using PLL_RECORDS = CDB_ATOM_PLL_PARAMETERS;
+using INTERNAL = CDB_ATOM_PLL_INTERNAL_PARAMETERS;
+using EXTERNAL = CDB_ATOM_PLL_EXTERNAL_PARAMETERS;
+
+constexpr int k_pll_limits[] = {INT_MIN, INT_MAX, -1, 0};
+
+void set_internal(PLL_RECORDS* r, const std::function<void(INTERNAL*)>& f) {
+  f(&r->real_internal);
+  f(&r->user_internal);
+}
+void set_external(PLL_RECORDS* r, const std::function<void(EXTERNAL*)>& f) {
+  f(&r->real_external);
+  f(&r->user_external);
+}
+
+int counter_of(int output) { return CDB_PLL_COUNTER_TYPE_C0 + output; }
+
+// Ordinary records of a FAST PLL (type 1) with `outputs` clk outputs: M 12 (initial count 1), N 2,
+// loop presets the tables list, output clk[i] driven by counter C<i> (3 + 2, odd) and asked 6 / 5,
+// the user's records the same (an advanced PLL).
+PLL_RECORDS ordinary_pll_records(int outputs) {
+  PLL_RECORDS r;
+  r.pll_type = CDB_PLL_TYPE_FAST;
+  set_internal(&r, [&](INTERNAL* ip) {
+    ip->set_m(12);
+    ip->set_n(2);
+    ip->set_charge_pump_current(20);
+    ip->set_loop_filter_r(4000000);
+    ip->set_loop_filter_c(10);
+    ip->set_counter_initial(CDB_PLL_COUNTER_TYPE_M, 1);
+    for (int i = 0; i < outputs; ++i) {
+      ip->set_counter_high(counter_of(i), 3);
+      ip->set_counter_low(counter_of(i), 2);
+      ip->set_counter_initial(counter_of(i), 1);
+      ip->set_counter_mode(counter_of(i), CDB_PLL_COUNTER_MODE_ODD);
+      ip->set_clk_counter(DB_CLOCK_OUT, static_cast<unsigned>(i), counter_of(i));
+    }
+  });
+  set_external(&r, [&](EXTERNAL* ep) {
+    for (int i = 0; i < outputs; ++i) {
+      ep->set_clk_multiply_by(DB_CLOCK_OUT, static_cast<unsigned>(i), 6);
+      ep->set_clk_divide_by(DB_CLOCK_OUT, static_cast<unsigned>(i), 5);
+      ep->set_clk_duty_cycle(DB_CLOCK_OUT, static_cast<unsigned>(i), 50);
+    }
+  });
+  return r;
+}
+
+// One PLL of a seed: its primitive, its clk outputs in use (each clocking a register) and its
+// records.
+struct PLL_SEED {
+  CDB_ATOM_TYPE type = CDB_ATOM_VELMORAV_PLL_ENUM;
+  int outputs = 1;
+  PLL_RECORDS records;
+};
+
+// A seed PLL whose ordinary records `change` sets items of.
+PLL_SEED pll_seed(int outputs, const std::function<void(PLL_RECORDS*)>& change,
+                  CDB_ATOM_TYPE type = CDB_ATOM_VELMORAV_PLL_ENUM) {
+  PLL_SEED seed{type, outputs, ordinary_pll_records(outputs)};
+  change(&seed.records);
+  return seed;
+}
+
+// The seeds' PLLs, by file: every integer item of the records at each limit, alone on its PLL, or
+// alone on its output where outputs do not meet (each output of a PLL has its own counter), and the
+// items that are summed, subtracted or multiplied together at every pair of limits (or the pairs
+// that leave 32 bits where a grid would cost a PLL each).
+std::vector<std::pair<std::string, std::vector<PLL_SEED>>> pll_limit_seeds() {
+  std::vector<std::pair<std::string, std::vector<PLL_SEED>>> files;
+  auto per_limit = [&](const std::string& name, int outputs, const std::function<void(PLL_RECORDS*, int)>& change) {
+    std::vector<PLL_SEED> plls;
+    for (const int limit : k_pll_limits) plls.push_back(pll_seed(outputs, [&](PLL_RECORDS* r) { change(r, limit); }));
+    files.emplace_back(name, std::move(plls));
+  };
+  // The fields of output counters: field k of counter C<k>, which drives clk[k].
+  per_limit("pll_limits_counter_fields", 7, [](PLL_RECORDS* r, int v) {
+    set_internal(r, [&](INTERNAL* ip) {
+      ip->set_counter_high(counter_of(0), v);
+      ip->set_counter_low(counter_of(1), v);
+      ip->set_counter_initial(counter_of(2), v);
+      ip->set_counter_ph(counter_of(3), v);
+      ip->set_counter_mode(counter_of(4), v);
+      ip->set_counter_time_delay(counter_of(5), v);
+      ip->set_counter_test_source(counter_of(6), v);
+    });
+  });
+  // Every field of the M and N counters (M's initial count and tap shift every output's phase).
+  per_limit("pll_limits_m_n_counters", 1, [](PLL_RECORDS* r, int v) {
+    set_internal(r, [&](INTERNAL* ip) {
+      for (const int c : {CDB_PLL_COUNTER_TYPE_M, CDB_PLL_COUNTER_TYPE_N}) {
+        ip->set_counter_high(c, v);
+        ip->set_counter_low(c, v);
+        ip->set_counter_initial(c, v);
+        ip->set_counter_ph(c, v);
+        ip->set_counter_mode(c, v);
+        ip->set_counter_time_delay(c, v);
+        ip->set_counter_test_source(c, v);
+      }
+    });
+  });
+  // High + low: every pair of limits, one output each (two PLLs of eight); a cascade of the largest
+  // and of the smallest counts; the IO PLL with the counts of the largest and smallest sums.
+  {
+    std::vector<PLL_SEED> plls;
+    for (int half = 0; half < 2; ++half) {
+      plls.push_back(pll_seed(8, [&](PLL_RECORDS* r) {
+        set_internal(r, [&](INTERNAL* ip) {
+          for (int k = 0; k < 8; ++k) {
+            ip->set_counter_high(counter_of(k), k_pll_limits[half * 2 + k / 4]);
+            ip->set_counter_low(counter_of(k), k_pll_limits[k % 4]);
+          }
+        });
+      }));
+    }
+    plls.push_back(pll_seed(4, [](PLL_RECORDS* r) {
+      set_internal(r, [](INTERNAL* ip) {
+        const int counts[] = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        for (int k = 0; k < 4; ++k) {
+          ip->set_counter_high(counter_of(k), counts[k]);
+          ip->set_counter_low(counter_of(k), counts[k]);
+          if (k % 2 == 1) ip->set_counter_use_casc_in(counter_of(k), true);
+        }
+      });
+    }));
+    plls.push_back(pll_seed(
+        4,
+        [](PLL_RECORDS* r) {
+          set_internal(r, [](INTERNAL* ip) {
+            const std::pair<int, int> counts[] = {{INT_MAX, 1}, {INT_MIN, -1}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}};
+            for (int k = 0; k < 4; ++k) {
+              ip->set_counter_high(counter_of(k), counts[k].first);
+              ip->set_counter_low(counter_of(k), counts[k].second);
+            }
+          });
+        },
+        CDB_ATOM_DRAVON_IOPLL_ENUM));
+    files.emplace_back("pll_limits_counter_sums", std::move(plls));
+  }
+  // A counter's initial count and tap against M's: M at each limit, the outputs' counters at every
+  // limit.
+  per_limit("pll_limits_phase_counts", 4, [](PLL_RECORDS* r, int v) {
+    set_internal(r, [&](INTERNAL* ip) {
+      ip->set_counter_initial(CDB_PLL_COUNTER_TYPE_M, v);
+      ip->set_counter_ph(CDB_PLL_COUNTER_TYPE_M, v);
+      for (int k = 0; k < 4; ++k) {
+        ip->set_counter_initial(counter_of(k), k_pll_limits[k]);
+        ip->set_counter_ph(counter_of(k), k_pll_limits[k]);
+      }
+    });
+  });
+  per_limit("pll_limits_m", 1, [](PLL_RECORDS* r, int v) { set_internal(r, [&](INTERNAL* ip) { ip->set_m(v); }); });
+  per_limit("pll_limits_n", 1, [](PLL_RECORDS* r, int v) { set_internal(r, [&](INTERNAL* ip) { ip->set_n(v); }); });
+  // The VCO post-scale, the DPA divider and the lock settings (which no formula combines).
+  per_limit("pll_limits_post_scale_dpa_lock", 1, [](PLL_RECORDS* r, int v) {
+    set_internal(r, [&](INTERNAL* ip) {
+      ip->set_vco_post_scale(v);
+      ip->set_dpa_divider(v);
+      ip->set_lock_window_ui(v);
+      ip->set_lock_high(v);
+      ip->set_lock_low(v);
+    });
+  });
+  // Spread spectrum: M2 against M, N2 against N, SS times the PFD period.
+  per_limit("pll_limits_spread", 1, [](PLL_RECORDS* r, int v) {
+    set_internal(r, [&](INTERNAL* ip) {
+      ip->set_m2(v);
+      ip->set_n2(v);
+      ip->set_ss(v);
+    });
+  });
+  // The loop presets, multiplied together into the bandwidth.
+  per_limit("pll_limits_loop_presets", 1, [](PLL_RECORDS* r, int v) {
+    set_internal(r, [&](INTERNAL* ip) {
+      ip->set_charge_pump_current(v);
+      ip->set_loop_filter_r(v);
+      ip->set_loop_filter_c(v);
+    });
+  });
+  // M times the VCO post-scale, at the pairs of limits whose product leaves 32 bits.
+  {
+    std::vector<PLL_SEED> plls;
+    const std::pair<int, int> pairs[] = {{INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MIN, INT_MAX}};
+    for (const std::pair<int, int>& pair : pairs) {
+      plls.push_back(pll_seed(1, [&](PLL_RECORDS* r) {
+        set_internal(r, [&](INTERNAL* ip) {
+          ip->set_m(pair.first);
+          ip->set_vco_post_scale(pair.second);
+        });
+      }));
+    }
+    files.emplace_back("pll_limits_m_post_scale", std::move(plls));
+  }
+  // Every scalar item of the external records.
+  per_limit("pll_limits_external_scalars", 1, [](PLL_RECORDS* r, int v) {
+    set_external(r, [&](EXTERNAL* ep) {
+#define CDB_PLL_EXTERNAL_INT(name, def) ep->set_##name(v);
+#include "platform/netlist/cdb_pll_parameters.def"
+    });
+  });
+  // The outputs of the external records, on a PLL that is not advanced (its counters are solved for
+  // what the user's record asks): field k on clk[k]; and the user's phase shift against each limit of
+  // the real one on clk[5..8].
+  per_limit("pll_limits_external_outputs", 9, [](PLL_RECORDS* r, int v) {
+    r->user_internal = INTERNAL();
+    set_external(r, [&](EXTERNAL* ep) {
+      ep->set_clk_multiply_by(DB_CLOCK_OUT, 0, v);
+      ep->set_clk_divide_by(DB_CLOCK_OUT, 1, v);
+      ep->set_clk_phase_shift(DB_CLOCK_OUT, 2, v);
+      ep->set_clk_duty_cycle(DB_CLOCK_OUT, 3, v);
+      ep->set_clk_time_delay(DB_CLOCK_OUT, 4, v);
+    });
+    for (unsigned k = 0; k < 4; ++k) {
+      r->user_external.set_clk_phase_shift(DB_CLOCK_OUT, 5 + k, v);
+      r->real_external.set_clk_phase_shift(DB_CLOCK_OUT, 5 + k, k_pll_limits[k]);
+    }
+  });
+  return files;
+}
+
+// The attributes the PLL queries read, at ordinary values (a PLL without them is reported on every
+// query, which the seeds need not repeat): the flags off, input clock 0 of 10000 ps the primary one,
+// the lock, PFD and VCO ranges of the FAST tables.
+const std::pair<CGA_BOOL_DATA_ENUM, bool> k_pll_flags[] = {
+    {CGA_BOOL_USE_VCO_BYPASS, false},        {CGA_BOOL_QUALIFY_CONF_DONE, false},
+    {CGA_BOOL_ENABLE_SWITCH_OVER_COUNTER, false}, {CGA_BOOL_GATE_LOCK_SIGNAL, false},
+    {CGA_BOOL_SWITCH_OVER_ON_LOSSCLK, false}, {CGA_BOOL_SWITCH_OVER_ON_GATED_LOCK, false},
+    {CGA_BOOL_CONFIGURATION_FINAL, false},   {CGA_BOOL_ALLOW_COMMON_RX_TX, false},
+    {CGA_BOOL_ALLOW_SKIP_VCO, false},        {CGA_BOOL_USE_DC_COUPLING, false},
+    {CGA_BOOL_BOOST_BANDWIDTH_SETTING, false},
+};
+const std::pair<CGA_INT_DATA_ENUM, int> k_pll_ints[] = {
+    {CGA_INT_PRIMARY_CLOCK, 0},           {CGA_INT_GLOCKED_COUNTER, 1},       {CGA_INT_LOCK_HIGH, 1},
+    {CGA_INT_LOCK_LOW, 1},                {CGA_INT_VALID_LOCK_MULTIPLIER, 4}, {CGA_INT_INVALID_LOCK_MULTIPLIER, 3},
+    {CGA_INT_SWITCH_OVER_COUNTER, 1},     {CGA_INT_FEEDBACK_SOURCE, 0},       {CGA_INT_MIN_PFD_PERIOD, 1250},
+    {CGA_INT_MAX_PFD_PERIOD, 200000},     {CGA_INT_MIN_VCO_PERIOD, 1000},     {CGA_INT_MAX_VCO_PERIOD, 3333},
+    {CGA_INT_CENTER_VCO_PERIOD, 2166},    {CGA_INT_MIN_LOCK_PERIOD, 1250},    {CGA_INT_MAX_LOCK_PERIOD, 200000},
+    {CGA_INT_COMPENSATION_DELAY_CHAIN, 0}, {CGA_INT_PLL_CLOCK_OFFSET, 0},     {CGA_INT_TEST_INPUT_COMP_DELAY, 0},
+    {CGA_INT_TEST_FEEDBACK_COMP_DELAY, 0},
+};
+
+// The netlist of a seed's PLLs, each clk output in use clocking a register of its own.
+bool pll_limits_netlist(const std::vector<PLL_SEED>& plls, const CGA_INTERFACE& cga, CDB_ATOM_NETLIST* netlist,
+                        std::string* error) {
+  int n = 0;
+  for (const PLL_SEED& seed : plls) {
+    const std::string name = "p" + std::to_string(n++);
+    std::vector<CDB_OPORT_SLOT> outputs;
+    for (int i = 0; i < seed.outputs; ++i) outputs.push_back({DB_CLOCK_OUT, static_cast<unsigned short>(i)});
+    CDB_ATOM_NODE* pll = netlist->create_atom(seed.type, name, {{DB_CLOCK, 0}}, outputs);
+    if (seed.type == CDB_ATOM_VELMORAV_PLL_ENUM) pll->set_wysiwyg_type(platform::WYS_PLL);
+    bool taken = cga.set_size_of_int_vec(pll, CGA_INT_VEC_INCLK_PERIODS, 1) &&
+                 cga.set_int_vec_data(pll, CGA_INT_VEC_INCLK_PERIODS, 0, 10000);
+    for (const auto& [id, value] : k_pll_flags) taken = taken && cga.set_bool_data(pll, id, value);
+    for (const auto& [id, value] : k_pll_ints) taken = taken && cga.set_int_data(pll, id, value);
+    if (!taken) {
+      *error = "a PLL does not take the attributes its queries read";
+      return false;
+    }
+    pll->ensure_pll_parameters() = seed.records;
+    for (int i = 0; i < seed.outputs; ++i) {
+      const auto index = static_cast<unsigned short>(i);
+      CDB_ATOM_NODE* reg = netlist->create_atom(CDB_ATOM_DRAVON_FF_ENUM, name + "_f" + std::to_string(i),
+                                                {{DB_DATA_IN, 0}, {DB_CLOCK, 0}}, {{DB_REG_OUT, 0}});
+      reg->set_wysiwyg_type(platform::WYS_FF_37);
+      CDB_ATOM_OTERM* out = pll->get_output_term_by_type(DB_CLOCK_OUT, index);
+      out->set_name(name + "_clk" + std::to_string(i));
+      netlist->connect(out, reg->get_input_term_by_type(DB_CLOCK, 0));
+    }
+  }
+  return true;
+}
+
+bool write_pll_limits(const std::string& dir, const CGA_INTERFACE& cga, std::string* error) {
+  for (const auto& [stem, plls] : pll_limit_seeds()) {
+    const std::string file = stem + ".json";
+    CDB_ATOM_NETLIST netlist("top");
+    std::string text;
+    if (!pll_limits_netlist(plls, cga, &netlist, error) || !seed_text(netlist, file, &text, error) ||
+        !platform::write_file_atomic(dir + "/" + file, text, error)) {
+      *error = file + ": " + *error;
+      return false;
+    }
+  }
+  return true;
+}
+
 int run(const std::string& dir) {
   std::filesystem::create_directories(dir);
   CGA_INTERFACE* cga = cga_init_for(DEV_FAMILY_DRAVON);
@@ -712,6 +1013,8 @@ int run(const std::string& dir) {
       if (!platform::write_file_atomic(dir + "/" + name, limits[n], &error)) return fail(name + ": " + error);
     }
   }
+  std::string error;
+  if (!write_pll_limits(dir, *cga, &error)) return fail(error);
   return 0;
 }
 

@@ -21,6 +21,7 @@
 //   quantity meaningless (a zero M, N or division, or a result beyond 32 bits) the integer forms
 //   answer CDB_ILLEGAL_TSM_DELAY, the exact forms an invalid value and the fraction form false.
 
+#include <cstdint>
 #include <list>
 #include <set>
 #include <string>
@@ -167,7 +168,8 @@ class CUT_PLL_UTIL {
   static std::string get_pll_type_user_name(const CDB_ATOM_NODE* pll, CDB_PLL_TYPE_ENUM type);
 
   // ---- counters ---------------------------------------------------------------------------------
-  static int get_counter_total_count(const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip, int counter);
+  // M, N, or high + low: a sum of two 32-bit items, in 64 bits.
+  static std::int64_t get_counter_total_count(const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip, int counter);
   static int get_counter_high(const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip, int counter);
   static int get_counter_low(const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip, int counter);
   static int get_counter_mode(const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip, int counter);
@@ -303,6 +305,7 @@ class CUT_PLL_UTIL {
                                                                    CDB_PLL_TYPE_ENUM type);
 
   // The total division D of an output (a bypassed counter counts 1; 0 when a counting counter has
-  // a zero count). A cascade input on the first counter ends the cascade there (reported).
+  // a zero count, and when the product leaves 64 bits, which is reported). A cascade input on the
+  // first counter ends the cascade there (reported).
   static std::int64_t get_output_counter_division(const CDB_ATOM_NODE* pll, DB_OUTPUT_PORT_TYPE port, unsigned index);
 };

@@ -7,6 +7,7 @@
 #include "atomkit/pll/cut_pll_internal.h"
 #include "cut_pll_util.h"
 #include "platform/pll/pll_device_settings.h"
+#include "platform/pll/pllc_pll.h"
 
 using platform::cut_pll::cga;
 
@@ -134,6 +135,19 @@ bool iopll_m_and_n(CDB_ATOM_NODE* atom, int* m, int* n) {
          CUT_FFPLL_INFO::get_fractional_pll_n_divider(atom, n) && *m > 0 && *n > 0;
 }
 
+// The reference frequency (Hz) that a PFD and a VCO limit (MHz) allow: fpfd x N and fvco x N / M,
+// the smaller (or, for lower limits, the larger), exactly. The products of 32-bit limits and
+// dividers need 128 bits; the value is the lowest-terms fraction's, as a double.
+double reference_bound(int pfd_mhz, int vco_mhz, int m, int n, bool larger) {
+  using i128 = __int128;
+  const i128 by_pfd = static_cast<i128>(pfd_mhz) * 1000000 * n;
+  const i128 vco = static_cast<i128>(vco_mhz) * 1000000 * n;  // / m, m > 0
+  // by_pfd against vco / m: by_pfd x m against vco (both below 2^114).
+  const bool pfd_smaller = by_pfd * m < vco;
+  if (pfd_smaller != larger && by_pfd * m != vco) return static_cast<double>(by_pfd);
+  return pllc_ratio_value(vco, m);
+}
+
 }  // namespace
 
 bool CUT_FFPLL_INFO::get_fractional_pll_max_fref(CDB_ATOM_NODE* atom, double* hz) {
@@ -155,10 +169,7 @@ bool CUT_FFPLL_INFO::get_fractional_pll_max_fref_within_limits(CDB_ATOM_NODE* at
   if (hz == nullptr || !iopll_m_and_n(atom, &m, &n)) return false;
   CUT_PLL_CHECK(max_fvco_in_mhz != CDB_ILLEGAL_TSM_DELAY, "max_fvco_in_mhz != CDB_ILLEGAL_TSM_DELAY");
   CUT_PLL_CHECK(max_integer_fpfd_in_mhz != CDB_ILLEGAL_TSM_DELAY, "max_integer_fpfd_in_mhz != CDB_ILLEGAL_TSM_DELAY");
-  // Exact in Hz: fpfd x N and fvco x N / M.
-  const BIG_FRACTION by_pfd(static_cast<std::int64_t>(max_integer_fpfd_in_mhz) * 1000000 * n);
-  const BIG_FRACTION by_vco(static_cast<std::int64_t>(max_fvco_in_mhz) * 1000000 * n, m);
-  *hz = std::min(by_pfd, by_vco).to_double();
+  *hz = reference_bound(max_integer_fpfd_in_mhz, max_fvco_in_mhz, m, n, false);
   return true;
 }
 
@@ -169,9 +180,7 @@ bool CUT_FFPLL_INFO::get_fractional_pll_min_fref_within_limits(CDB_ATOM_NODE* at
   if (hz == nullptr || !iopll_m_and_n(atom, &m, &n)) return false;
   CUT_PLL_CHECK(min_fvco_in_mhz != CDB_ILLEGAL_TSM_DELAY, "min_fvco_in_mhz != CDB_ILLEGAL_TSM_DELAY");
   CUT_PLL_CHECK(min_integer_fpfd_in_mhz != CDB_ILLEGAL_TSM_DELAY, "min_integer_fpfd_in_mhz != CDB_ILLEGAL_TSM_DELAY");
-  const BIG_FRACTION by_pfd(static_cast<std::int64_t>(min_integer_fpfd_in_mhz) * 1000000 * n);
-  const BIG_FRACTION by_vco(static_cast<std::int64_t>(min_fvco_in_mhz) * 1000000 * n, m);
-  *hz = std::max(by_pfd, by_vco).to_double();
+  *hz = reference_bound(min_integer_fpfd_in_mhz, min_fvco_in_mhz, m, n, true);
   return true;
 }
 

@@ -51,6 +51,22 @@ std::string clock_name(const CDB_ATOM_OTERM* oterm) {
 
 }  // namespace
 
+bool pll_shift_degrees(std::int64_t shift_ps, const BIG_TIME& period, PLL_SHIFT_DEGREES* out) {
+  if (!period.is_valid() || period.get_value().sign() <= 0) return false;
+  // shift x 360 / (p / q) = shift x 360 x q / p, with p, q < 2^63 and |shift| < 2^63 / 360.
+  out->m_num = static_cast<__int128>(shift_ps) * 360 * period.get_value().denominator();
+  out->m_den = period.get_value().numerator();
+  return true;
+}
+
+bool PLL_SHIFT_DEGREES::rounded(int* out) const {
+  const __int128 magnitude = (2 * (m_num < 0 ? -m_num : m_num) + m_den) / (2 * static_cast<__int128>(m_den));
+  const __int128 value = m_num < 0 ? -magnitude : magnitude;
+  if (value < INT_MIN || value > INT_MAX) return false;
+  *out = static_cast<int>(value);
+  return true;
+}
+
 const char* pll_even_counter_parameter_name(int clock_type, bool value) {
   static const char* const k_mode[] = {
       WYS_PLL_CLK0_USE_EVEN_COUNTER_MODE, WYS_PLL_CLK1_USE_EVEN_COUNTER_MODE, WYS_PLL_CLK2_USE_EVEN_COUNTER_MODE,
@@ -254,9 +270,11 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::check_gated_lock_counter(const CDB_ATOM_NODE
       msgr->add(make_WCUT_PLL_ZERO_VALUE_NOT_CHECKED(path_of(atom), "gated lock counter"), atom);
       continue;
     }
-    // PFD cycles in 100 loop time constants: (1e12 / (n p)) x 100 / bw, whole cycles.
-    const BIG_FRACTION recommended = BIG_FRACTION(1000000000000LL, pfd_period) * BIG_FRACTION(100, bw);
-    const std::int64_t whole = std::min<std::int64_t>(recommended.truncate(), INT_MAX);
+    // PFD cycles in 100 loop time constants: (1e12 / (n p)) x 100 / bw, whole cycles (the
+    // product of the period and the bandwidth needs 128 bits).
+    const __int128 recommended =
+        static_cast<__int128>(100000000000000LL) / (static_cast<__int128>(pfd_period) * bw);
+    const std::int64_t whole = static_cast<std::int64_t>(std::min<__int128>(recommended, INT_MAX));
     if (g < whole) {
       msgr->add(make_WCUT_PLL_INVALID_GATE_LOCK_COUNTER_VALUE(path_of(atom), g, static_cast<int>(whole), i, frequency_text(p, 2)),
                 atom);
@@ -355,14 +373,18 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::check_output_clock_parameters(const CDB_ATOM
     MSG_POST* msg = make_WCUT_CUT_VRN_PLL_PARAMETER_DIFF2(quantity, name, requested, got);
     at_atom ? msgr->add(msg, atom) : msgr->add(msg, oterm);
   };
-  // Ratios exactly; a zero division is a finding.
+  // Ratios exactly, |a / b - c / d| > 1 / 1000 as |a d - c b| x 1000 > |b d| in 128 bits; a zero
+  // division is a finding.
   if (u.get_clk_divide_by(port, i) == 0 || r.get_clk_divide_by(port, i) == 0) {
     msgr->add(make_WCUT_PLL_ZERO_VALUE_NOT_CHECKED(path_of(atom), "clock ratio of " + name), atom);
   } else {
-    const BIG_FRACTION ur(u.get_clk_multiply_by(port, i), u.get_clk_divide_by(port, i));
-    const BIG_FRACTION rr(r.get_clk_multiply_by(port, i), r.get_clk_divide_by(port, i));
-    const BIG_FRACTION d = ur - rr;
-    if (BIG_FRACTION(std::abs(d.numerator()), d.denominator()) > BIG_FRACTION(1, 1000)) {
+    const __int128 a = u.get_clk_multiply_by(port, i);
+    const __int128 b = u.get_clk_divide_by(port, i);
+    const __int128 c = r.get_clk_multiply_by(port, i);
+    const __int128 d = r.get_clk_divide_by(port, i);
+    const __int128 difference = a * d - c * b;
+    const __int128 denominator = b * d;
+    if ((difference < 0 ? -difference : difference) * 1000 > (denominator < 0 ? -denominator : denominator)) {
       if (u.get_clk_multiply_by(port, i) != r.get_clk_multiply_by(port, i)) {
         diff("multiplication factor", "multiplication of " + std::to_string(u.get_clk_multiply_by(port, i)),
              "multiplication of " + std::to_string(r.get_clk_multiply_by(port, i)), false);
@@ -375,16 +397,18 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::check_output_clock_parameters(const CDB_ATOM
   }
   const BIG_TIME period = CUT_PLL_UTIL::get_real_output_clock_period_big_time(atom, port, static_cast<unsigned short>(index),
                                                                               CDB_ILLEGAL_TSM_DELAY);
-  if (!period.is_valid() || period.get_value().sign() <= 0) {
+  // Degrees of the output period (ps), exactly.
+  PLL_SHIFT_DEGREES up;
+  PLL_SHIFT_DEGREES rp;
+  PLL_SHIFT_DEGREES apart;
+  if (!pll_shift_degrees(u.get_clk_phase_shift(port, i), period, &up) ||
+      !pll_shift_degrees(r.get_clk_phase_shift(port, i), period, &rp) ||
+      !pll_shift_degrees(
+          static_cast<std::int64_t>(r.get_clk_phase_shift(port, i)) - u.get_clk_phase_shift(port, i), period,
+          &apart)) {
     msgr->add(make_WCUT_PLL_ZERO_VALUE_NOT_CHECKED(path_of(atom), "phase shift of " + name), atom);
-  } else {
-    // Degrees of the output period, exactly.
-    const BIG_FRACTION t = BIG_TIME(period).get_value() * BIG_FRACTION(1000000000000LL);  // ps
-    const BIG_FRACTION up = BIG_FRACTION(static_cast<std::int64_t>(u.get_clk_phase_shift(port, i)) * 360) / t;
-    const BIG_FRACTION rp = BIG_FRACTION(static_cast<std::int64_t>(r.get_clk_phase_shift(port, i)) * 360) / t;
-    if (std::fabs((rp - up).to_double()) > config->m_info.get_basic_info()->get_phase_absolute_tolerance()) {
-      diff("phase shift", format("%.1f degrees", up.to_double()), format("%.1f degrees", rp.to_double()), false);
-    }
+  } else if (std::fabs(apart.value()) > config->m_info.get_basic_info()->get_phase_absolute_tolerance()) {
+    diff("phase shift", format("%.1f degrees", up.value()), format("%.1f degrees", rp.value()), false);
   }
   if (config->m_info.get_basic_info()->get_time_delay_max() != 0 && u.get_clk_time_delay(port, i) != r.get_clk_time_delay(port, i)) {
     diff("time delay", std::to_string(u.get_clk_time_delay(port, i)) + " ps", std::to_string(r.get_clk_time_delay(port, i)) + " ps",

@@ -2,6 +2,8 @@
 // configuration, spread-spectrum pairs, cascade inputs, and the loop (bandwidth settings and the
 // compensation variability).
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <limits>
 
 #include "atomkit/pll/cut_pll_computation_impl.h"
@@ -261,7 +263,8 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::check_loop_parameters(const CDB_ATOM_NODE* a
     out->add(make_WCUT_CUT_PLL_LOOP_PARAMETERS_BANDWIDTH_NOT_OPTIMAL(path), atom);
   }
   if (ip->get_charge_pump_current() == 0) return true;  // no ratio without a pump current
-  const double ratio = static_cast<double>(CUT_PLL_UTIL::get_loop_divider(atom, ip)) / ip->get_charge_pump_current();
+  const double ratio =
+      static_cast<double>(platform::cut_pll::loop_divider(*ip)) / ip->get_charge_pump_current();
   const double limit = config->m_info.get_effective_spe_ratio_constant_x();
   if (limit != PLLC_UNSET_DOUBLE && ratio > limit) {
     if (cfg_is_on("pll_force_military_temp_device", false)) {
@@ -278,9 +281,9 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::check_loop_parameters(const CDB_ATOM_NODE* a
   return true;
 }
 
-void CUT_PLL_COMPUTATION_UTIL_IMPL::collect_output_counter_divisions(const CDB_ATOM_NODE* atom,
-                                                                     const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip,
-                                                                     std::vector<int>* out) const {
+void CUT_PLL_COMPUTATION_UTIL_IMPL::collect_output_counter_divisions(
+    const CDB_ATOM_NODE* atom, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip,
+    std::vector<std::int64_t>* out) const {
   CUT_PLL_CHECK(atom != nullptr, "pll_atom != NULL");
   if (CUT_PLL_UTIL::is_output_counter_in_hssi_clock_divider(atom)) return;
   std::list<CUT_PLL_OUTPUT_CLOCK> clocks;
@@ -289,7 +292,8 @@ void CUT_PLL_COMPUTATION_UTIL_IMPL::collect_output_counter_divisions(const CDB_A
     const int counter = ip->get_clk_counter(clock.m_port_type, clock.m_index);
     out->push_back(ip->get_counter_mode(counter) == CDB_PLL_COUNTER_MODE_BYPASS
                        ? 1
-                       : ip->get_counter_high(counter) + ip->get_counter_low(counter));
+                       : static_cast<std::int64_t>(ip->get_counter_high(counter)) +
+                             ip->get_counter_low(counter));
   }
 }
 
@@ -303,11 +307,11 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::find_bandwidth_settings(const CDB_ATOM_NODE*
   int i = ip->get_charge_pump_current();
   int r = ip->get_loop_filter_r();
   int c = ip->get_loop_filter_c();
-  const int divider = CUT_PLL_UTIL::get_loop_divider(atom, ip);
+  const std::int64_t divider = platform::cut_pll::loop_divider(*ip);
   if (divider < 0 && msgr != nullptr) {
     msgr->add(make_WCUT_PLL_LOOP_DIVIDER_NEGATIVE(path_of(atom), std::to_string(divider)), atom);
   }
-  std::vector<int> divisions;
+  std::vector<std::int64_t> divisions;
   collect_output_counter_divisions(atom, ip, &divisions);
   const int vco = CUT_PLL_UTIL::get_nominal_vco_period(atom, CDB_ILLEGAL_TSM_DELAY);
   const long long pfd = static_cast<long long>(ip->get_n()) *
@@ -317,14 +321,18 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::find_bandwidth_settings(const CDB_ATOM_NODE*
     return (lo <= 0 || value > static_cast<long long>(lo) - k_tolerance) && (hi <= 0 || value < static_cast<long long>(hi) + k_tolerance);
   };
   bool matched = false;
-  for (const PLLC_BANDWIDTH_SETTING& row : info.get_bandwidth_settings(divider)) {
+  // (The table's rows are for loop dividers of at most 65536; a negative divider, or one beyond
+  // 32 bits, has none, and is never narrowed onto a listed one.)
+  for (const PLLC_BANDWIDTH_SETTING& row :
+       info.get_bandwidth_settings(divider < 0 || divider > INT_MAX ? -1 : static_cast<int>(divider))) {
     if (i != 0 && i != row.m_charge_pump_current) continue;
     if (r != 0 && r != row.m_loop_filter_r) continue;
     if (c != 0 && row.m_loop_filter_c >= 0 && c != row.m_loop_filter_c) continue;
     if (row.m_n > 0 && row.m_n != ip->get_n()) continue;
     if (row.m_vco_post_scale > 0 && row.m_vco_post_scale != ip->get_vco_post_scale()) continue;
-    if (row.m_output_division > 0 &&
-        std::any_of(divisions.begin(), divisions.end(), [&](int d) { return d != row.m_output_division; })) {
+    if (row.m_output_division > 0 && std::any_of(divisions.begin(), divisions.end(), [&](std::int64_t d) {
+          return d != row.m_output_division;
+        })) {
       continue;
     }
     if (!within(pfd, row.m_pfd_min_period, row.m_pfd_max_period)) continue;

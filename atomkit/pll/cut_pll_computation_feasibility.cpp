@@ -201,7 +201,10 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::set_compensation_clock(CDB_ATOM_NODE* atom, 
   if (current != nullptr && CUT_PLL_UTIL::is_compensatable_destination(current)) return true;
   int best = -1;
   unsigned best_fanouts = 0;
-  for (int i = 0; i < count; ++i) {
+  // Only outputs with a clock type can be compensated: clk[0..9] and extclk[0..3], whatever count a
+  // file gives the port.
+  const int typed = port == DB_CLOCK_OUT ? 10 : 4;
+  for (int i = 0; i < count && i < typed; ++i) {
     const CDB_ATOM_OTERM* out = atom->get_output_term_by_type(port, static_cast<unsigned short>(i));
     if (out == nullptr || !CUT_PLL_UTIL::is_compensatable_destination(out)) continue;
     const unsigned fanouts = out->count_flatten_fanouts();
@@ -347,11 +350,14 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::calculate_real_parameters_with_config(CDB_AT
     const BIG_TIME period = CUT_PLL_UTIL::get_real_output_clock_period_big_time(atom, clock.m_port_type, clock.m_index,
                                                                                 CDB_ILLEGAL_TSM_DELAY);
     int degrees = 0;
-    if (period.is_valid() && period.get_value().sign() > 0) {
-      const BIG_FRACTION ps = period.get_value() * BIG_FRACTION(1000000000000LL);
-      degrees = static_cast<int>((BIG_FRACTION(static_cast<std::int64_t>(shift) * 360) / ps).round());
-    } else {
+    PLL_SHIFT_DEGREES exact;
+    if (!pll_shift_degrees(shift, period, &exact)) {
       msgr->add(make_WCUT_PLL_ZERO_VALUE_NOT_CHECKED(path_of(atom), "output period of " + platform::cut_get_oterm_hpath(oterm)), atom);
+    } else if (!exact.rounded(&degrees)) {
+      cut_post_atom_not_supported(
+          atom, "the phase shift of " + std::to_string(shift) + " ps of its output " +
+                    platform::cut_get_oterm_hpath(oterm) + " is " + std::to_string(exact.value()) +
+                    " degrees of the output period, beyond 32 bits; it is shown as 0 degrees");
     }
     const HDB_INSTANCE_NAME* name = platform::cut_get_oterm_iname(oterm);
     MSG_POST* info = make_ICUT_CUT_VRN_PLL_PARAMETERS_FACTORS(

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -49,6 +50,18 @@ bool pll_queries_equal(const PLLC_PLL_QUERY& a, const PLLC_PLL_QUERY& b);
 // "ENHANCED", "FAST", "FAST_HIGH_SPEED", "BREVEL", "GPLL", "MPLL", "MAX"; "UNKNOWN" otherwise.
 const char* pll_config_type_name(int type);
 
+// A phase shift of `shift_ps` as degrees of an output period (a time in ps), exactly: shift x 360 /
+// period = m_num / m_den. The period's terms are 64-bit, so the numerator needs 128 bits.
+struct PLL_SHIFT_DEGREES {
+  __int128 m_num = 0;
+  std::int64_t m_den = 1;  // above 0
+  double value() const { return static_cast<double>(m_num) / static_cast<double>(m_den); }
+  // To the nearest whole degree, halves away from zero; false when that leaves 32 bits.
+  bool rounded(int* out) const;
+};
+// False for a period without a positive value.
+bool pll_shift_degrees(std::int64_t shift_ps, const BIG_TIME& period, PLL_SHIFT_DEGREES* out);
+
 struct PLL_TAP_INFO {
   CUT_PLL_OUTPUT_CLOCK m_output_clock;
   CDB_PLL_COUNTER_TYPE_ENUM m_counter = CDB_PLL_COUNTER_TYPE_INVALID;
@@ -63,17 +76,25 @@ class PLL_ATOM_VIEW {
 
   // One tap per used clk output (by index), with the counter of the real internal parameters that
   // drives it. False, the PLL reported and no tap kept, when the records (a netlist file's) give a
-  // used output no counter.
+  // used output no counter or use more outputs than the type has output counters.
   bool collect_taps();
   // Tap `tap` of the calculator's record from counter `counter` of `ip`; a counter that cascades
-  // from one no tap holds adds a tap for it at *tap_count (counted up).
+  // from one no tap holds adds a tap for it at *tap_count (counted up), while the type has output
+  // counters left (else the cascade ends there, reported).
   void fill_pll_tap(PLLC_PLL* pll, int tap, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip, CDB_PLL_COUNTER_TYPE_ENUM counter,
                     int* tap_count) const;
   std::unique_ptr<PLLC_PLL> new_pllc_pll() const;
   void init_internal_view(PLLC_PLL* pll) const;
   void load_internal_parameters(PLLC_PLL* pll, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip) const;
-  void store_external_parameters(CDB_ATOM_PLL_EXTERNAL_PARAMETERS* ep, const PLLC_PLL_PROP* prop) const;
-  void set_output_external_parameters(CDB_ATOM_PLL_EXTERNAL_PARAMETERS* ep, const PLLC_PLL_PROP* prop) const;
+  // The properties into the records' items; a value an item's 32 bits cannot hold is stored as 0
+  // and the first such is told in *unstorable ("a bandwidth of 3e+12 Hz"; the output's name first
+  // for an output's item).
+  void store_external_parameters(CDB_ATOM_PLL_EXTERNAL_PARAMETERS* ep, const PLLC_PLL_PROP* prop,
+                                 std::string* unstorable) const;
+  void set_output_external_parameters(CDB_ATOM_PLL_EXTERNAL_PARAMETERS* ep, const PLLC_PLL_PROP* prop,
+                                      std::string* unstorable) const;
+  // "clkout[2]": the name of tap t's output clock.
+  std::string output_name(int tap) const;
   const PLL_TAP_INFO& get_tap(int index) const;
 
   std::vector<PLL_TAP_INFO> m_taps;
@@ -123,8 +144,9 @@ class CUT_PLL_COMPUTATION_UTIL_IMPL {
   bool find_bandwidth_settings(const CDB_ATOM_NODE* atom, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip,
                                const PLL_CONFIG* config, int* i_out, int* r_out, int* c_out,
                                CUT_MSGR* msgr = nullptr) const;
+  // One division per used output clock: 1 for a bypassed counter, else high + low in 64 bits.
   void collect_output_counter_divisions(const CDB_ATOM_NODE* atom, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip,
-                                        std::vector<int>* out) const;
+                                        std::vector<std::int64_t>* out) const;
 
   // ---- achieved parameters (findings to msgr; only the input range and the integer checks fail) --
   bool check_vco_frequency_range(const CDB_ATOM_NODE* atom, const PLL_CONFIG* config, CUT_MSGR* msgr) const;

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "atomkit/core/cut_util_internal.h"
 #include "atomkit/pll/cut_pll_computation_impl.h"
@@ -451,6 +454,15 @@ bool PLL_ATOM_VIEW::collect_taps() {
     }
     m_taps.push_back(tap);
   }
+  // A file's records may use more outputs than the type has output counters.
+  const int counters = m_pll_config->m_info.get_number_of_output_counters();
+  if (static_cast<int>(m_taps.size()) > counters) {
+    cut_post_atom_not_supported(m_atom, "its records use " + std::to_string(m_taps.size()) +
+                                            " clk outputs, more than the " + std::to_string(counters) +
+                                            " output counters of its PLL type; no parameters follow from them");
+    m_taps.clear();
+    return false;
+  }
   return true;
 }
 
@@ -491,6 +503,13 @@ void PLL_ATOM_VIEW::fill_pll_tap(PLLC_PLL* pll, int tap, const CDB_ATOM_PLL_INTE
       out.m_cascade_source = t;
       return;
     }
+  }
+  if (*tap_count >= static_cast<int>(pll->m_taps.size())) {
+    cut_post_atom_not_supported(m_atom, "its counter " + std::string(cdb_pll_counter_name(counter)) + " cascades from " +
+                                            cdb_pll_counter_name(previous) + ", for which none of the " +
+                                            std::to_string(pll->m_taps.size()) +
+                                            " output counters of its PLL type is left; the cascade ends there");
+    return;
   }
   const int added = (*tap_count)++;
   fill_pll_tap(pll, added, ip, previous, tap_count);
@@ -552,7 +571,31 @@ void PLL_ATOM_VIEW::load_internal_parameters(PLLC_PLL* pll, const CDB_ATOM_PLL_I
   pll->m_dpa_divider = ip->get_dpa_divider();
 }
 
-void PLL_ATOM_VIEW::set_output_external_parameters(CDB_ATOM_PLL_EXTERNAL_PARAMETERS* ep, const PLLC_PLL_PROP* prop) const {
+namespace {
+
+// A property as a whole number for an item of the records, rounded half away from zero; none when
+// the item's 32 bits cannot hold it (-2147483648 aside, which marks an unset value).
+std::optional<int> whole_item(double value) {
+  if (!(std::fabs(value) < 2147483647.5)) return std::nullopt;
+  return static_cast<int>(std::llround(value));
+}
+
+void note_unstorable(std::string* unstorable, const std::string& what, double value, const char* unit) {
+  if (!unstorable->empty()) return;
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", value);
+  *unstorable = what + " of " + text + unit;
+}
+
+}  // namespace
+
+std::string PLL_ATOM_VIEW::output_name(int tap) const {
+  const CUT_PLL_OUTPUT_CLOCK& clock = get_tap(tap).m_output_clock;
+  return dsym_enum_text(clock.m_port_type, ENUM_STRING_REP_USER) + "[" + std::to_string(clock.m_index) + "]";
+}
+
+void PLL_ATOM_VIEW::set_output_external_parameters(CDB_ATOM_PLL_EXTERNAL_PARAMETERS* ep,
+                                                   const PLLC_PLL_PROP* prop, std::string* unstorable) const {
   const CDB_ATOM_PLL_EXTERNAL_PARAMETERS& user = CUT_PLL_UTIL::get_user_external_parameters(m_atom);
   const bool sclkout = CUT_PLL_UTIL::is_separate_sclkout_supported(m_atom);
   for (size_t i = 0; i < m_taps.size() && i < prop->m_outputs.size(); ++i) {
@@ -563,9 +606,14 @@ void PLL_ATOM_VIEW::set_output_external_parameters(CDB_ATOM_PLL_EXTERNAL_PARAMET
     ep->set_clk_time_delay(port, index, out.m_time_delay);
     ep->set_clk_divide_by(port, index, out.m_divide_by);
     ep->set_clk_multiply_by(port, index, out.m_multiply_by);
+    // Degrees of the output clock's own period (ps; none for properties not computed).
     const double degrees = out.m_phase_shift;
-    const double shift = prop->m_input_period * degrees / 360.0 + (degrees < 0 ? -0.5 : 0.5);
-    ep->set_clk_phase_shift(port, index, static_cast<int>(std::clamp(shift, -2147483647.0, 2147483647.0)));
+    const double shift = out.m_period.get_value().to_double() * degrees / 360.0;
+    // Truncated after adding a half away from zero: the nearest whole ps.
+    const std::optional<int> whole = whole_item(std::trunc(shift + (degrees < 0 ? -0.5 : 0.5)));
+    if (!whole)
+      note_unstorable(unstorable, output_name(static_cast<int>(i)) + " a phase shift", shift, " ps");
+    ep->set_clk_phase_shift(port, index, whole.value_or(0));
     ep->set_clk_use_even_counter_mode(port, index, user.get_clk_use_even_counter_mode(port, index));
     ep->set_clk_use_even_counter_value(port, index, user.get_clk_use_even_counter_value(port, index));
     if (sclkout && port == DB_CLOCK_OUT) {
@@ -577,20 +625,25 @@ void PLL_ATOM_VIEW::set_output_external_parameters(CDB_ATOM_PLL_EXTERNAL_PARAMET
   }
 }
 
-void PLL_ATOM_VIEW::store_external_parameters(CDB_ATOM_PLL_EXTERNAL_PARAMETERS* ep, const PLLC_PLL_PROP* prop) const {
+void PLL_ATOM_VIEW::store_external_parameters(CDB_ATOM_PLL_EXTERNAL_PARAMETERS* ep, const PLLC_PLL_PROP* prop,
+                                              std::string* unstorable) const {
   CUT_PLL_CHECK(ep != nullptr, "ep != 0");
   CUT_PLL_CHECK(prop != nullptr, "pll_prop != 0");
   CUT_PLL_CHECK(static_cast<int>(m_taps.size()) == prop->m_taps_count,
                 "static_cast<int>(this->m_taps.size()) == pll_prop->m_taps_count");
-  auto whole = [](double v) { return static_cast<int>(std::clamp(std::llround(v), -2147483647LL, 2147483647LL)); };
-  ep->set_bandwidth(whole(prop->m_bandwidth));
+  auto whole = [&](double v, const char* what) {
+    const std::optional<int> item = whole_item(v);
+    if (!item) note_unstorable(unstorable, what, v, " Hz");
+    return item.value_or(0);
+  };
+  ep->set_bandwidth(whole(prop->m_bandwidth, "a bandwidth"));
   if (prop->m_bandwidth_high > 0 && prop->m_bandwidth_low > 0) {
-    ep->set_bandwidth_range_low(whole(prop->m_bandwidth_low));
-    ep->set_bandwidth_range_high(whole(prop->m_bandwidth_high));
+    ep->set_bandwidth_range_low(whole(prop->m_bandwidth_low, "a bandwidth range low"));
+    ep->set_bandwidth_range_high(whole(prop->m_bandwidth_high, "a bandwidth range high"));
   }
   if (!m_pll_config->m_info.get_use_bandwidth_settings_table()) {
-    ep->set_f_zero(whole(prop->m_f_zero));
-    ep->set_f_pole(whole(prop->m_f_pole));
+    ep->set_f_zero(whole(prop->m_f_zero, "a loop zero"));
+    ep->set_f_pole(whole(prop->m_f_pole, "a loop pole"));
   }
   if (prop->m_phase_margin > 0) ep->set_phase_margin(static_cast<float>(prop->m_phase_margin));
   if (prop->m_phase_margin_low > 0 && prop->m_phase_margin_high > 0) {
@@ -612,7 +665,7 @@ void PLL_ATOM_VIEW::store_external_parameters(CDB_ATOM_PLL_EXTERNAL_PARAMETERS* 
   std::snprintf(spread, sizeof spread, "%.2f %%", prop->m_up_spread * 100);
   ep->set_up_spread(spread);
   ep->set_spread_period(prop->m_spread_period);
-  set_output_external_parameters(ep, prop);
+  set_output_external_parameters(ep, prop, unstorable);
   const CDB_ATOM_PLL_EXTERNAL_PARAMETERS& user = CUT_PLL_UTIL::get_user_external_parameters(m_atom);
   const bool advanced = CUT_PLL_UTIL::is_user_specified_as_advanced(m_atom);
   const bool hssi = CUT_PLL_UTIL::is_used_as_hssi_pll(m_atom);
@@ -643,13 +696,32 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::compute_external_from_internal(CDB_ATOM_NODE
   const int primary = CUT_PLL_UTIL::get_primary_clock(atom);
   prop->m_input_period = CUT_PLL_UTIL::get_inclk_input_period(atom, primary);
   int other = 0;
-  if (cga_current_interface()->get_int_vec_data(atom, CGA_INT_VEC_INCLK_PERIODS, static_cast<unsigned>(1 - primary), &other)) {
+  // The other of input clocks 0 and 1 (for a primary clock beyond them, an element no vector has).
+  if (cga_current_interface()->get_int_vec_data(atom, CGA_INT_VEC_INCLK_PERIODS,
+                                                1u - static_cast<unsigned>(primary), &other)) {
     prop->m_other_input_period = other;
   }
   prop->m_uses_reconfig = CUT_PLL_UTIL::is_using_reconfig(atom);
   prop->set_properties_from_internals(*pll);
   pll.reset();
-  view.store_external_parameters(ep, prop.get());
+  // Counters read from a file may give properties that the records' 32-bit items cannot hold.
+  std::string unstorable;
+  CDB_ATOM_PLL_EXTERNAL_PARAMETERS computed = *ep;
+  if (!prop->m_unrepresentable.empty()) {
+    const int tap = prop->m_unrepresentable_output;
+    unstorable = (tap >= 0 && tap < static_cast<int>(view.m_taps.size()) ? view.output_name(tap) + " "
+                                                                         : std::string()) +
+                 prop->m_unrepresentable;
+  } else {
+    view.store_external_parameters(&computed, prop.get(), &unstorable);
+  }
+  if (!unstorable.empty()) {
+    cut_post_atom_not_supported(atom,
+                                "its counter settings give " + unstorable +
+                                    ", which its external parameters cannot hold; none follow from them");
+    return false;
+  }
+  *ep = computed;
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Helpers shared by the PLL utilities' sources: internal-error checks and the attribute interface.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "cut_msgr.h"
@@ -28,6 +29,11 @@ inline CGA_INTERFACE* cga() {
 inline void report_cascade_before_first(const CDB_ATOM_NODE* pll, int counter) {
   cut_post_atom_not_supported(pll, "its counter " + std::string(cdb_pll_counter_name(counter)) +
                                        " takes a cascade input, but no counter comes before it; the cascade ends there");
+}
+
+// The loop divider, VCO post-scale times M: a product of two 32-bit items, in 64 bits.
+inline std::int64_t loop_divider(const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip) {
+  return static_cast<std::int64_t>(ip.get_vco_post_scale()) * ip.get_m();
 }
 
 }  // namespace platform::cut_pll

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "atomkit/core/cut_load.h"
 #include "atomkit/pll/cut_pll_internal.h"
@@ -317,22 +320,23 @@ std::string CUT_PLL_UTIL::get_pll_type_user_name(const CDB_ATOM_NODE* pll, CDB_P
 
 // ---- counters ------------------------------------------------------------------------------------
 
-int CUT_PLL_UTIL::get_counter_total_count(const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip, int counter) {
+std::int64_t CUT_PLL_UTIL::get_counter_total_count(const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip, int counter) {
   if (counter == CDB_PLL_COUNTER_TYPE_M) return ip.get_m();
   if (counter == CDB_PLL_COUNTER_TYPE_N) return ip.get_n();
-  return ip.get_counter_high(counter) + ip.get_counter_low(counter);
+  return static_cast<std::int64_t>(ip.get_counter_high(counter)) + ip.get_counter_low(counter);
 }
 
+// (For M and N the total is the record's 32-bit count, so both halves fit an int.)
 int CUT_PLL_UTIL::get_counter_high(const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip, int counter) {
   if (counter != CDB_PLL_COUNTER_TYPE_M && counter != CDB_PLL_COUNTER_TYPE_N) return ip.get_counter_high(counter);
-  const int total = get_counter_total_count(ip, counter);
-  return total <= 1 ? 0 : total - total / 2;
+  const std::int64_t total = get_counter_total_count(ip, counter);
+  return total <= 1 ? 0 : static_cast<int>(total - total / 2);
 }
 
 int CUT_PLL_UTIL::get_counter_low(const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip, int counter) {
   if (counter != CDB_PLL_COUNTER_TYPE_M && counter != CDB_PLL_COUNTER_TYPE_N) return ip.get_counter_low(counter);
-  const int total = get_counter_total_count(ip, counter);
-  return total <= 1 ? 0 : total / 2;
+  const std::int64_t total = get_counter_total_count(ip, counter);
+  return total <= 1 ? 0 : static_cast<int>(total / 2);
 }
 
 int CUT_PLL_UTIL::get_counter_mode(const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip, int counter) {
@@ -351,8 +355,13 @@ int CUT_PLL_UTIL::get_counter_spread_count(const CDB_ATOM_PLL_INTERNAL_PARAMETER
 int CUT_PLL_UTIL::get_loop_divider(const CDB_ATOM_NODE* pll, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip) {
   check_pll(pll);
   CUT_PLL_CHECK(ip != nullptr, "ip != 0");
-  const long long divider = static_cast<long long>(ip->get_vco_post_scale()) * ip->get_m();
-  return divider > INT_MAX || divider < INT_MIN ? -1 : static_cast<int>(divider);
+  const std::int64_t divider = platform::cut_pll::loop_divider(*ip);
+  if (divider >= INT_MIN && divider <= INT_MAX) return static_cast<int>(divider);
+  cut_post_atom_not_supported(pll, "its loop divider " + std::to_string(divider) + " (VCO post-scale " +
+                                       std::to_string(ip->get_vco_post_scale()) + " times M " +
+                                       std::to_string(ip->get_m()) +
+                                       ") does not fit 32 bits; it is taken as -1");
+  return -1;
 }
 
 CDB_PLL_COUNTER_TYPE_ENUM CUT_PLL_UTIL::get_first_output_counter(const CDB_ATOM_NODE* pll) {
@@ -739,49 +748,66 @@ std::int64_t input_period(const CDB_ATOM_NODE* pll, int period) {
   return CUT_PLL_UTIL::get_inclk_input_period(pll, CUT_PLL_UTIL::get_primary_clock(pll));
 }
 
-}  // namespace
+// "clkout[2]": an output in messages.
+std::string output_text(DB_OUTPUT_PORT_TYPE port, unsigned index) {
+  return dsym_enum_text(port, ENUM_STRING_REP_USER) + "[" + std::to_string(index) + "]";
+}
 
-std::int64_t CUT_PLL_UTIL::get_output_counter_division(const CDB_ATOM_NODE* pll, DB_OUTPUT_PORT_TYPE port, unsigned index) {
+// The total division of an output; none when the product of its counters leaves 64 bits (reported).
+std::optional<std::int64_t> output_division(const CDB_ATOM_NODE* pll, DB_OUTPUT_PORT_TYPE port,
+                                            unsigned index) {
   if (port == DB_SCLKOUT) return 1;
-  const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip = get_real_internal_parameters(pll);
+  const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip = CUT_PLL_UTIL::get_real_internal_parameters(pll);
   if (port == DB_DPA_CLK_OUT) return ip.get_dpa_divider();
   int counter = ip.get_clk_counter(port, index);
   if (counter == CDB_PLL_COUNTER_TYPE_INVALID) return 1;
   std::int64_t division = 1;
   while (true) {
-    if (ip.get_counter_mode(counter) != CDB_PLL_COUNTER_MODE_BYPASS) {
-      const std::int64_t count = static_cast<std::int64_t>(ip.get_counter_high(counter)) + ip.get_counter_low(counter);
-      if (__builtin_mul_overflow(division, count, &division)) return 0;  // beyond any period
+    if (ip.get_counter_mode(counter) != CDB_PLL_COUNTER_MODE_BYPASS &&
+        __builtin_mul_overflow(
+            division, static_cast<std::int64_t>(ip.get_counter_high(counter)) + ip.get_counter_low(counter),
+            &division)) {
+      cut_post_atom_not_supported(pll, "the counters of its output " + output_text(port, index) +
+                                           " divide by more than 64 bits hold; the output has no period");
+      return std::nullopt;
     }
     if (!ip.get_counter_use_casc_in(counter)) return division;
     if (counter == CDB_PLL_COUNTER_TYPE_BEGIN) {
       platform::cut_pll::report_cascade_before_first(pll, counter);
       return division;
     }
-    counter = get_previous_casc_counter(counter);
+    counter = CUT_PLL_UTIL::get_previous_casc_counter(counter);
   }
 }
 
+}  // namespace
+
+std::int64_t CUT_PLL_UTIL::get_output_counter_division(const CDB_ATOM_NODE* pll, DB_OUTPUT_PORT_TYPE port,
+                                                       unsigned index) {
+  return output_division(pll, port, index).value_or(0);
+}
+
+// A division beyond 64 bits gives no period (reported by the division).
 int CUT_PLL_UTIL::get_real_output_clock_period(const CDB_ATOM_NODE* pll, DB_OUTPUT_PORT_TYPE port, unsigned short index,
                                                int period) {
   check_pll(pll);
-  const std::int64_t division = get_output_counter_division(pll, port, index);
+  const std::optional<std::int64_t> division = output_division(pll, port, index);
   const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip = get_real_internal_parameters(pll);
-  if (ip.get_m() == 0) return CDB_ILLEGAL_TSM_DELAY;
-  const __int128 product = static_cast<__int128>(input_period(pll, period)) * ip.get_n() * division;
+  if (ip.get_m() == 0 || !division) return CDB_ILLEGAL_TSM_DELAY;
+  const __int128 product = static_cast<__int128>(input_period(pll, period)) * ip.get_n() * *division;
   return as_time(product / ip.get_m());
 }
 
 BIG_TIME CUT_PLL_UTIL::get_real_output_clock_period_big_time(const CDB_ATOM_NODE* pll, DB_OUTPUT_PORT_TYPE port,
                                                              unsigned short index, int period) {
   check_pll(pll);
-  const std::int64_t division = get_output_counter_division(pll, port, index);
+  const std::optional<std::int64_t> division = output_division(pll, port, index);
   const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip = get_real_internal_parameters(pll);
-  if (ip.get_m() == 0) return BIG_TIME();
+  if (ip.get_m() == 0 || !division) return BIG_TIME();
   try {
     BIG_TIME time(input_period(pll, period), BIG_TIME::UNIT_PS);
     time *= ip.get_n();
-    time *= division;
+    time *= *division;
     time /= ip.get_m();
     return time;
   } catch (const platform::big_time_error&) {
@@ -823,66 +849,96 @@ int CUT_PLL_UTIL::get_nominal_vco_period(const CDB_ATOM_NODE* pll, int period) {
   return as_time(quotient);
 }
 
-void CUT_PLL_UTIL::get_real_output_clock_phase_shift_settings(const CDB_ATOM_NODE* pll, DB_OUTPUT_PORT_TYPE port,
-                                                              unsigned short index, int* fine_vco_phase_count,
-                                                              int* course_vco_phase_count) {
-  check_pll(pll);
-  CUT_PLL_CHECK(fine_vco_phase_count != nullptr, "fine_vco_phase_count != 0");
-  CUT_PLL_CHECK(course_vco_phase_count != nullptr, "course_vco_phase_count != 0");
-  const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip = get_real_internal_parameters(pll);
+namespace {
+
+// The fine (VCO taps) and coarse (VCO periods) phase counts of an output, exactly: each is a sum of
+// two 32-bit items. An output without a counter has none (reported, phase 0).
+struct PHASE_COUNTS {
+  std::int64_t fine = 0;
+  std::int64_t coarse = 0;
+};
+
+PHASE_COUNTS phase_counts(const CDB_ATOM_NODE* pll, DB_OUTPUT_PORT_TYPE port, unsigned short index) {
+  const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip = CUT_PLL_UTIL::get_real_internal_parameters(pll);
   const int counter = ip.get_clk_counter(port, index);
   if (counter == CDB_PLL_COUNTER_TYPE_INVALID) {
     // An output the PLL's records give no counter (those of a netlist file, or none at all): no
     // phase shift to tell.
-    cut_post_atom_not_supported(pll, "its output " + dsym_enum_text(port, ENUM_STRING_REP_USER) + "[" +
-                                         std::to_string(index) +
-                                         "] has no counter; its phase shift is taken as 0");
-    *fine_vco_phase_count = 0;
-    *course_vco_phase_count = 0;
-    return;
+    cut_post_atom_not_supported(
+        pll, "its output " + output_text(port, index) + " has no counter; its phase shift is taken as 0");
+    return {};
   }
-  std::int64_t fine = ip.get_counter_ph(counter);
-  std::int64_t coarse = port == DB_SCLKOUT ? 0 : static_cast<std::int64_t>(ip.get_counter_initial(counter)) - 1;
+  PHASE_COUNTS counts{
+      ip.get_counter_ph(counter),
+      port == DB_SCLKOUT ? 0 : static_cast<std::int64_t>(ip.get_counter_initial(counter)) - 1};
   if (!pll->test_bit(static_cast<CDB_ATOM_BITS_ENUM>(20))) {
-    fine -= ip.get_counter_ph(CDB_PLL_COUNTER_TYPE_M);
-    coarse += 1 - static_cast<std::int64_t>(ip.get_counter_initial(CDB_PLL_COUNTER_TYPE_M));
+    counts.fine -= ip.get_counter_ph(CDB_PLL_COUNTER_TYPE_M);
+    counts.coarse += 1 - static_cast<std::int64_t>(ip.get_counter_initial(CDB_PLL_COUNTER_TYPE_M));
   }
-  *fine_vco_phase_count = static_cast<int>(std::clamp<std::int64_t>(fine, INT_MIN, INT_MAX));
-  *course_vco_phase_count = static_cast<int>(std::clamp<std::int64_t>(coarse, INT_MIN, INT_MAX));
+  return counts;
+}
+
+}  // namespace
+
+void CUT_PLL_UTIL::get_real_output_clock_phase_shift_settings(const CDB_ATOM_NODE* pll,
+                                                              DB_OUTPUT_PORT_TYPE port, unsigned short index,
+                                                              int* fine_vco_phase_count,
+                                                              int* course_vco_phase_count) {
+  check_pll(pll);
+  CUT_PLL_CHECK(fine_vco_phase_count != nullptr, "fine_vco_phase_count != 0");
+  CUT_PLL_CHECK(course_vco_phase_count != nullptr, "course_vco_phase_count != 0");
+  const PHASE_COUNTS counts = phase_counts(pll, port, index);
+  *fine_vco_phase_count = static_cast<int>(std::clamp<std::int64_t>(counts.fine, INT_MIN, INT_MAX));
+  *course_vco_phase_count = static_cast<int>(std::clamp<std::int64_t>(counts.coarse, INT_MIN, INT_MAX));
+  if (*fine_vco_phase_count != counts.fine || *course_vco_phase_count != counts.coarse) {
+    cut_post_atom_not_supported(
+        pll, "the phase counts of its output " + output_text(port, index) + " (fine " +
+                 std::to_string(counts.fine) + ", coarse " + std::to_string(counts.coarse) +
+                 ") do not fit 32 bits; they are taken as " + std::to_string(*fine_vco_phase_count) +
+                 " and " + std::to_string(*course_vco_phase_count));
+  }
 }
 
 int CUT_PLL_UTIL::get_real_output_clock_phase_shift(const CDB_ATOM_NODE* pll, DB_OUTPUT_PORT_TYPE port,
                                                     unsigned short index, int period) {
-  int fine = 0;
-  int coarse = 0;
-  get_real_output_clock_phase_shift_settings(pll, port, index, &fine, &coarse);
+  check_pll(pll);
+  const PHASE_COUNTS counts = phase_counts(pll, port, index);
   const int vco = get_nominal_vco_period(pll, period);
   if (vco == CDB_ILLEGAL_TSM_DELAY) return CDB_ILLEGAL_TSM_DELAY;
-  return as_time(static_cast<__int128>(coarse) * vco + static_cast<__int128>(fine) * vco / 8);
+  return as_time(static_cast<__int128>(counts.coarse) * vco + static_cast<__int128>(counts.fine) * vco / 8);
 }
 
 double CUT_PLL_UTIL::get_real_output_clock_phase_shift_in_degrees(const CDB_ATOM_NODE* pll, DB_OUTPUT_PORT_TYPE port,
                                                                   unsigned short index) {
-  int fine = 0;
-  int coarse = 0;
-  get_real_output_clock_phase_shift_settings(pll, port, index, &fine, &coarse);
+  check_pll(pll);
+  const PHASE_COUNTS counts = phase_counts(pll, port, index);
   const std::int64_t division = get_output_counter_division(pll, port, index);
   if (division == 0) return 0.0;  // no output to shift
-  return (fine * 45.0 + coarse * 360.0) / static_cast<double>(division);
+  return (static_cast<double>(counts.fine) * 45.0 + static_cast<double>(counts.coarse) * 360.0) /
+         static_cast<double>(division);
 }
 
 bool CUT_PLL_UTIL::get_pll_output_counter_phase_shift(const CDB_ATOM_NODE* pll, DB_OUTPUT_PORT_TYPE port,
                                                       unsigned short index, BIG_FRACTION& phase) {
-  int fine = 0;
-  int coarse = 0;
-  get_real_output_clock_phase_shift_settings(pll, port, index, &fine, &coarse);
+  check_pll(pll);
+  const PHASE_COUNTS counts = phase_counts(pll, port, index);
   const std::int64_t division = get_output_counter_division(pll, port, index);
   phase = BIG_FRACTION(0);
   if (division == 0) return false;
-  phase += BIG_FRACTION(fine, 8);
-  phase += BIG_FRACTION(coarse, 1);
-  phase /= BIG_FRACTION(division, 1);
-  return true;
+  try {
+    BIG_FRACTION value(0);
+    value += BIG_FRACTION(counts.fine, 8);
+    value += BIG_FRACTION(counts.coarse, 1);
+    value /= BIG_FRACTION(division, 1);
+    phase = value;
+    return true;
+  } catch (const platform::big_time_error&) {
+    cut_post_atom_not_supported(pll, "the phase of its output " + output_text(port, index) + " ((" +
+                                         std::to_string(counts.fine) + " / 8 + " +
+                                         std::to_string(counts.coarse) + ") / " + std::to_string(division) +
+                                         " periods) is no fraction of 64-bit terms; it is taken as 0");
+    return false;
+  }
 }
 
 namespace {
@@ -940,13 +996,24 @@ bool CUT_PLL_UTIL::get_spe_variation(const CDB_ATOM_NODE* pll, int* spe_pull_in,
   for (int i = 1; i < 7; ++i) get_spe_constant(element, -1, 20 + i, &c[i]);
   const CDB_ATOM_PLL_INTERNAL_PARAMETERS& ip = get_real_internal_parameters(pll);
   if (ip.get_charge_pump_current() == 0) return false;  // no ratio without a pump current
-  const double ratio = static_cast<double>(ip.get_vco_post_scale()) * ip.get_m() / ip.get_charge_pump_current();
+  const double ratio =
+      static_cast<double>(platform::cut_pll::loop_divider(ip)) / ip.get_charge_pump_current();
   if (!(ratio > c[0])) return false;
   const int vco = get_nominal_vco_period(pll, period);
   if (vco == CDB_ILLEGAL_TSM_DELAY || vco == 0) return false;
   const double f = 1e12 / vco;
-  *spe_push_out = static_cast<int>(f * c[2] + ratio * c[1] + c[3] + 0.5);
-  *spe_pull_in = static_cast<int>(f * c[5] + ratio * c[4] + c[6] + 0.5);
+  const double push_out = f * c[2] + ratio * c[1] + c[3] + 0.5;
+  const double pull_in = f * c[5] + ratio * c[4] + c[6] + 0.5;
+  // Truncated to whole units; a variation an int cannot hold is no answer.
+  auto whole = [](double v) { return v > -2147483649.0 && v < 2147483648.0; };
+  if (!whole(push_out) || !whole(pull_in)) {
+    cut_post_atom_not_supported(pll, "its static phase error variation (push-out " +
+                                         std::to_string(push_out) + ", pull-in " + std::to_string(pull_in) +
+                                         ") does not fit 32 bits; it is taken as none");
+    return false;
+  }
+  *spe_push_out = static_cast<int>(push_out);
+  *spe_pull_in = static_cast<int>(pull_in);
   return true;
 }
 

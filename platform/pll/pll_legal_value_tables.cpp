@@ -177,14 +177,20 @@ bool pll_solve_generic_configuration(int family, const std::string& speed_grade,
   out.m_initial = pll.m_m_initial;
   out.m_ph = pll.m_m_ph;
   out.compensation_mode = request.compensation_mode;
-  out.vco_mhz = BIG_TIME(*reference * BIG_FRACTION(static_cast<std::int64_t>(out.m) * out.post_scale, out.n),
-                         BIG_TIME::UNIT_MHZ);
+  try {
+    out.vco_mhz =
+        BIG_TIME(*reference * BIG_FRACTION(static_cast<std::int64_t>(out.m) * out.post_scale, out.n),
+                 BIG_TIME::UNIT_MHZ);
+  } catch (const platform::big_time_error&) {
+    return fail("the VCO frequency of the reference clock frequency " + request.reference.to_raw_string() +
+                " is out of range");
+  }
   out.counters.resize(static_cast<size_t>(counters));
   for (size_t t = 0; t < counter_of_tap.size(); ++t) {
     const PLLC_PLL_TAP& tap = pll.m_taps[t];
     PLL_GENERIC_SOLUTION::COUNTER& c = out.counters[static_cast<size_t>(counter_of_tap[t])];
     c.used = true;
-    c.count = tap.m_count;
+    c.count = static_cast<int>(tap.m_count);  // a solved count lies within the table's output counter range
     c.high = tap.m_high;
     c.low = tap.m_low;
     c.bypass = tap.m_bypass;
@@ -430,8 +436,14 @@ void cal_get_output_clock_frequency_generic_pll_legal_values(int selector, const
   if (!settings.m_speed_text.empty()) query.m_speed_grade = settings.m_speed_text;
   PLLC_PLL_INFO info;
   if (!manager->init_pll_info(&info, query, false)) return;
-  // Whole hertz; then inside [1e12 / max period, 1e12 / min period] Hz, rounded inward.
-  std::int64_t hz = (*mhz * BIG_FRACTION(1000000)).round();
+  // Whole hertz; then inside [1e12 / max period, 1e12 / min period] Hz, rounded inward. (An
+  // attribute's frequency may have terms that leave 64 bits in hertz: no legal value then.)
+  std::int64_t hz = 0;
+  try {
+    hz = (*mhz * BIG_FRACTION(1000000)).round();
+  } catch (const platform::big_time_error&) {
+    return;
+  }
   const PLLC_PLL_TIMING_INFO& timing = info.get_timing_info();
   if (timing.get_output_min_period() > 0) {
     hz = std::min(hz, (BIG_FRACTION(1000000000000) / BIG_FRACTION(timing.get_output_min_period())).floor());

@@ -3,8 +3,12 @@
 #include "platform/pll/pllc_pll.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
+#include <optional>
+#include <string>
 
 #include "platform/netlist/cdb_pll_parameters.h"
 #include "platform/pll/pllc_table.h"
@@ -204,17 +208,39 @@ PLLC_PLL::PLLC_PLL(int taps_count, int number_of_output_counters)
 PLLC_PLL::~PLLC_PLL() = default;
 
 void PLLC_PLL::set_output_counts_from_high_low() {
-  for (PLLC_PLL_TAP& tap : m_taps) tap.m_count = tap.m_bypass ? 1 : tap.m_high + tap.m_low;
+  for (PLLC_PLL_TAP& tap : m_taps)
+    tap.m_count = tap.m_bypass ? 1 : static_cast<std::int64_t>(tap.m_high) + tap.m_low;
 }
 
-std::int64_t PLLC_PLL::get_total_division(int tap) const {
+namespace {
+
+// The division of a tap and the taps it cascades from; none for a loop, and *overflow set (with
+// none) for a product beyond 64 bits.
+std::optional<std::int64_t> division_of(const std::vector<PLLC_PLL_TAP>& taps, int tap, bool* overflow) {
+  *overflow = false;
   std::int64_t division = 1;
-  for (size_t steps = 0; tap >= 0 && tap < static_cast<int>(m_taps.size()); ++steps) {
-    if (steps > m_taps.size()) return 0;  // a loop
-    division *= m_taps[tap].m_count;
-    tap = m_taps[tap].m_cascade_source;
+  for (size_t steps = 0; tap >= 0 && tap < static_cast<int>(taps.size()); ++steps) {
+    if (steps > taps.size()) return std::nullopt;  // a loop
+    if (__builtin_mul_overflow(division, taps[tap].m_count, &division)) {
+      *overflow = true;
+      return std::nullopt;
+    }
+    tap = taps[tap].m_cascade_source;
   }
   return division;
+}
+
+}  // namespace
+
+std::int64_t PLLC_PLL::get_total_division(int tap) const {
+  bool overflow = false;
+  return division_of(m_taps, tap, &overflow).value_or(0);
+}
+
+bool PLLC_PLL::division_overflows(int tap) const {
+  bool overflow = false;
+  division_of(m_taps, tap, &overflow);
+  return overflow;
 }
 
 // ---- properties ----------------------------------------------------------------------------------
@@ -227,106 +253,166 @@ namespace {
 
 constexpr double k_two_pi = 6.283185307179586;
 
-// The nearest whole picoseconds of an exact time.
-int whole_ps(const BIG_TIME& time) {
+// The nearest whole picoseconds of an exact time; none beyond 32 bits.
+std::optional<int> whole_ps(const BIG_TIME& time) {
   const std::int64_t ps = time.convert_to_tsm_delay();
-  return static_cast<int>(std::clamp<std::int64_t>(ps, INT32_MIN, INT32_MAX));
+  if (ps < INT32_MIN || ps > INT32_MAX) return std::nullopt;
+  return static_cast<int>(ps);
 }
+
+bool fits_int(std::int64_t value) {
+  return value >= INT32_MIN && value <= INT32_MAX;
+}
+
 
 }  // namespace
 
 void PLLC_PLL_PROP::set_properties_from_internals(const PLLC_PLL& pll) {
   m_valid = false;
+  m_unrepresentable.clear();
+  m_unrepresentable_output = -1;
   if (pll.m_m <= 0 || pll.m_n <= 0 || m_input_period <= 0) return;
-  const int post_scale = std::max(1, pll.m_vco_post_scale);
-  const BIG_TIME input(m_input_period, BIG_TIME::UNIT_PS);
-  m_pfd_period = input * pll.m_n;
-  m_vco_period = input * BIG_FRACTION(pll.m_n, pll.m_m);
-  m_vco_frequency_control = post_scale;
-  m_vco_multiply_by = pll.m_m;
-  m_vco_divide_by = pll.m_n;
-  {
-    const BIG_FRACTION reduced(pll.m_m, pll.m_n);
-    m_vco_multiply_by = static_cast<int>(reduced.numerator());
-    m_vco_divide_by = static_cast<int>(reduced.denominator());
-  }
-  const int resolution = pll.m_basic ? pll.m_basic->get_output_counter_phase_tap_resolution() : 8;
-  m_vco_phase_shift_step = whole_ps(m_vco_period / resolution);
-  if (pll.m_dpa_divider > 0) {
-    const BIG_FRACTION dpa(pll.m_m, static_cast<std::int64_t>(pll.m_n) * pll.m_dpa_divider);
-    m_dpa_multiply_by = static_cast<int>(dpa.numerator());
-    m_dpa_divide_by = static_cast<int>(dpa.denominator());
-  }
-
-  for (int t = 0; t < m_taps_count && t < static_cast<int>(pll.m_taps.size()); ++t) {
-    const PLLC_PLL_TAP& tap = pll.m_taps[t];
-    const std::int64_t division = pll.get_total_division(t);
-    if (division <= 0) return;
-    PLLC_PLL_PROP_OUTPUT& out = m_outputs[t];
-    const BIG_FRACTION ratio(pll.m_m, static_cast<std::int64_t>(pll.m_n) * division);
-    out.m_multiply_by = static_cast<int>(ratio.numerator());
-    out.m_divide_by = static_cast<int>(ratio.denominator());
-    out.m_period = input / ratio;
-    out.m_time_delay = tap.m_time_delay;
-    // Phase in VCO tap steps relative to the feedback counter, as a share of the output period.
-    const std::int64_t coarse = static_cast<std::int64_t>(tap.m_initial) - pll.m_m_initial;
-    const std::int64_t fine = static_cast<std::int64_t>(tap.m_ph) - pll.m_m_ph;
-    out.m_phase = (BIG_FRACTION(fine, resolution) + BIG_FRACTION(coarse, 1)) / BIG_FRACTION(division, 1);
-    out.m_phase_shift = out.m_phase.to_double() * 360.0;
-    out.m_duty_cycle = tap.m_bypass || tap.m_even_duty || tap.m_high + tap.m_low == 0
-                           ? 50
-                           : static_cast<int>(BIG_FRACTION(100LL * tap.m_high, tap.m_high + tap.m_low).round());
-  }
-
-  // Loop bandwidth from the presets: Icp x R x Kvco / (2 pi x loop divider); the zero and the pole
-  // from R with the loop-filter and the fixed capacitor. Currents are in uA, resistances in
-  // thousandths of an ohm, capacitances in pF, the VCO gain in MHz per volt.
-  const int gain = pll.m_timing.get_vco_gain(post_scale);
-  const double loop_divider = static_cast<double>(pll.m_m) * post_scale;
-  if (pll.m_charge_pump_current > 0 && pll.m_loop_filter_r > 0 && gain > 0) {
-    const double ohms = pll.m_loop_filter_r / 1000.0;
-    m_bandwidth = pll.m_charge_pump_current * 1e-6 * ohms * gain * 1e6 / (k_two_pi * loop_divider);
-    const double tolerance = pll.m_basic ? pll.m_basic->get_bandwidth_relative_tolerance() : 0;
-    m_bandwidth_low = m_bandwidth * (1 - tolerance);
-    m_bandwidth_high = m_bandwidth * (1 + tolerance);
-    if (pll.m_basic != nullptr) {
-      m_bandwidth_type = m_bandwidth <= pll.m_basic->get_bandwidth_low()      ? 0
-                         : m_bandwidth <= pll.m_basic->get_bandwidth_medium() ? 1
-                                                                               : 2;
-    }
-    if (pll.m_loop_filter_c > 0) m_f_zero = 1.0 / (k_two_pi * ohms * pll.m_loop_filter_c * 1e-12);
-    const int fixed = pll.m_basic ? pll.m_basic->get_loop_filter_fixed_capacitor() : 0;
-    if (fixed > 0) m_f_pole = 1.0 / (k_two_pi * ohms * fixed * 1e-12);
-  }
-  if (pll.m_ss > 0 && pll.m_m2 > 0 && pll.m_n2 > 0) {
-    // Spread between the two loop settings: the share by which the second one lowers the VCO.
-    const BIG_FRACTION first(pll.m_m, pll.m_n);
-    const BIG_FRACTION second(pll.m_m2, pll.m_n2);
-    const BIG_FRACTION spread = (first - second) / first;
-    m_down_spread = spread.sign() > 0 ? spread.to_double() : 0;
-    m_up_spread = spread.sign() < 0 ? -spread.to_double() : 0;
-    m_spread_period = whole_ps(m_pfd_period * (2LL * pll.m_ss));
-  }
-
-  // Lock range: the input periods for which the same counters keep PFD and VCO in their limits.
-  const PLLC_PLL_TIMING_INFO& timing = pll.m_timing;
-  BIG_FRACTION low(0), high(0);
-  bool have_high = false;
-  auto raise_low = [&](const BIG_FRACTION& bound) { low = std::max(low, bound); };
-  auto lower_high = [&](const BIG_FRACTION& bound) {
-    high = have_high ? std::min(high, bound) : bound;
-    have_high = true;
+  auto refuse = [&](int output, std::string what) {
+    m_unrepresentable_output = output;
+    m_unrepresentable = std::move(what);
   };
-  const BIG_FRACTION vco_per_input(static_cast<std::int64_t>(pll.m_m), pll.m_n);  // input = vco x M / N
-  if (timing.get_vco_min_period(post_scale) > 0) raise_low(BIG_FRACTION(timing.get_vco_min_period(post_scale)) * vco_per_input);
-  if (timing.get_vco_max_period(post_scale) > 0) lower_high(BIG_FRACTION(timing.get_vco_max_period(post_scale)) * vco_per_input);
-  if (timing.get_pfd_min_period() > 0) raise_low(BIG_FRACTION(timing.get_pfd_min_period(), pll.m_n));
-  if (timing.get_pfd_max_period() > 0) lower_high(BIG_FRACTION(timing.get_pfd_max_period(), pll.m_n));
-  if (timing.get_input_min_period() > 0) raise_low(BIG_FRACTION(timing.get_input_min_period()));
-  if (timing.get_input_max_period() > 0) lower_high(BIG_FRACTION(timing.get_input_max_period()));
-  m_min_lock_period = static_cast<int>(std::min<std::int64_t>(low.round(), INT32_MAX));
-  m_max_lock_period = have_high ? static_cast<int>(std::min<std::int64_t>(high.round(), INT32_MAX)) : 0;
-  m_valid = true;
+  int output = -1;
+  try {
+    const int post_scale = std::max(1, pll.m_vco_post_scale);
+    const BIG_TIME input(m_input_period, BIG_TIME::UNIT_PS);
+    m_pfd_period = input * pll.m_n;
+    m_vco_period = input * BIG_FRACTION(pll.m_n, pll.m_m);
+    m_vco_frequency_control = post_scale;
+    {
+      const BIG_FRACTION reduced(pll.m_m, pll.m_n);
+      m_vco_multiply_by = static_cast<int>(reduced.numerator());
+      m_vco_divide_by = static_cast<int>(reduced.denominator());
+    }
+    const int resolution = pll.m_basic ? pll.m_basic->get_output_counter_phase_tap_resolution() : 8;
+    const std::optional<int> step = whole_ps(m_vco_period / resolution);
+    if (!step)
+      return refuse(-1, "a VCO phase step of " + m_vco_period.to_string(BIG_TIME::UNIT_PS, 0) + " / " +
+                            std::to_string(resolution) + ", beyond 32 bits");
+    m_vco_phase_shift_step = *step;
+    if (pll.m_dpa_divider > 0) {
+      const BIG_FRACTION dpa(pll.m_m, static_cast<std::int64_t>(pll.m_n) * pll.m_dpa_divider);
+      if (!fits_int(dpa.denominator()))
+        return refuse(-1, "a DPA clock ratio of " + dpa.to_string() + ", beyond 32 bits");
+      m_dpa_multiply_by = static_cast<int>(dpa.numerator());
+      m_dpa_divide_by = static_cast<int>(dpa.denominator());
+    }
+
+    for (int t = 0; t < m_taps_count && t < static_cast<int>(pll.m_taps.size()); ++t) {
+      output = t;
+      const PLLC_PLL_TAP& tap = pll.m_taps[t];
+      const std::int64_t division = pll.get_total_division(t);
+      if (division == 0 && pll.division_overflows(t)) return refuse(t, "a division beyond 64 bits");
+      if (division <= 0) return;
+      std::int64_t divider = 0;  // N x the division
+      if (__builtin_mul_overflow(static_cast<std::int64_t>(pll.m_n), division, &divider)) {
+        return refuse(t, "a ratio of " + std::to_string(pll.m_m) + " / (" + std::to_string(pll.m_n) + " x " +
+                             std::to_string(division) + "), beyond 64 bits");
+      }
+      PLLC_PLL_PROP_OUTPUT& out = m_outputs[t];
+      const BIG_FRACTION ratio(pll.m_m, divider);
+      if (!fits_int(ratio.denominator()))
+        return refuse(t, "a ratio of " + ratio.to_string() + ", beyond 32 bits");
+      out.m_multiply_by = static_cast<int>(ratio.numerator());
+      out.m_divide_by = static_cast<int>(ratio.denominator());
+      out.m_period = input / ratio;
+      out.m_time_delay = tap.m_time_delay;
+      // Phase in VCO tap steps relative to the feedback counter, as a share of the output period.
+      const std::int64_t coarse = static_cast<std::int64_t>(tap.m_initial) - pll.m_m_initial;
+      const std::int64_t fine = static_cast<std::int64_t>(tap.m_ph) - pll.m_m_ph;
+      out.m_phase = (BIG_FRACTION(fine, resolution) + BIG_FRACTION(coarse, 1)) / BIG_FRACTION(division, 1);
+      out.m_phase_shift = out.m_phase.to_double() * 360.0;
+      const std::int64_t count = static_cast<std::int64_t>(tap.m_high) + tap.m_low;
+      if (tap.m_bypass || tap.m_even_duty || count == 0) {
+        out.m_duty_cycle = 50;
+      } else {
+        const std::int64_t duty = BIG_FRACTION(100LL * tap.m_high, count).round();
+        if (!fits_int(duty))
+          return refuse(t, "a duty cycle of " + std::to_string(duty) + " %, beyond 32 bits");
+        out.m_duty_cycle = static_cast<int>(duty);
+      }
+    }
+    output = -1;
+
+    // Loop bandwidth from the presets: Icp x R x Kvco / (2 pi x loop divider); the zero and the pole
+    // from R with the loop-filter and the fixed capacitor. Currents are in uA, resistances in
+    // thousandths of an ohm, capacitances in pF, the VCO gain in MHz per volt.
+    const int gain = pll.m_timing.get_vco_gain(post_scale);
+    const double loop_divider = static_cast<double>(pll.m_m) * post_scale;
+    if (pll.m_charge_pump_current > 0 && pll.m_loop_filter_r > 0 && gain > 0) {
+      const double ohms = pll.m_loop_filter_r / 1000.0;
+      m_bandwidth = pll.m_charge_pump_current * 1e-6 * ohms * gain * 1e6 / (k_two_pi * loop_divider);
+      const double tolerance = pll.m_basic ? pll.m_basic->get_bandwidth_relative_tolerance() : 0;
+      m_bandwidth_low = m_bandwidth * (1 - tolerance);
+      m_bandwidth_high = m_bandwidth * (1 + tolerance);
+      if (pll.m_basic != nullptr) {
+        m_bandwidth_type = m_bandwidth <= pll.m_basic->get_bandwidth_low()      ? 0
+                           : m_bandwidth <= pll.m_basic->get_bandwidth_medium() ? 1
+                                                                                : 2;
+      }
+      if (pll.m_loop_filter_c > 0) m_f_zero = 1.0 / (k_two_pi * ohms * pll.m_loop_filter_c * 1e-12);
+      const int fixed = pll.m_basic ? pll.m_basic->get_loop_filter_fixed_capacitor() : 0;
+      if (fixed > 0) m_f_pole = 1.0 / (k_two_pi * ohms * fixed * 1e-12);
+    }
+    if (pll.m_ss > 0 && pll.m_m2 > 0 && pll.m_n2 > 0) {
+      // Spread between the two loop settings: the share by which the second one lowers the VCO,
+      // (M / N - M2 / N2) / (M / N) = (M N2 - M2 N) / (M N2), exactly in 128 bits.
+      const __int128 numerator =
+          static_cast<__int128>(pll.m_m) * pll.m_n2 - static_cast<__int128>(pll.m_m2) * pll.m_n;
+      const __int128 denominator = static_cast<__int128>(pll.m_m) * pll.m_n2;
+      m_down_spread = numerator > 0 ? pllc_ratio_value(numerator, denominator) : 0;
+      m_up_spread = numerator < 0 ? -pllc_ratio_value(numerator, denominator) : 0;
+      const std::optional<int> period = whole_ps(m_pfd_period * (2LL * pll.m_ss));
+      if (!period)
+        return refuse(
+            -1, "a spread period of " + std::to_string(2LL * pll.m_ss) + " PFD periods, beyond 32 bits");
+      m_spread_period = *period;
+    }
+
+    // Lock range: the input periods for which the same counters keep PFD and VCO in their limits.
+    const PLLC_PLL_TIMING_INFO& timing = pll.m_timing;
+    BIG_FRACTION low(0), high(0);
+    bool have_high = false;
+    auto raise_low = [&](const BIG_FRACTION& bound) { low = std::max(low, bound); };
+    auto lower_high = [&](const BIG_FRACTION& bound) {
+      high = have_high ? std::min(high, bound) : bound;
+      have_high = true;
+    };
+    const BIG_FRACTION vco_per_input(static_cast<std::int64_t>(pll.m_m), pll.m_n);  // input = vco x M / N
+    if (timing.get_vco_min_period(post_scale) > 0)
+      raise_low(BIG_FRACTION(timing.get_vco_min_period(post_scale)) * vco_per_input);
+    if (timing.get_vco_max_period(post_scale) > 0)
+      lower_high(BIG_FRACTION(timing.get_vco_max_period(post_scale)) * vco_per_input);
+    if (timing.get_pfd_min_period() > 0) raise_low(BIG_FRACTION(timing.get_pfd_min_period(), pll.m_n));
+    if (timing.get_pfd_max_period() > 0) lower_high(BIG_FRACTION(timing.get_pfd_max_period(), pll.m_n));
+    if (timing.get_input_min_period() > 0) raise_low(BIG_FRACTION(timing.get_input_min_period()));
+    if (timing.get_input_max_period() > 0) lower_high(BIG_FRACTION(timing.get_input_max_period()));
+    // (Input periods are 32-bit: a bound beyond them is the largest.)
+    m_min_lock_period = static_cast<int>(std::min<std::int64_t>(low.round(), INT32_MAX));
+    m_max_lock_period = have_high ? static_cast<int>(std::min<std::int64_t>(high.round(), INT32_MAX)) : 0;
+    m_valid = true;
+  } catch (const platform::big_time_error& error) {
+    refuse(output, std::string("a value beyond exact 64-bit terms (") + error.what() + ")");
+  }
+}
+
+double pllc_ratio_value(__int128 a, __int128 b) {
+  __int128 x = a < 0 ? -a : a;
+  __int128 y = b;
+  while (y != 0) {
+    const __int128 r = x % y;
+    x = y;
+    y = r;
+  }
+  if (x > 1) {
+    a /= x;
+    b /= x;
+  }
+  return static_cast<double>(a) / static_cast<double>(b);
 }
 
 // ---- the search ----------------------------------------------------------------------------------
@@ -342,7 +428,12 @@ namespace {
 using i128 = __int128;
 
 std::int64_t ceil_div(i128 a, i128 b) { return static_cast<std::int64_t>(a >= 0 ? (a + b - 1) / b : a / b); }
-std::int64_t floor_div(i128 a, i128 b) { return static_cast<std::int64_t>(a >= 0 ? a / b : -((-a + b - 1) / b)); }
+i128 floor_div_wide(i128 a, i128 b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+std::int64_t floor_div(i128 a, i128 b) {
+  return static_cast<std::int64_t>(floor_div_wide(a, b));
+}
 
 // The values a counter may take: the listed ones within [lo, hi], else the whole range.
 std::vector<int> legal_values(const std::vector<int>& listed, int lo, int hi) {
@@ -428,6 +519,11 @@ PLLC_SOLVE_RESULT pllc_solve(const PLLC_PLL_INFO& info, const PLLC_PLL_REQUEST& 
       for (const auto& [mul, div] : ratios) {
         const std::int64_t nm = static_cast<std::int64_t>(n) * mul;
         const std::int64_t part = nm / std::gcd(nm, div);
+        // (Both at most m_max, so that the least common multiple fits 64 bits.)
+        if (part > m_max) {
+          too_large = true;
+          break;
+        }
         step = std::lcm(step, part);
         if (step > m_max) {
           too_large = true;
@@ -444,7 +540,10 @@ PLLC_SOLVE_RESULT pllc_solve(const PLLC_PLL_INFO& info, const PLLC_PLL_REQUEST& 
         if (vco_max > 0) lo = std::max(lo, ceil_div(pfd, static_cast<i128>(vco_max) * k));
         if (vco_min > 0) hi = std::min(hi, floor_div(pfd, static_cast<i128>(vco_min) * k));
         // Every C within the output counter's range.
-        for (const auto& [mul, div] : ratios) hi = std::min<std::int64_t>(hi, floor_div(static_cast<i128>(out_max) * n * mul, div));
+        for (const auto& [mul, div] : ratios) {
+          hi = static_cast<std::int64_t>(
+              std::min<i128>(hi, floor_div_wide(static_cast<i128>(out_max) * n * mul, div)));
+        }
         if (lo > hi) continue;
         auto try_m = [&](std::int64_t m) -> bool {
           if (pass == 1 && m >= pref_lo && m <= pref_hi) return false;  // tried in the first pass
@@ -456,7 +555,6 @@ PLLC_SOLVE_RESULT pllc_solve(const PLLC_PLL_INFO& info, const PLLC_PLL_REQUEST& 
           result.m_m = static_cast<int>(m);
           result.m_n = n;
           result.m_vco_post_scale = k;
-          const BIG_TIME tap_step = BIG_TIME(period, BIG_TIME::UNIT_PS) * BIG_FRACTION(n, m * resolution);
           for (int i = 0; i < outputs; ++i) {
             const auto& [mul, div] = ratios[i];
             const std::int64_t count = static_cast<std::int64_t>(static_cast<i128>(m) * div / (static_cast<i128>(n) * mul));
@@ -469,12 +567,18 @@ PLLC_SOLVE_RESULT pllc_solve(const PLLC_PLL_INFO& info, const PLLC_PLL_REQUEST& 
               tap.m_low = 0;
             }
             tap.m_even_duty = tap.m_high == tap.m_low;
-            tap.m_count = static_cast<int>(count);
-            // The phase in tap steps of the VCO, rounded to the nearest step.
-            // A phase and the same phase a whole output period later are one setting.
+            tap.m_count = count;
+            // The phase in tap steps of the VCO, rounded to the nearest step (halves away from zero):
+            // phase x M x resolution / (period x N), exactly in 128 bits. A phase and the same phase
+            // a whole output period later are one setting.
             const std::int64_t full = count * resolution;
-            std::int64_t steps = (BIG_TIME(request.m_outputs[i].m_phase_shift_ps, BIG_TIME::UNIT_PS) / tap_step).round();
-            steps = ((steps % full) + full) % full;
+            const i128 numerator = static_cast<i128>(request.m_outputs[i].m_phase_shift_ps) * m * resolution;
+            const i128 denominator = static_cast<i128>(period) * n;
+            const i128 magnitude =
+                (2 * (numerator < 0 ? -numerator : numerator) + denominator) / (2 * denominator);
+            i128 wide_steps = numerator < 0 ? -magnitude : magnitude;
+            wide_steps = ((wide_steps % full) + full) % full;
+            const std::int64_t steps = static_cast<std::int64_t>(wide_steps);
             const std::int64_t whole = steps / resolution;
             const std::int64_t initial = whole + 1;
             if (initial < 1 || initial > basic->get_output_counter_initial_max()) return false;

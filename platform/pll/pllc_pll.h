@@ -212,7 +212,7 @@ struct PLLC_PLL_TAP {
   bool m_even_duty = true;
   bool m_bypass = true;
   int m_cascade_source = -1;  // a tap number; -1: fed by the VCO
-  int m_count = 1;            // the division, set by set_output_counts_from_high_low
+  std::int64_t m_count = 1;   // the division, set by set_output_counts_from_high_low (high + low: 33 bits)
 };
 
 // The counter settings of one PLL.
@@ -225,8 +225,11 @@ class PLLC_PLL {
 
   // Every tap's division: 1 when bypassed, else high + low.
   void set_output_counts_from_high_low();
-  // The division of tap t including the taps it cascades from; 0 for a cascade loop.
+  // The division of tap t including the taps it cascades from; 0 for a cascade loop and for a
+  // product beyond 64 bits.
   std::int64_t get_total_division(int tap) const;
+  // Whether that product leaves 64 bits.
+  bool division_overflows(int tap) const;
 
   int m_user_taps_count;
   int m_taps_count;
@@ -272,7 +275,9 @@ class PLLC_PLL_PROP {
 
   // Fills every property from the PLL's settings and this record's input periods. A zero count,
   // M or N, or a missing input period, gives m_valid false and leaves the outputs at their
-  // defaults.
+  // defaults. So does a property that the 32-bit items of a PLL's records cannot hold, or whose
+  // exact value leaves 64-bit terms (settings read from a file may hold any 32-bit counts):
+  // m_unrepresentable then says which.
   void set_properties_from_internals(const PLLC_PLL& pll);
 
   int m_taps_count;
@@ -280,6 +285,8 @@ class PLLC_PLL_PROP {
   int m_other_input_period = 0;  // the other input clock, ps (0: none)
   bool m_uses_reconfig = false;
   bool m_valid = false;
+  std::string m_unrepresentable;      // "" unless a property cannot be held
+  int m_unrepresentable_output = -1;  // the tap whose property it is; -1: a property of the PLL
   std::vector<PLLC_PLL_PROP_OUTPUT> m_outputs;
   BIG_TIME m_vco_period;  // after the post-scale: input x N / M
   BIG_TIME m_pfd_period;
@@ -371,6 +378,10 @@ enum class PLLC_SOLVE_RESULT {
 // are the nearest VCO tap steps (exact when the phase is a whole number of steps). On OK *pll
 // holds the settings (its record is set up for `info`).
 PLLC_SOLVE_RESULT pllc_solve(const PLLC_PLL_INFO& info, const PLLC_PLL_REQUEST& request, PLLC_PLL* pll);
+
+// a / b (b > 0) as a double, from its lowest terms: what BIG_FRACTION::to_double gives wherever the
+// terms fit 64 bits, for the exact ratios of 128-bit products.
+double pllc_ratio_value(__int128 a, __int128 b);
 
 // The smallest number of bits that holds 0 .. value - 1 (value at least 1), as the reconfiguration
 // chains count them: 0 for 1, 1 for 2, 2 for 3 and 4.

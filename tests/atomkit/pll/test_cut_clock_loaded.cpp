@@ -81,6 +81,30 @@ std::string pll(const std::string& attrs, const std::string& records = "") {
   if (!records.empty()) text += R"(,"pll":)" + records;
   return text + "},\n" + reg(1, "f", 0);
 }
+// A FAST PLL "p" whose clk[i] is driven by counter `counters[i]` and clocks register i + 1; the
+// counters from C0 up to the last of them count 3 + 2, and those in `cascading` take the counter
+// before them as input.
+std::string pll_of_outputs(const std::vector<int>& counters, const std::vector<int>& cascading) {
+  std::string out;
+  std::string clocks;
+  std::string regs;
+  for (size_t i = 0; i < counters.size(); ++i) {
+    const std::string k = std::to_string(i);
+    out += std::string(i > 0 ? "," : "") + R"(["DB_CLOCK_OUT",)" + k + R"(,{"fanout":[[)" + std::to_string(i + 1) +
+           ",1]]}]";
+    clocks += std::string(i > 0 ? "," : "") + "[" + k + "," + std::to_string(counters[i]) + "]";
+    regs += ",\n" + reg(static_cast<int>(i) + 1, ("f" + k).c_str(), 0);
+  }
+  std::string rows;
+  for (int c = CDB_PLL_COUNTER_TYPE_C0; c <= *std::max_element(counters.begin(), counters.end()); ++c) {
+    const bool casc = std::find(cascading.begin(), cascading.end(), c) != cascading.end();
+    rows += std::string(rows.empty() ? "" : ",") + "[" + std::to_string(c) + ",3,2,1,0,1,0,0," + (casc ? "1" : "0") + ",1]";
+  }
+  return R"({"id":0,"type":"CDB_ATOM_VELMORAV_PLL_ENUM","name":"p","wys":3,"in":[["DB_CLOCK",0]],"out":[)" + out +
+         R"(],"attrs":{"int":{"CGA_INT_PRIMARY_CLOCK":0},"int_vector":{"CGA_INT_VEC_INCLK_PERIODS":[10000]}},)" +
+         R"("pll":"{\"type\":1,\"real_internal\":{\"m\":12,\"n\":2,\"counters\":[)" + rows + R"(],\"clocks\":[)" +
+         clocks + R"(]}}"})" + regs;
+}
 std::string num_clk(const std::string& count) { return R"({"int":{"CGA_INT_NUM_CLK":)" + count + "}}"; }
 std::string clock_count(const CDB_ATOM_NETLIST& n) { return std::to_string(PLL::get_num_of_clk(at(n, "p"))); }
 
@@ -275,6 +299,39 @@ TEST(CutClockLoaded, EveryShapeOfAFileIsAnswered) {
          return text_of(computation.calculate_real_external_parameters(at(n, "p")));
        },
        "true", "its counter L0 takes a cascade input, but no counter comes before it; the cascade ends there"},
+      // The FAST type has four output counters.
+      {"external parameters of records that use more clk outputs than the type has output counters",
+       pll_of_outputs({10, 11, 12, 13, 14}, {}),
+       [](const CDB_ATOM_NETLIST& n) {
+         CUT_PLL_COMPUTATION_UTIL computation(DEV_FAMILY_DRAVON);
+         return text_of(computation.calculate_real_external_parameters(at(n, "p")));
+       },
+       "false", "its records use 5 clk outputs, more than the 4 output counters of its PLL type; no parameters follow"},
+      {"external parameters of records that use as many clk outputs as the type has output counters",
+       pll_of_outputs({10, 11, 12, 13}, {}),
+       [](const CDB_ATOM_NETLIST& n) {
+         CUT_PLL_COMPUTATION_UTIL computation(DEV_FAMILY_DRAVON);
+         return text_of(computation.calculate_real_external_parameters(at(n, "p")));
+       },
+       "true", ""},
+      {"external parameters of records whose cascade needs a counter beyond the type's",
+       pll_of_outputs({10, 11, 12, 14}, {14}),
+       [](const CDB_ATOM_NETLIST& n) {
+         CUT_PLL_COMPUTATION_UTIL computation(DEV_FAMILY_DRAVON);
+         const bool computed = computation.calculate_real_external_parameters(at(n, "p"));
+         return text_of(computed) + " " +
+                std::to_string(PLL::get_real_external_parameters(at(n, "p")).get_clk_divide_by(DB_CLOCK_OUT, 3));
+       },
+       "true 5", "its counter C4 cascades from C3, for which none of the 4 output counters of its PLL type is left"},
+      {"external parameters of records whose cascade takes the type's last counter",
+       pll_of_outputs({10, 11, 13}, {13}),
+       [](const CDB_ATOM_NETLIST& n) {
+         CUT_PLL_COMPUTATION_UTIL computation(DEV_FAMILY_DRAVON);
+         const bool computed = computation.calculate_real_external_parameters(at(n, "p"));
+         return text_of(computed) + " " +
+                std::to_string(PLL::get_real_external_parameters(at(n, "p")).get_clk_divide_by(DB_CLOCK_OUT, 2));
+       },
+       "true 25", ""},
       {"IO PLL of a later generation by name", pll(""),
        [](const CDB_ATOM_NETLIST& n) { return text_of(PLL::is_tennm_ph2_iopll(at(n, "p"))); }, "false", ""},
   };

@@ -175,6 +175,17 @@ TEST_F(FFPLL_TEST, DividersAndReferenceRanges) {
   EXPECT_DOUBLE_EQ(hz, 120e6);
   EXPECT_TRUE(CUT_FFPLL_INFO::get_fractional_pll_min_fref_within_limits(io, &hz, 600, 70, 0));
   EXPECT_DOUBLE_EQ(hz, 140e6);
+  // The largest N a sum of 32 bits gives, with the largest limits: products of 84 bits, exact.
+  CDB_ATOM_NODE* wide = iopll();
+  set_m_n(wide, 2, 1, 2147483646, 1);  // M 3, N 2147483647
+  EXPECT_TRUE(CUT_FFPLL_INFO::get_fractional_pll_max_fref_within_limits(wide, &hz, 2147483647, 2147483647, 0));
+  EXPECT_DOUBLE_EQ(hz, 2147483647e6 * 2147483647.0 / 3);
+  EXPECT_TRUE(CUT_FFPLL_INFO::get_fractional_pll_max_fref_within_limits(wide, &hz, 2147483647, 1, 0));
+  EXPECT_DOUBLE_EQ(hz, 1e6 * 2147483647.0);
+  EXPECT_TRUE(CUT_FFPLL_INFO::get_fractional_pll_min_fref_within_limits(wide, &hz, -2147483646, -2147483646, 0));
+  EXPECT_DOUBLE_EQ(hz, -2147483646e6 * 2147483647.0 / 3);
+  EXPECT_TRUE(CUT_FFPLL_INFO::get_fractional_pll_min_fref_within_limits(wide, &hz, 2147483647, 2147483647, 0));
+  EXPECT_DOUBLE_EQ(hz, 2147483647e6 * 2147483647.0);
   hz = -1;
   EXPECT_FALSE(CUT_FFPLL_INFO::get_fractional_pll_max_fref_within_limits(zero_m, &hz, 1600, 325, 0));
   EXPECT_FALSE(CUT_FFPLL_INFO::get_fractional_pll_min_fref_within_limits(f, &hz, 600, 10, 0));

@@ -260,6 +260,58 @@ TEST_F(COMPUTATION_TEST, DefaultsCompleteOnlyUnsetItems) {
   EXPECT_EQ(ip.get_counter_high(CDB_PLL_COUNTER_TYPE_C1), 4);  // counting: untouched
 }
 
+// A GPLL's table (data/devices/dravon.pll.json, type 15) lists loop dividers 4, 8, 16, 32 and 64:
+// for 16, [I 20, R 1000000, C the default] and [I 10, R 1000000, C 20]. The loop divider is the VCO
+// post-scale times M, whole: one that a narrowing to 32 bits would carry onto 16 has no row.
+TEST_F(COMPUTATION_TEST, BandwidthSettingsAreLookedUpByTheWholeLoopDivider) {
+  CDB_ATOM_NODE* p = typed_pll("p", CDB_PLL_TYPE_GPLL);
+  PLL_CONFIG* config = impl().get_pll_config(p, -1);
+  ASSERT_NE(config, nullptr);
+  ASSERT_TRUE(config->m_info.get_use_bandwidth_settings_table());
+  const PLLC_PLL_BASIC_INFO& info = *config->m_info.get_basic_info();
+  const int i_default = info.get_charge_pump_current_default();
+  const int r_default = info.get_loop_filter_resistor_default();
+  const int c_default = info.get_loop_filter_capacitor_default();
+  const struct {
+    int post_scale, m, preset_i;
+    bool matched;
+    int i, r, c;
+    const char* warning;  // "" for none
+  } rows[] = {
+      {1, 16, 0, true, 20, 1000000, c_default, ""},
+      {2, 8, 10, true, 10, 1000000, 20, ""},  // a preset I picks its row
+      {1, 15, 0, false, i_default, r_default, c_default, ""},
+      // -4294967280 and 4294967312 are 16 in their low 32 bits.
+      {3, -1431655760, 0, false, i_default, r_default, c_default,
+       "PLL \"p\" has the negative loop divider -4294967280, so no bandwidth setting applies to it"},
+      {4, 1073741828, 0, false, i_default, r_default, c_default, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.post_scale) + " x " + std::to_string(row.m));
+    CDB_ATOM_PLL_INTERNAL_PARAMETERS ip;
+    ip.set_vco_post_scale(row.post_scale);
+    ip.set_m(row.m);
+    ip.set_n(1);
+    ip.set_charge_pump_current(row.preset_i);
+    platform::MSG_CAPTURE capture;
+    CUT_MSGR msgr(CUT_MSGR::IMMEDIATE);
+    int i = 0;
+    int r = 0;
+    int c = 0;
+    EXPECT_EQ(impl().find_bandwidth_settings(p, &ip, config, &i, &r, &c, &msgr), row.matched);
+    EXPECT_EQ(i, row.i);
+    EXPECT_EQ(r, row.r);
+    EXPECT_EQ(c, row.c);
+    const std::vector<std::string> warnings = capture.texts(MSG_TYPE_WARNING);
+    if (*row.warning == '\0') {
+      EXPECT_TRUE(warnings.empty()) << warnings.front();
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings[0].find(row.warning), std::string::npos) << warnings[0];
+    }
+  }
+}
+
 TEST_F(COMPUTATION_TEST, TapsCascadeAndOutputPhases) {
   CDB_ATOM_NODE* p = typed_pll("p", CDB_PLL_TYPE_ENHANCED);
   load(p, DB_CLOCK_OUT, 0);
@@ -288,25 +340,41 @@ TEST_F(COMPUTATION_TEST, TapsCascadeAndOutputPhases) {
   EXPECT_EQ(pll->m_taps[4].m_cascade_source, -1);
   EXPECT_EQ(pll->m_taps[3].m_output_index, -1);
   EXPECT_TRUE(pll->m_taps[1].m_even_duty);
-  // Phases in time from degrees: half away from zero.
+  // Phases in time from degrees of the output period: half away from zero; a shift beyond the 32
+  // bits of the item is stored as 0 and told.
   const struct {
     int period;
     double degrees;
     int shift;
-  } rows[] = {{3, 60, 1}, {3, -60, -1}, {10000, 45, 1250}, {10000, -45, -1250}, {1, 179, 0}, {1, 180, 1}, {1, -180, -1}};
+    const char* unstorable;
+  } rows[] = {{3, 60, 1, ""},
+              {3, -60, -1, ""},
+              {10000, 45, 1250, ""},
+              {10000, -45, -1250, ""},
+              {1, 179, 0, ""},
+              {1, 180, 1, ""},
+              {1, -180, -1, ""},
+              {2147483647, 360, 2147483647, ""},
+              {2147483647, -360, -2147483647, ""},
+              {2147483647, 360.0000002, 0, "clkout[0] a phase shift of 2.14748e+09 ps"},
+              {2147483647, -360.0000002, 0, "clkout[0] a phase shift of -2.14748e+09 ps"}};
   for (const auto& row : rows) {
     PLLC_PLL_PROP prop(2);
-    prop.m_input_period = row.period;
+    prop.m_input_period = 1;  // a shift is of the output clock's period, not of the input's
+    prop.m_outputs[0].m_period = BIG_TIME(row.period, BIG_TIME::UNIT_PS);
     prop.m_outputs[0].m_phase_shift = row.degrees;
     CDB_ATOM_PLL_EXTERNAL_PARAMETERS ep;
-    view.set_output_external_parameters(&ep, &prop);
+    std::string unstorable;
+    view.set_output_external_parameters(&ep, &prop, &unstorable);
     EXPECT_EQ(ep.get_clk_phase_shift(DB_CLOCK_OUT, 0), row.shift) << row.period << " " << row.degrees;
+    EXPECT_EQ(unstorable, row.unstorable) << row.period << " " << row.degrees;
   }
   // A separate sclkout on a used clk output gets no phase of its own.
   cga()->set_int_data(p, CGA_INT_NUM_SCLKOUT, 1);
   PLLC_PLL_PROP prop(2);
   CDB_ATOM_PLL_EXTERNAL_PARAMETERS ep;
-  view.set_output_external_parameters(&ep, &prop);
+  std::string unstorable;
+  view.set_output_external_parameters(&ep, &prop, &unstorable);
   EXPECT_EQ(ep.get_clk_phase_shift(DB_SCLKOUT, 0), CDB_ILLEGAL_TSM_DELAY);
   EXPECT_EQ(ep.get_clk_phase_shift(DB_SCLKOUT, 1), 0);
 }

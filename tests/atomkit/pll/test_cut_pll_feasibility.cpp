@@ -97,6 +97,18 @@ TEST_F(FEASIBILITY_TEST, QueriesAnswerPerTargetAndLeaveTheNetlistAsItWas) {
       {"enhanced as enhanced", [this] { return ratio_pll("a", CDB_PLL_TYPE_ENHANCED); }, CDB_PLL_TYPE_ENHANCED, true,
        "PLL_COMP: [Warning] Implemented VELMORAV_PLL \"a\" as Dravon PLL type, but with critical warnings",
        "PLL_COMP:   [Info] Implementing clock multiplication of 3, clock division of 2, and phase shift of 0 degrees (0 ps) for a port"},
+      {"a phase shift, in degrees of the output period",
+       [this] {
+         CDB_ATOM_NODE* p = ratio_pll("j", CDB_PLL_TYPE_ENHANCED);
+         CDB_ATOM_PLL_EXTERNAL_PARAMETERS user = CUT_PLL_UTIL::get_user_external_parameters(p);
+         user.set_clk_phase_shift(DB_CLOCK_OUT, 1, 1000);
+         CUT_PLL_UTIL::set_user_external_parameters(p, user);
+         return p;
+       },
+       CDB_PLL_TYPE_ENHANCED, true, "PLL_COMP: [Warning] Implemented VELMORAV_PLL \"j\" as Dravon PLL type, but with critical warnings",
+       // 1000 ps of 6666 2/3 ps asked (54 degrees); the nearest of the 32 tap steps of the period is
+       // 5, 1041 2/3 ps: 56 degrees, within the 20 the type tolerates.
+       "PLL_COMP:   [Info] Implementing clock multiplication of 3, clock division of 2, and phase shift of 56 degrees (1042 ps) for j port"},
       {"enhanced as fast", [this] { return ratio_pll("b", CDB_PLL_TYPE_ENHANCED); }, CDB_PLL_TYPE_FAST, false,
        "PLL_COMP: [Error] Can't implement PLL \"b\" as Dravon PLL type", ""},
       {"fast as fast", [this] { return ratio_pll("c", CDB_PLL_TYPE_FAST); }, CDB_PLL_TYPE_FAST, true,
@@ -136,7 +148,7 @@ TEST_F(FEASIBILITY_TEST, QueriesAnswerPerTargetAndLeaveTheNetlistAsItWas) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), row.summary);
     if (!row.sub.empty()) {
-      EXPECT_NE(std::find(lines.begin(), lines.end(), row.sub), lines.end());
+      EXPECT_NE(std::find(lines.begin(), lines.end(), row.sub), lines.end()) << ::testing::PrintToString(lines);
     }
   }
 }
@@ -195,6 +207,8 @@ TEST_F(FEASIBILITY_TEST, OutputClockChecksCompareExactRatios) {
     std::vector<std::string> findings;
     int user_delay = 0;
     int real_delay = 0;
+    int user_phase = 0;  // ps
+    int real_phase = 0;
   } rows[] = {
       {"same", 2, 1, 2, 1, 50, 50, {}},
       {"same ratio, other factors", 2, 4, 1, 2, 50, 51, {}},
@@ -210,6 +224,16 @@ TEST_F(FEASIBILITY_TEST, OutputClockChecksCompareExactRatios) {
       {"requested division zero", 2, 0, 2, 1, 50, 50, {"Can't check the clock ratio of p of PLL \"p\" -- the value is zero"}},
       {"time delays differ", 2, 1, 2, 1, 50, 50,
        {"Can't achieve requested value 250 ps for clock output p of parameter time delay -- achieved value of 0 ps"}, 250, 0},
+      // Phase shifts in degrees of the output's 5000 ps; the type tolerates 20 degrees (277 7/9 ps).
+      {"phase shifts within the tolerance", 2, 1, 2, 1, 50, 50, {}, 0, 0, 100, 377},
+      {"phase shifts beyond the tolerance", 2, 1, 2, 1, 50, 50,
+       {"Can't achieve requested value 7.2 degrees for clock output p of parameter phase shift -- achieved value of 27.2 "
+        "degrees"},
+       0, 0, 100, 378},
+      {"phase shifts at the limits of their items", 2, 1, 2, 1, 50, 50,
+       {"Can't achieve requested value 154618822.6 degrees for clock output p of parameter phase shift -- achieved value "
+        "of -154618822.7 degrees"},
+       0, 0, 2147483647, -2147483647 - 1},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -223,7 +247,8 @@ TEST_F(FEASIBILITY_TEST, OutputClockChecksCompareExactRatios) {
     achieved.set_clk_duty_cycle(DB_CLOCK_OUT, 0, row.real_duty);
     user.set_clk_time_delay(DB_CLOCK_OUT, 0, row.user_delay);
     achieved.set_clk_time_delay(DB_CLOCK_OUT, 0, row.real_delay);
-    achieved.set_clk_phase_shift(DB_CLOCK_OUT, 0, user.get_clk_phase_shift(DB_CLOCK_OUT, 0));
+    user.set_clk_phase_shift(DB_CLOCK_OUT, 0, row.user_phase);
+    achieved.set_clk_phase_shift(DB_CLOCK_OUT, 0, row.real_phase);
     CUT_PLL_UTIL::set_user_external_parameters(p, user);
     CUT_PLL_UTIL::set_real_external_parameters(p, achieved);
     CUT_MSGR msgr(CUT_MSGR::QUEUE);

@@ -4,6 +4,9 @@
 #include <list>
 
 #include "pll_fixture.h"
+#include "platform/device/dmgr_utility.h"
+#include "tests/support/device_fixtures.h"
+#include "tests/support/test_files.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "tests/support/hierarchy_fixtures.h"
 #include "platform/messages/msg_sink.h"
@@ -480,6 +483,61 @@ TEST_F(FORMULA_TEST, PhasesFromTapsAndInitialCounts) {
   EXPECT_EQ(f, 0);
   EXPECT_EQ(c, 0);
   EXPECT_EQ(capture.texts(MSG_TYPE_ERROR).size(), 1u);
+}
+
+// Static phase error variation on a device whose PLL element holds the constants (thousandths,
+// keyed -1): c20 0.001, c21 1, c22 0.001, c23 2, c24 0.5, c25 0.002, c26 0. push-out = (int)(f c22 +
+// ratio c21 + c23 + 0.5) and pull-in = (int)(f c25 + ratio c24 + c26 + 0.5), f = 1e12 / VCO period and
+// ratio = post-scale x M / pump current; a variation an int cannot hold is no answer, reported.
+TEST_F(FORMULA_TEST, StaticPhaseErrorVariationUpToThirtyTwoBits) {
+  const std::string root = platform::test::source_root() + "/data/devices/";
+  const std::string device_text = platform::test::replaced(
+      platform::test::read_all(root + "kl10.device.json"), R"({"element": "PLL", "int": {"COUNT": 4},)",
+      R"({"element": "PLL", "int": {"COUNT": 4}, "int_2d": {"STATIC_PHASE_ERROR_0": [[-1, 1]], )"
+      R"("STATIC_PHASE_ERROR_1": [[-1, 1000]], "STATIC_PHASE_ERROR_2": [[-1, 1]], "STATIC_PHASE_ERROR_3": [[-1, 2000]], )"
+      R"("STATIC_PHASE_ERROR_4": [[-1, 500]], "STATIC_PHASE_ERROR_5": [[-1, 2]], "STATIC_PHASE_ERROR_6": [[-1, 0]]},)");
+  std::string error;
+  std::unique_ptr<DEV_DEVICE> device =
+      platform::test::device_from_texts(platform::test::read_all(root + "kellan.family.json"), "kellan.family.json",
+                                        device_text, "kl10.device.json", 6601, &error);
+  ASSERT_NE(device, nullptr) << error;
+  const platform::SCOPED_CURRENT_DEVICE current(std::move(device));
+  const struct {
+    int m, n, post_scale, current;
+    bool answered;
+    int push_out, pull_in;
+    const char* error = "";  // a part of the user error
+  } rows[] = {
+      // VCO 10000 x 2 / 12 = 1667 ps: f = 599880023.995 Hz, ratio 0.6.
+      {12, 2, 1, 20, true, 599883, 1199760},
+      // VCO 10000 ps: f = 1e8 Hz; ratio 2147000000: push-out 2147100002.5.
+      {2147000000, 2147000000, 1, 1, true, 2147100002, 1073700000},
+      // ratio 2147483647: push-out 2147583649.5, beyond 32 bits.
+      {2147483647, 2147483647, 1, 1, false, 0, 0,
+       "its static phase error variation (push-out 2147583649.500000, pull-in 1073941824.000000) does not fit 32 "
+       "bits"},
+      // A loop divider of 2^32 (beyond 32 bits) over 2147483647: ratio 2.000000001.
+      {65536, 65536, 65536, 2147483647, true, 100004, 200001},
+      // ratio 0.5 x 0.001: not above c20.
+      {1, 2, 1, 2000, false, 0, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "M " << row.m << " N " << row.n << " post-scale " << row.post_scale);
+    m_ip.set_m(row.m);
+    m_ip.set_n(row.n);
+    m_ip.set_vco_post_scale(row.post_scale);
+    m_ip.set_charge_pump_current(row.current);
+    apply();
+    platform::MSG_CAPTURE capture;
+    int pull_in = -1;
+    int push_out = -1;
+    EXPECT_EQ(CUT_PLL_UTIL::get_spe_variation(m_pll, &pull_in, &push_out, CDB_ILLEGAL_TSM_DELAY), row.answered);
+    EXPECT_EQ(push_out, row.push_out);
+    EXPECT_EQ(pull_in, row.pull_in);
+    const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
+    ASSERT_EQ(errors.size(), *row.error ? 1u : 0u);
+    if (*row.error) EXPECT_NE(errors[0].find(row.error), std::string::npos) << errors[0];
+  }
 }
 
 TEST_F(PLL_TEST, LoopTablesRefuseTypesTheyLackAndAnswerWithoutDevice) {

@@ -2,6 +2,7 @@
 // information, the counter search against a brute-force search, and the properties of settings.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -385,6 +386,23 @@ TEST(PllcSolve, PhasesComeFromVcoTapsAndInitialCounts) {
     EXPECT_EQ(prop.m_outputs[0].m_phase, row.phase) << row.phase_ps << " gives " << prop.m_outputs[0].m_phase.to_string();
     EXPECT_DOUBLE_EQ(prop.m_outputs[0].m_phase_shift, row.phase.to_double() * 360.0);
   }
+  // The largest phases a request holds are the same settings as their remainders of the period
+  // (9223372036854775807 = 922337203685477 periods + 5807 ps; the smallest, 4192 ps before a
+  // period), to the nearest of the 8 C steps of a period.
+  const struct {
+    std::int64_t phase_ps;
+    std::int64_t remainder_ps;
+  } extremes[] = {{INT64_MAX, 5807}, {INT64_MIN, 4192}};
+  for (const auto& row : extremes) {
+    PLLC_PLL pll(0, 0);
+    ASSERT_EQ(pllc_solve(info, PLLC_PLL_REQUEST{10000, {{1, 1, row.phase_ps}}}, &pll), PLLC_SOLVE_RESULT::OK);
+    const std::int64_t steps = 8 * pll.m_taps[0].m_count;
+    PLLC_PLL_PROP prop(1);
+    prop.m_input_period = 10000;
+    prop.set_properties_from_internals(pll);
+    EXPECT_EQ(prop.m_outputs[0].m_phase, BIG_FRACTION((2 * row.remainder_ps * steps + 10000) / 20000, steps))
+        << row.phase_ps << " gives " << prop.m_outputs[0].m_phase.to_string();
+  }
 }
 
 TEST(PllcProp, PropertiesOfGivenSettings) {
@@ -475,6 +493,146 @@ TEST(PllcProp, PropertiesOfGivenSettings) {
   loop.m_taps[0].m_cascade_source = 1;
   loop.m_taps[1].m_cascade_source = 0;
   EXPECT_EQ(loop.get_total_division(0), 0);
+}
+
+// Settings read from a file may hold any 32-bit counts: a property that no 32-bit item of a PLL's
+// records can hold, or whose exact value leaves 64-bit terms, gives no properties and says which, at
+// each such limit and just within it.
+TEST(PllcProp, PropertiesBeyondTheRecordsAreTold) {
+  const PLLC_PLL_INFO info = small_info();
+  const int max = 2147483647;
+  const struct {
+    const char* what;
+    std::function<void(PLLC_PLL*, PLLC_PLL_PROP*)> set;
+    std::string unrepresentable;  // "": valid
+    int output;
+  } rows[] = {
+      {"a ratio whose divisor fits 32 bits", [&](PLLC_PLL* p, PLLC_PLL_PROP*) { p->m_taps[0] = {0, max, max, 1, 0, 0, false, false, -1, 0}; },
+       "", -1},
+      {"a ratio whose divisor leaves 32 bits",
+       [&](PLLC_PLL* p, PLLC_PLL_PROP*) {
+         p->m_m = 6;
+         p->m_taps[0] = {0, max, max, 1, 0, 0, false, false, -1, 0};
+       },
+       "a ratio of 3/4294967294, beyond 32 bits", 0},
+      {"a cascade whose division fits 64 bits but not with N",
+       [&](PLLC_PLL* p, PLLC_PLL_PROP*) {
+         p->m_taps[0] = {0, max, max, 1, 0, 0, false, false, -1, 0};
+         p->m_taps[1] = {1, max, 0, 1, 0, 0, false, false, 0, 0};
+       },
+       "a ratio of 12 / (2 x 9223372028264841218), beyond 64 bits", 1},
+      {"a cascade whose division leaves 64 bits",
+       [&](PLLC_PLL* p, PLLC_PLL_PROP*) {
+         p->m_taps[0] = {0, max, max, 1, 0, 0, false, false, -1, 0};
+         p->m_taps[1] = {1, max, max, 1, 0, 0, false, false, 0, 0};
+       },
+       "a division beyond 64 bits", 1},
+      {"a phase that fits 64-bit terms",
+       [&](PLLC_PLL* p, PLLC_PLL_PROP*) {
+         p->m_m = 1073741824;
+         p->m_n = 1;
+         p->m_taps[0] = {0, 536870912, 536870912, 1, 0, 0, true, false, -1, 0};
+         p->m_taps[1] = {1, 536870912, 536870912, 1, 0, 0, true, false, 0, 0};
+       },
+       "", -1},
+      {"a phase whose denominator leaves 64 bits (8 x 2^60)",
+       [&](PLLC_PLL* p, PLLC_PLL_PROP*) {
+         p->m_m = 1073741824;
+         p->m_n = 1;
+         p->m_taps[0] = {0, 536870912, 536870912, 1, 0, 0, true, false, -1, 0};
+         p->m_taps[1] = {1, 536870912, 536870912, 1, 1, 0, true, false, 0, 0};
+       },
+       "a value beyond exact 64-bit terms", 1},
+      {"a duty cycle beyond 32 bits",
+       [&](PLLC_PLL* p, PLLC_PLL_PROP*) { p->m_taps[0] = {0, max, -max + 1, 1, 0, 0, false, false, -1, 0}; },
+       "a duty cycle of 214748364700 %, beyond 32 bits", 0},
+      {"a duty cycle within 32 bits",
+       [&](PLLC_PLL* p, PLLC_PLL_PROP*) { p->m_taps[0] = {0, 21474836, -21474835, 1, 0, 0, false, false, -1, 0}; },
+       "", -1},
+      {"a VCO phase step beyond 32 bits",
+       [&](PLLC_PLL* p, PLLC_PLL_PROP* prop) {
+         p->m_m = 1;
+         p->m_n = 9;
+         prop->m_input_period = max;
+       },
+       "a VCO phase step of 19327352823 ps / 8, beyond 32 bits", -1},
+      {"a VCO phase step within 32 bits",
+       [&](PLLC_PLL* p, PLLC_PLL_PROP* prop) {
+         p->m_m = 1;
+         p->m_n = 8;
+         prop->m_input_period = max;
+       },
+       "", -1},
+      {"a DPA ratio beyond 32 bits",
+       [&](PLLC_PLL* p, PLLC_PLL_PROP*) {
+         p->m_m = 1;
+         p->m_dpa_divider = max;
+       },
+       "a DPA clock ratio of 1/4294967294, beyond 32 bits", -1},
+      {"a DPA ratio within 32 bits", [&](PLLC_PLL* p, PLLC_PLL_PROP*) { p->m_dpa_divider = max; }, "", -1},
+      {"a spread period beyond 32 bits",
+       [&](PLLC_PLL* p, PLLC_PLL_PROP*) {
+         p->m_m2 = 11;
+         p->m_n2 = 2;
+         p->m_ss = 44740;  // 2 x 44740 x 24000 ps = 2147520000 ps
+       },
+       "a spread period of 89480 PFD periods, beyond 32 bits", -1},
+      {"a spread period within 32 bits",
+       [&](PLLC_PLL* p, PLLC_PLL_PROP*) {
+         p->m_m2 = 11;
+         p->m_n2 = 2;
+         p->m_ss = 44739;  // 2147472000 ps
+       },
+       "", -1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    PLLC_PLL pll(2, 3);
+    pll.m_basic = info.get_basic_info();
+    pll.m_timing = info.get_timing_info();
+    pll.m_m = 12;
+    pll.m_n = 2;
+    pll.m_taps[0] = {0, 3, 2, 1, 0, 0, false, false, -1, 0};
+    pll.m_taps[1] = {1, 2, 2, 1, 0, 0, true, false, -1, 0};
+    PLLC_PLL_PROP prop(2);
+    prop.m_input_period = 12000;
+    row.set(&pll, &prop);
+    pll.set_output_counts_from_high_low();
+    prop.set_properties_from_internals(pll);
+    EXPECT_EQ(prop.m_valid, row.unrepresentable.empty());
+    EXPECT_EQ(prop.m_unrepresentable.substr(0, row.unrepresentable.size()), row.unrepresentable) << prop.m_unrepresentable;
+    EXPECT_EQ(prop.m_unrepresentable_output, row.output);
+    EXPECT_EQ(pll.division_overflows(1), row.unrepresentable == "a division beyond 64 bits");
+  }
+}
+
+TEST(PllcPll, CountsAndDivisionsOfThirtyTwoBitHalves) {
+  PLLC_PLL pll(3, 3);
+  pll.m_taps[0] = {0, 2147483647, 2147483647, 1, 0, 0, false, false, -1, 0};
+  pll.m_taps[1] = {1, -2147483647 - 1, -1, 1, 0, 0, false, false, 0, 0};
+  pll.m_taps[2] = {2, 2147483647, 2147483647, 1, 0, 0, false, true, 0, 0};  // bypassed
+  pll.set_output_counts_from_high_low();
+  EXPECT_EQ(pll.m_taps[0].m_count, 4294967294);
+  EXPECT_EQ(pll.m_taps[1].m_count, -2147483649);
+  EXPECT_EQ(pll.m_taps[2].m_count, 1);
+  EXPECT_EQ(pll.get_total_division(0), 4294967294);
+  EXPECT_EQ(pll.get_total_division(1), 4294967294 * -2147483649);
+  EXPECT_FALSE(pll.division_overflows(1));
+  EXPECT_EQ(pll.get_total_division(2), 4294967294);
+  pll.m_taps[1].m_low = -2;  // -2147483650 x 4294967294 < -2^63
+  pll.set_output_counts_from_high_low();
+  EXPECT_EQ(pll.get_total_division(1), 0);
+  EXPECT_TRUE(pll.division_overflows(1));
+}
+
+TEST(PllcRatioValue, LowestTermsOfWideTerms) {
+  EXPECT_EQ(pllc_ratio_value(0, 7), 0.0);
+  EXPECT_EQ(pllc_ratio_value(6, 4), 1.5);
+  EXPECT_EQ(pllc_ratio_value(-6, 4), -1.5);
+  // Terms beyond 64 bits whose lowest terms are small: exactly the small ratio.
+  const __int128 big = static_cast<__int128>(1) << 100;
+  EXPECT_EQ(pllc_ratio_value(big, 3 * big), 1.0 / 3);
+  EXPECT_EQ(pllc_ratio_value(BIG_FRACTION(9, 12).numerator(), BIG_FRACTION(9, 12).denominator()), BIG_FRACTION(9, 12).to_double());
 }
 
 TEST(PllcCeilLog2, Table) {
