@@ -577,6 +577,7 @@ TEST_F(FileTest, DirectoryHandlesSayWhyNot) {
     EXPECT_EQ(missing, c.missing);
   }
   platform::DIR_HANDLE sub;
+  EXPECT_FALSE(platform::open_directory_at(top, "absent", &sub)) << "neither reason nor missing asked for";
   ASSERT_TRUE(platform::open_directory_at(top, "sub", &sub, &why)) << why;
   EXPECT_EQ(sub.path_of("x"), (m_dir / "sub" / "x").string());
   EXPECT_FALSE(platform::open_directory(path("absent"), &sub, &why));
@@ -597,6 +598,64 @@ TEST_F(FileTest, DirectoryHandlesSayWhyNot) {
     EXPECT_NE(error.find(": not a file name"), std::string::npos) << error;
   }
   EXPECT_EQ(entries(), (std::vector<std::string>{"file", "sub"}));
+}
+
+// A handle holds one descriptor for as long as it lives: one put in its place, moved or released is
+// closed once, and a run that opens its directories again and again holds no more descriptors for it.
+TEST_F(FileTest, DirectoryHandlesHoldOneDescriptorEach) {
+  const auto open_descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  fs::create_directory(m_dir / "sub");
+  const auto before = open_descriptors();
+  {
+    platform::DIR_HANDLE top;
+    platform::DIR_HANDLE sub;
+    for (int i = 0; i < 20; ++i) {
+      ASSERT_TRUE(platform::open_directory(m_dir.string(), &top));
+      ASSERT_TRUE(platform::open_directory_at(top, "sub", &sub));
+      platform::DIR_HANDLE moved(std::move(sub));
+      sub = std::move(moved);
+      EXPECT_FALSE(moved.is_open());
+      std::vector<std::string> names;
+      ASSERT_TRUE(platform::list_directory(top, &names));
+    }
+    EXPECT_EQ(open_descriptors(), before + 2);
+    const int fd = top.release();
+    EXPECT_FALSE(top.is_open());
+    ::close(fd);
+    EXPECT_EQ(open_descriptors(), before + 1);
+  }
+  EXPECT_EQ(open_descriptors(), before);
+}
+
+// A directory this process may write in but not list, or list but not search: the handle is had, and
+// what cannot be done in it says why.
+TEST_F(FileTest, DirectoryHandlesOfDirectoriesWithoutEveryRight) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  fs::create_directory(m_dir / "write_only");
+  fs::create_directory(m_dir / "list_only");
+  std::ofstream(m_dir / "list_only" / "kept") << "kept";
+  ::chmod((m_dir / "write_only").c_str(), 0300);
+  ::chmod((m_dir / "list_only").c_str(), 0600);
+  platform::DIR_HANDLE top;
+  ASSERT_TRUE(platform::open_directory(m_dir.string(), &top));
+  std::string why;
+  platform::DIR_HANDLE write_only;
+  ASSERT_TRUE(platform::open_directory_at(top, "write_only", &write_only, &why)) << why;
+  std::string error;
+  EXPECT_TRUE(platform::write_file_atomic(write_only, "made", "x", &error)) << error;
+  std::vector<std::string> names;
+  EXPECT_FALSE(platform::list_directory(write_only, &names, &why));
+  EXPECT_EQ(why, std::strerror(EACCES));
+  platform::DIR_HANDLE list_only;
+  ASSERT_TRUE(platform::open_directory_at(top, "list_only", &list_only, &why)) << why;
+  std::string text;
+  EXPECT_FALSE(platform::read_file_text_at(list_only, "kept", &text, &why));
+  EXPECT_EQ(why, std::strerror(EACCES));
+  ::chmod((m_dir / "write_only").c_str(), 0700);
+  ::chmod((m_dir / "list_only").c_str(), 0700);
+  EXPECT_EQ(read((m_dir / "write_only" / "made").string()), "x");
 }
 
 // Written in pieces: readers see the old file until commit, the new one whole after it.
