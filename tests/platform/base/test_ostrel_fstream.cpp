@@ -586,6 +586,7 @@ TEST_F(FileTest, DirectoryHandlesSayWhyNot) {
   // A closed handle holds no file, and nothing is written in it; a name must be a file's name.
   const platform::DIR_HANDLE none(-1, path("gone"));
   std::string text;
+  why.clear();
   EXPECT_FALSE(platform::read_file_text_at(none, "file", &text, &why));
   EXPECT_EQ(why, std::strerror(ENOENT));
   EXPECT_FALSE(platform::file_exists_at(none, "file"));
@@ -602,6 +603,8 @@ TEST_F(FileTest, DirectoryHandlesSayWhyNot) {
 
 // A handle holds one descriptor for as long as it lives: one put in its place, moved or released is
 // closed once, and a run that opens its directories again and again holds no more descriptors for it.
+// A writer keeps its own descriptors of the file and its directory only until it is done: committed,
+// abandoned or dropped, and whether it opened a path or a name in a handle.
 TEST_F(FileTest, DirectoryHandlesHoldOneDescriptorEach) {
   const auto open_descriptors = [] {
     return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
@@ -619,6 +622,19 @@ TEST_F(FileTest, DirectoryHandlesHoldOneDescriptorEach) {
       EXPECT_FALSE(moved.is_open());
       std::vector<std::string> names;
       ASSERT_TRUE(platform::list_directory(top, &names));
+    }
+    EXPECT_EQ(open_descriptors(), before + 2);
+    for (int i = 0; i < 5; ++i) {
+      platform::ATOMIC_FILE_WRITER committed;
+      platform::ATOMIC_FILE_WRITER abandoned;
+      platform::ATOMIC_FILE_WRITER dropped;
+      ASSERT_TRUE(committed.open(sub, "committed", nullptr));
+      ASSERT_TRUE(abandoned.open(path("abandoned"), nullptr));
+      ASSERT_TRUE(dropped.open(sub, "dropped", nullptr));
+      EXPECT_EQ(open_descriptors(), before + 2 + 6);
+      ASSERT_TRUE(committed.commit(nullptr));
+      abandoned.abandon();
+      EXPECT_EQ(open_descriptors(), before + 2 + 2);
     }
     EXPECT_EQ(open_descriptors(), before + 2);
     const int fd = top.release();
