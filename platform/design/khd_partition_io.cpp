@@ -1252,10 +1252,8 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
   visit(*netlist);
   if (unnamable != nullptr) {
     writer.abandon();
-    return fail(error, db.path_of(khd_snapshot_name(revision, snapshot)) + ": atom " +
-                           std::to_string(unnamable->get_id()) + " (\"" +
-                           control_characters_escaped(unnamable->get_string_hpath()) +
-                           "\") has a name holding a control character, which no line of " + file +
+    return fail(error, db.path_of(khd_snapshot_name(revision, snapshot)) + ": " +
+                           khd_control_character_name_text(*unnamable) + ", which no line of " + file +
                            " can hold");
   }
   text += "end " + std::to_string(count) + "\n";
