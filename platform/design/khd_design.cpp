@@ -155,11 +155,18 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
   if (!open_database_dir(true, &made_dir, &why)) return fail(why, error);
   const auto unmake_dir = [&] {
     if (!made_dir) return;
+    // Only the directory this commit made goes, and only while it is empty: whatever another
+    // program put in its place meanwhile stays.
+    struct stat made {};
+    struct stat there {};
+    const bool known = ::fstat(m_db.fd(), &made) == 0;
     m_db.close();
     platform::DIR_HANDLE project;
-    if (platform::open_directory(dir, &project))
-      ::unlinkat(project.fd(), std::filesystem::path(platform::khd_db_dir_path(dir)).filename().c_str(),
-                 AT_REMOVEDIR);  // only while it is empty
+    const std::string name = std::filesystem::path(platform::khd_db_dir_path(dir)).filename().string();
+    if (known && platform::open_directory(dir, &project) &&
+        ::fstatat(project.fd(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        there.st_dev == made.st_dev && there.st_ino == made.st_ino)
+      ::unlinkat(project.fd(), name.c_str(), AT_REMOVEDIR);
   };
   std::vector<uint64_t> ids;
   if (!platform::khd_read_snapshot_list(m_db, revision, &ids, &why)) return fail(why, error);

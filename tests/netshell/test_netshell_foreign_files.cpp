@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/base/ostrel_fstream.h"
@@ -179,45 +177,6 @@ TEST_F(NetshellForeignFiles, ALinkOutOfTheProjectIsNeverWrittenThrough) {
   }
 }
 
-// Exchanges two names again and again (renameat2 with RENAME_EXCHANGE) on a thread of its own
-// until stopped, and then leaves each name as it was.
-class EXCHANGE_LOOP {
- public:
-  EXCHANGE_LOOP(fs::path a, fs::path b) : m_a(std::move(a)), m_b(std::move(b)), m_thread([this] { run(); }) {}
-  ~EXCHANGE_LOOP() { stop(); }
-  EXCHANGE_LOOP(const EXCHANGE_LOOP&) = delete;
-  EXCHANGE_LOOP& operator=(const EXCHANGE_LOOP&) = delete;
-
-  // Stops the loop; the number of exchanges made (0 when one failed).
-  uint64_t stop() {
-    m_stop = true;
-    if (m_thread.joinable()) m_thread.join();
-    return m_failed ? 0 : m_count;
-  }
-
- private:
-  bool exchange() { return ::renameat2(AT_FDCWD, m_a.c_str(), AT_FDCWD, m_b.c_str(), RENAME_EXCHANGE) == 0; }
-  void run() {
-    while (!m_stop) {
-      if (!exchange()) {
-        m_failed = true;
-        return;
-      }
-      ++m_count;
-      // Thousands of exchanges in a run's time, most of a core left to the runs.
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    if (m_count % 2 != 0 && exchange()) ++m_count;
-  }
-
-  fs::path m_a;
-  fs::path m_b;
-  std::atomic<bool> m_stop{false};
-  bool m_failed = false;
-  uint64_t m_count = 0;
-  std::thread m_thread;
-};
-
 // db/ and export/ exchanged again and again for links to copies of them outside the project while
 // memory updates and design exports run: every run either succeeds wholly in the project's own
 // directories or fails naming the link it found. The outside copies stay byte for byte as they were
@@ -241,8 +200,8 @@ TEST_F(NetshellForeignFiles, DirectoriesExchangedForLinksDuringRunsAreNeverWritt
   int updates = 0;
   std::vector<COMMAND_RUN> runs;
   {
-    EXCHANGE_LOOP db_loop(m_project / "db", links / "db");
-    EXCHANGE_LOOP export_loop(m_project / "export", links / "export");
+    platform::test::EXCHANGE_LOOP_PROCESS db_loop(m_project / "db", links / "db");
+    platform::test::EXCHANGE_LOOP_PROCESS export_loop(m_project / "export", links / "export");
     for (int round = 0; round < k_rounds; ++round) {
       for (const char* action : {"--update_mif", "--export_design"}) {
         runs.push_back(run({action}));
