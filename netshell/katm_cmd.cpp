@@ -496,11 +496,13 @@ bool KATM_FRAMEWORK::run_requested_action() {
     // The update saves a snapshot and with it a new version index; a database whose index is
     // missing was written by an unknown version, which the import check refuses as well: so is the
     // update, before it changes anything.
-    std::error_code ec;
-    const std::string db_info = platform::khd_db_info_path(m_design->get_project_dir(), revision);
-    if (!std::filesystem::exists(db_info, ec)) {
-      post(make_EKATM_COMMIT_FAILED(revision,
-                                    db_info + " is missing: the version that wrote the database is unknown"));
+    // Asked in the db/ the snapshot was loaded from, which the commit writes in.
+    std::string unopened;
+    if (!m_design->get_database_utils()->has_version_index(&unopened)) {
+      const std::string db_info = platform::khd_db_info_path(m_design->get_project_dir(), revision);
+      post(make_EKATM_COMMIT_FAILED(
+          revision, unopened.empty() ? db_info + " is missing: the version that wrote the database is unknown"
+                                     : unopened));
       post(make_IKATM_NOTHING_SAVED(revision));
       return false;
     }

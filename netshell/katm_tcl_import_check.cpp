@@ -53,23 +53,26 @@ bool katm_check_netlist_for_import(const std::string& project, const std::string
       platform::katm_acquire_revision_lock(where.dir, revision, platform::KHD_LOCK_MODE::shared, &error);
   if (!lock) return fail(check, "can't lock the project revision: " + error);
 
-  const std::string db_info = platform::khd_db_info_path(where.dir, revision);
-  std::error_code ec;
-  if (!std::filesystem::exists(db_info, ec)) {
+  // The version index, the list and the payload are read through one handle of db/, as a run reads
+  // them: all from one directory, never through a link.
+  platform::DIR_HANDLE db;
+  if (!platform::khd_open_db_dir(where.dir, false, &db, nullptr, &error)) return fail(check, error);
+  const std::string db_info = db.path_of(platform::khd_db_info_name(revision));
+  if (!platform::file_exists_at(db, platform::khd_db_info_name(revision))) {
     return fail(check, db_info + " is missing: the version that wrote the database is unknown");
   }
-  if (!DBM_INFO::is_version_consistent(db_info, false, false) ||
-      DBM_INFO::get_version_index(db_info) != ver_get_current_version_index_number()) {
+  DBM_INFO_DATA info;
+  if (!DBM_INFO::read(db, revision, &info, &error) ||
+      info.version_index != ver_get_current_version_index_number()) {
     return fail(check, "the database was not written by this version (" + db_info + ")");
   }
   std::vector<uint64_t> ids;
-  if (!platform::khd_read_snapshot_list(platform::khd_snapshot_list_path(where.dir, revision), &ids, &error)) {
-    return fail(check, error);
-  }
+  if (!platform::khd_read_snapshot_list(db, revision, &ids, &error)) return fail(check, error);
   if (ids.empty()) return fail(check, "the revision has no compiled snapshot");
-  const std::string payload_path = platform::khd_snapshot_path(where.dir, revision, ids.back());
+  const std::string payload_name = platform::khd_snapshot_name(revision, ids.back());
+  const std::string payload_path = db.path_of(payload_name);
   platform::KHD_FILE_TEXT text;
-  if (!platform::khd_map_whole_file(payload_path, &text, &error)) return fail(check, error);
+  if (!platform::khd_map_whole_file(db, payload_name, &text, &error)) return fail(check, error);
   std::unique_ptr<KHD_DESIGN_STATE> state;
   std::string payload_revision;
   uint64_t payload_id = 0;

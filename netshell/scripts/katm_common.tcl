@@ -62,25 +62,6 @@ proc katm::revision_of {action kpf revision} {
     error "netshell --$action: $kpf names no default revision"
 }
 
-# The id of the latest committed snapshot of the revision.
-proc katm::latest_snapshot {action dir revision} {
-    set list [file join $dir db $revision.snapshots]
-    if {![file readable $list]} {
-        error "netshell --$action: revision \"$revision\" has no compiled snapshot ($list is missing)"
-    }
-    set text [katm::run $action read_file $list]
-    set latest ""
-    foreach line [split $text \n] {
-        if {[regexp {^snapshot\s+([0-9]+)\s*$} $line -> id]} {
-            set latest $id
-        }
-    }
-    if {$latest eq ""} {
-        error "netshell --$action: $list lists no snapshot"
-    }
-    return $latest
-}
-
 # Refuses the --words this action does not take, naming them.
 proc katm::refuse_flags {action request {known {}}} {
     foreach flag [dict get $request flags] {

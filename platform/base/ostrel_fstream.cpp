@@ -1,6 +1,7 @@
 // Path resolution, file-system queries, the opening of the file streams and the atomic file writer.
 #include "platform/base/ostrel_fstream.h"
 
+#include "platform/base/dir_handle.h"
 #include "platform/base/huge_pages.h"
 
 #include <ext/stdio_filebuf.h>
@@ -92,9 +93,8 @@ int open_flags_of(const char* mode) {
   }
 }
 
-}  // namespace
-
-int open_regular_file(const std::string& path, int flags, std::string* reason) {
+// open_regular_file of `path`, relative to the directory `at` (AT_FDCWD: the working directory).
+int open_regular_file_in(int at, const std::string& path, int flags, std::string* reason) {
   const auto fail = [&](const char* why) {
     if (reason) *reason = why;
     return -1;
@@ -103,13 +103,13 @@ int open_regular_file(const std::string& path, int flags, std::string* reason) {
   // Never waits: without O_NONBLOCK, opening a FIFO waits for its other end. A write never follows a
   // link at the last component, and truncates only once the file is known to be a regular one.
   const int open_flags = (flags & ~O_TRUNC) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (writes ? O_NOFOLLOW : 0);
-  const int fd = ::open(path.c_str(), open_flags, 0666);
+  const int fd = ::openat(at, path.c_str(), open_flags, 0666);
   if (fd < 0) {
     const int err = errno;
     // A link refused (ELOOP), a FIFO without a reader (ENXIO), a socket, a directory opened for
     // writing: say what is there rather than the system's word for it.
     struct stat st {};
-    if ((writes ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st)) == 0) {
+    if (::fstatat(at, path.c_str(), &st, writes ? AT_SYMLINK_NOFOLLOW : 0) == 0) {
       if (const char* why = not_a_file(st)) return fail(why);
     }
     return fail(std::strerror(err));
@@ -132,6 +132,20 @@ int open_regular_file(const std::string& path, int flags, std::string* reason) {
     return fail(std::strerror(err));
   }
   return fd;
+}
+
+}  // namespace
+
+int open_regular_file(const std::string& path, int flags, std::string* reason) {
+  return open_regular_file_in(AT_FDCWD, path, flags, reason);
+}
+
+int open_regular_file_at(const DIR_HANDLE& dir, const std::string& name, int flags, std::string* reason) {
+  if (!dir.is_open()) {
+    if (reason) *reason = std::strerror(ENOENT);  // a directory that is not there holds no file
+    return -1;
+  }
+  return open_regular_file_in(dir.fd(), name, flags, reason);
 }
 
 std::FILE* fopen_regular_file(const std::string& path, const char* mode, std::string* reason) {
@@ -201,9 +215,9 @@ std::atomic<unsigned> temp_file_counter{0};
 
 // The file about to be replaced, open for reading, when it is a regular file large enough that
 // giving back its space takes long; -1 otherwise. Opened without waiting (a FIFO would block).
-int open_large_old_file(const std::string& path) {
+int open_large_old_file(int dir_fd, const std::string& name) {
   static constexpr off_t k_large = off_t{4} << 20;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+  const int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= k_large) return fd;
@@ -311,44 +325,70 @@ bool ATOMIC_FILE_WRITER::fail(const std::string& what, int err) {
 }
 
 bool ATOMIC_FILE_WRITER::open(const std::string& path, std::string* error) {
+  if (m_dir_fd >= 0 || !m_path.empty()) return in_use(path, error);
+  const fs::path target(path);
+  if (path.empty() || !target.has_filename()) return open_in(-1, "", path, "", error);
+  // The directory is opened once: the temporary is made, renamed and removed in it, and it is what
+  // is synced, whatever is renamed into its place meanwhile.
+  const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
+  DIR_HANDLE handle;
+  std::string why;
+  if (!open_directory(dir, &handle, &why)) {
+    m_path = path;
+    fail("cannot create a temporary file in \"" + dir + "\": " + why, 0);
+    if (error) *error = m_error;
+    return false;
+  }
+  return open_in(handle.release(), target.filename().string(), path, dir, error);
+}
+
+bool ATOMIC_FILE_WRITER::open(const DIR_HANDLE& dir, const std::string& name, std::string* error) {
+  if (m_dir_fd >= 0 || !m_path.empty()) return in_use(dir.path_of(name), error);
+  const bool plain = !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+  const int dir_fd = plain && dir.is_open() ? ::fcntl(dir.fd(), F_DUPFD_CLOEXEC, 0) : -1;
+  return open_in(dir_fd, plain ? name : "", dir.path_of(name), dir.path().empty() ? "." : dir.path(), error);
+}
+
+bool ATOMIC_FILE_WRITER::in_use(const std::string& path, std::string* error) {
+  if (error) *error = "cannot write \"" + path + "\": the writer is already in use";
+  return false;
+}
+
+bool ATOMIC_FILE_WRITER::open_in(int dir_fd, const std::string& name, const std::string& path,
+                                 const std::string& dir_text, std::string* error) {
   auto failed = [&](const std::string& what, int err) {
     fail(what, err);
     if (error) *error = m_error;
+    close_dir();
     return false;
   };
-  if (m_fd >= 0 || !m_path.empty()) {
-    if (error) *error = "cannot write \"" + path + "\": the writer is already in use";
-    return false;
-  }
   m_path = path;
+  m_dir_fd = dir_fd;
   if (path.empty()) return failed("empty file name", 0);
+  if (name.empty()) return failed("not a file name", 0);
+  // A closed handle is a directory that is not there.
+  if (dir_fd < 0) return failed("cannot create a temporary file in \"" + dir_text + "\"", ENOENT);
 
-  const fs::path target(path);
-  if (!target.has_filename()) return failed("not a file name", 0);
   // A link is refused, never followed: a link planted in a project would turn the write on any file
   // the user can write. Anything but a regular file is refused before a byte is written.
   struct stat old_stat {};
-  const bool exists = ::lstat(path.c_str(), &old_stat) == 0;
+  const bool exists = ::fstatat(dir_fd, name.c_str(), &old_stat, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && S_ISDIR(old_stat.st_mode)) return failed("cannot replace the file", EISDIR);
   if (const char* why = exists ? not_a_file(old_stat) : nullptr) return failed(why, 0);
-  fs::path dir = target.parent_path();
-  if (dir.empty()) dir = ".";
 
   // The temporary lives beside the target so that the rename stays within one file system.
   std::string temp_name;
   for (int attempt = 0; m_fd < 0; ++attempt) {
-    temp_name = (dir / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                        std::to_string(temp_file_counter.fetch_add(1))))
-                    .string();
-    m_fd = ::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    temp_name = "." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
+                std::to_string(temp_file_counter.fetch_add(1));
+    m_fd = ::openat(dir_fd, temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     const int err = m_fd < 0 ? errno : 0;
     if (m_fd < 0 && (err != EEXIST || attempt >= 100)) {
-      return failed("cannot create a temporary file in \"" + dir.string() + "\"", err);
+      return failed("cannot create a temporary file in \"" + dir_text + "\"", err);
     }
   }
   m_temp = std::move(temp_name);  // only a file this writer made is ever removed
-  m_target = target.string();
-  m_dir = dir.string();
+  m_target = name;
 
   if (exists) {
     // Best effort: a file that cannot take the old permissions is still written correctly.
@@ -408,8 +448,8 @@ bool ATOMIC_FILE_WRITER::commit(std::string* error) {
   const int close_err = closed == 0 ? 0 : errno;
   m_fd = -1;
   if (closed != 0) return finish(fail("close failed", close_err));
-  const int old_fd = open_large_old_file(m_target);
-  if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+  const int old_fd = open_large_old_file(m_dir_fd, m_target);
+  if (::renameat(m_dir_fd, m_temp.c_str(), m_dir_fd, m_target.c_str()) != 0) {
     if (old_fd >= 0) ::close(old_fd);
     return finish(fail("cannot replace the file", errno));
   }
@@ -417,11 +457,8 @@ bool ATOMIC_FILE_WRITER::commit(std::string* error) {
 
   // Make the rename itself durable. The new contents are already in place, so a directory that
   // cannot be synced does not make the write fail.
-  const int dir_fd = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    (void)::fsync(dir_fd);
-    ::close(dir_fd);
-  }
+  (void)::fsync(m_dir_fd);  // a directory held without reading rights cannot be synced
+  close_dir();
   if (old_fd >= 0) {
     // The old file's blocks and pages are given back when its last reference goes, which for a
     // file of hundreds of MB takes about as long as a third of writing it. Its last reference is
@@ -437,15 +474,30 @@ void ATOMIC_FILE_WRITER::abandon() {
   m_write_back.reset();  // before the file it uses is closed
   if (m_fd >= 0) ::close(m_fd);
   m_fd = -1;
-  if (m_temp.empty()) return;
-  ::unlink(m_temp.c_str());
-  m_temp.clear();
-  if (m_error.empty()) m_error = "cannot write \"" + m_path + "\": the write was abandoned";
+  if (!m_temp.empty()) {
+    ::unlinkat(m_dir_fd, m_temp.c_str(), 0);
+    m_temp.clear();
+    if (m_error.empty()) m_error = "cannot write \"" + m_path + "\": the write was abandoned";
+  }
+  close_dir();
+}
+
+void ATOMIC_FILE_WRITER::close_dir() {
+  if (m_dir_fd >= 0) ::close(m_dir_fd);
+  m_dir_fd = -1;
 }
 
 bool write_file_atomic(const std::string& path, std::string_view contents, std::string* error) {
   ATOMIC_FILE_WRITER out;
   if (!out.open(path, error)) return false;
+  out.write(contents);
+  return out.commit(error);
+}
+
+bool write_file_atomic(const DIR_HANDLE& dir, const std::string& name, std::string_view contents,
+                       std::string* error) {
+  ATOMIC_FILE_WRITER out;
+  if (!out.open(dir, name, error)) return false;
   out.write(contents);
   return out.commit(error);
 }
@@ -457,12 +509,14 @@ bool regular_file_is_readable(const std::string& path, std::string* reason) {
   return true;
 }
 
-bool read_file_text(const std::string& path, std::string* text, std::string* reason) {
+namespace {
+
+// The whole of the file open at `fd` (which it closes), as read_file_text gives it.
+bool read_opened_text(int fd, std::string* text, std::string* reason) {
   auto fail = [&](int err) {
     if (reason) *reason = std::strerror(err != 0 ? err : EIO);
     return false;
   };
-  const int fd = open_regular_file(path, O_RDONLY, reason);
   if (fd < 0) return false;
   const CLOSE_FD closer{fd};
   struct stat st {};
@@ -492,6 +546,17 @@ bool read_file_text(const std::string& path, std::string* text, std::string* rea
   contents.resize(used);
   *text = std::move(contents);
   return true;
+}
+
+}  // namespace
+
+bool read_file_text(const std::string& path, std::string* text, std::string* reason) {
+  return read_opened_text(open_regular_file(path, O_RDONLY, reason), text, reason);
+}
+
+bool read_file_text_at(const DIR_HANDLE& dir, const std::string& name, std::string* text,
+                       std::string* reason) {
+  return read_opened_text(open_regular_file_at(dir, name, O_RDONLY, reason), text, reason);
 }
 
 }  // namespace platform

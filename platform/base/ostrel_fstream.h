@@ -21,7 +21,10 @@
 //   the new, never a part: a temporary file beside the target, written, flushed and synced, then
 //   renamed over the target. Every writer of the library's files goes through it. A target that is a
 //   symbolic link, a directory or anything but a regular file is refused before anything is written
-//   (file_may_be_replaced): the writer replaces files, never what a link points to.
+//   (file_may_be_replaced): the writer replaces files, never what a link points to. The target's
+//   directory is opened once, or given as a handle (dir_handle.h), and the temporary is made,
+//   renamed, synced and removed relative to it, so all of that happens in one directory whatever is
+//   renamed into its place meanwhile.
 // - platform::ATOMIC_FILE_WRITER is the same write in pieces, for files too large to build in memory
 //   first: the pieces go to the temporary as they come, commit() syncs and renames it. A writer that
 //   fails or is dropped before commit() removes its temporary and leaves the target as it was. Once
@@ -43,6 +46,8 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include "platform/base/dir_handle.h"
 
 class FIO_PATH {
  public:
@@ -105,6 +110,9 @@ inline constexpr const char* k_file_is_link = "a symbolic link, which is never w
 // through a link at the last component (k_file_is_link). O_TRUNC empties the file only once it is
 // known to be a regular file. A new file gets 0666 less the umask.
 int open_regular_file(const std::string& path, int flags, std::string* reason = nullptr);
+// open_regular_file of the file `name` in the directory `dir` (dir_handle.h), opened relative to it.
+int open_regular_file_at(const DIR_HANDLE& dir, const std::string& name, int flags,
+                         std::string* reason = nullptr);
 
 // open_regular_file for C stdio: `mode` is fopen's ("r", "w", "a", with "+" and "b"); null with the
 // reason in *reason (when not null).
@@ -191,6 +199,9 @@ class ostrel_fstream : public OSTREL_FILE_STREAM<std::iostream, std::ios_base::o
 // a text naming the path in *error (when error is not null); the target is then unchanged and no
 // temporary file is left behind.
 bool write_file_atomic(const std::string& path, std::string_view contents, std::string* error);
+// The same for the file `name` in the directory `dir`: made, renamed and synced relative to it.
+bool write_file_atomic(const DIR_HANDLE& dir, const std::string& name, std::string_view contents,
+                       std::string* error);
 
 // Replaces the file at `path` atomically with bytes written in pieces:
 //     platform::ATOMIC_FILE_WRITER out;
@@ -206,8 +217,12 @@ class ATOMIC_FILE_WRITER {
   ATOMIC_FILE_WRITER& operator=(const ATOMIC_FILE_WRITER&) = delete;
 
   // Makes the temporary for `path`; false with the reason in *error (when not null). A writer opens
-  // one file in its life.
+  // one file in its life. The directory of `path` is opened once, following links as given: the
+  // temporary is made, renamed over the target and removed relative to it, and it is what is synced.
   bool open(const std::string& path, std::string* error);
+  // The same for the file `name` (one component) in the directory `dir`, which the writer keeps a
+  // descriptor of until it is done; messages name dir.path_of(name).
+  bool open(const DIR_HANDLE& dir, const std::string& name, std::string* error);
   // Appends bytes to the temporary; false when the writer is not open or any write failed.
   bool write(std::string_view bytes);
   // Bytes appended so far.
@@ -227,16 +242,22 @@ class ATOMIC_FILE_WRITER {
   class WRITE_BACK;
 
   bool fail(const std::string& what, int err);
+  static bool in_use(const std::string& path, std::string* error);
+  // Takes `dir_fd` (closed by the writer; -1: the directory could not be had) and makes the
+  // temporary for `name` in it; `path` and `dir_text` name the target and the directory in messages.
+  bool open_in(int dir_fd, const std::string& name, const std::string& path, const std::string& dir_text,
+               std::string* error);
+  void close_dir();
   // Ends the write-back, if any; false (with the failure kept) when one of its syncs failed.
   bool stop_write_back();
 
   // The write-back is given the written bytes every this many of them.
   static constexpr uint64_t k_write_back_step = uint64_t{8} << 20;
 
-  std::string m_path;  // as given, for messages
-  std::string m_target;
-  std::string m_dir;
+  std::string m_path;    // as given, for messages
+  std::string m_target;  // the names of the target and the temporary in the directory m_dir_fd
   std::string m_temp;
+  int m_dir_fd = -1;
   std::string m_error;  // the first failure's text
   int m_fd = -1;
   uint64_t m_written = 0;  // bytes written so far
@@ -249,6 +270,9 @@ class ATOMIC_FILE_WRITER {
 // then unchanged. Anything but a regular file (or a link to one) is refused unread and at once: a
 // device may never end, a FIFO may never be written.
 bool read_file_text(const std::string& path, std::string* text, std::string* reason = nullptr);
+// The same for the file `name` in the directory `dir`, opened relative to it.
+bool read_file_text_at(const DIR_HANDLE& dir, const std::string& name, std::string* text,
+                       std::string* reason = nullptr);
 
 // Whether `path` is a regular file (or a link to one) that this process can open for reading. False
 // with the reason in *reason (when not null): the system's ("No such file or directory",

@@ -70,13 +70,13 @@ std::string CMP_FACADE::get_project_file_path() const {
 
 bool CMP_FACADE::write_report_folder(const RDB_FOLDER_OBJECT& folder, const std::string& stage,
                                      std::string* error) const {
-  const std::string dir = platform::khd_db_dir_path(m_project_dir);
+  platform::DIR_HANDLE db;
   std::string why;
-  if (!platform::khd_make_project_dir(m_project_dir, dir, nullptr, &why)) {
+  if (!platform::khd_open_db_dir(m_project_dir, true, &db, nullptr, &why)) {
     if (error != nullptr) *error = why;
     return false;
   }
-  return rdb_write_folder_files(folder, dir, m_revision, stage, error);
+  return rdb_write_folder_files(folder, db, m_revision, stage, error);
 }
 
 std::string CMP_FACADE::get_settings_file_path() const {

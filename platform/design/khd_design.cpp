@@ -2,12 +2,17 @@
 // commit), and the re-reading of instance assignments from the settings file.
 #include "platform/design/khd_design.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "platform/base/dir_handle.h"
 #include "platform/base/ostrel_fstream.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_project_files.h"
@@ -43,19 +48,35 @@ bool KHD_DATABASE_UTILS::fail(const std::string& why, std::string* error) {
   return false;
 }
 
+bool KHD_DATABASE_UTILS::open_database_dir(bool make, bool* made, std::string* error) {
+  if (made != nullptr) *made = false;
+  if (m_db.is_open()) return true;
+  return platform::khd_open_db_dir(m_design->get_project_dir(), make, &m_db, made, error);
+}
+
+void KHD_DATABASE_UTILS::use_database_dir(platform::DIR_HANDLE db) {
+  if (db.is_open()) m_db = std::move(db);
+}
+
+bool KHD_DATABASE_UTILS::has_version_index(std::string* error) {
+  return open_database_dir(false, nullptr, error) &&
+         platform::file_exists_at(m_db, platform::khd_db_info_name(m_design->get_revision()));
+}
+
 KHD_SNAPSHOT KHD_DATABASE_UTILS::get_latest_snapshot() {
   std::vector<uint64_t> ids;
   std::string error;
-  const std::string path =
-      platform::khd_snapshot_list_path(m_design->get_project_dir(), m_design->get_revision());
+  const std::string& revision = m_design->get_revision();
   m_latest_failed = false;
-  if (!platform::khd_read_snapshot_list(path, &ids, &error)) {
+  if (!open_database_dir(false, nullptr, &error) ||
+      !platform::khd_read_snapshot_list(m_db, revision, &ids, &error)) {
     m_latest_failed = true;
     m_last_error = error;
     return KHD_NO_SNAPSHOT;
   }
   if (ids.empty()) {
-    m_last_error = path + ": revision \"" + m_design->get_revision() + "\" has no compiled snapshot";
+    m_last_error = platform::khd_snapshot_list_path(m_design->get_project_dir(), revision) + ": revision \"" +
+                   revision + "\" has no compiled snapshot";
     m_latest_failed = true;
     return KHD_NO_SNAPSHOT;
   }
@@ -70,23 +91,23 @@ bool KHD_DATABASE_UTILS::load_design(KHD_SNAPSHOT snapshot, int /*load_type*/, K
     if (m_latest_failed) return fail(m_last_error, error);
     return fail(platform::khd_snapshot_list_path(dir, revision) + ": no snapshot given to load", error);
   }
+  std::string why;
+  if (!open_database_dir(false, nullptr, &why)) return fail(why, error);
   // A database written by another version is refused before its payload is read.
-  const std::string info_path = platform::khd_db_info_path(dir, revision);
-  std::error_code ec;
-  if (std::filesystem::exists(info_path, ec)) {
+  if (platform::file_exists_at(m_db, platform::khd_db_info_name(revision))) {
     DBM_INFO_DATA info;
-    std::string why;
-    if (!DBM_INFO::read(info_path, &info, &why)) return fail(why, error);
+    if (!DBM_INFO::read(m_db, revision, &info, &why)) return fail(why, error);
     if (info.version_index != ver_get_current_version_index_number()) {
-      return fail(info_path + ": the database has version index " + std::to_string(info.version_index) +
-                      ", this build reads " + std::to_string(ver_get_current_version_index_number()),
+      return fail(m_db.path_of(platform::khd_db_info_name(revision)) + ": the database has version index " +
+                      std::to_string(info.version_index) + ", this build reads " +
+                      std::to_string(ver_get_current_version_index_number()),
                   error);
     }
   }
+  const std::string name = platform::khd_snapshot_name(revision, snapshot);
   const std::string path = platform::khd_snapshot_path(dir, revision, snapshot);
-  std::string why;
   platform::KHD_FILE_TEXT text;
-  if (!platform::khd_map_whole_file(path, &text, &why)) return fail(why, error);
+  if (!platform::khd_map_whole_file(m_db, name, &text, &why)) return fail(why, error);
   std::unique_ptr<KHD_DESIGN_STATE> state;
   std::string file_revision;
   uint64_t file_id = 0;
@@ -115,9 +136,11 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
   const std::string& dir = m_design->get_project_dir();
   const std::string& revision = m_design->get_revision();
   KHD_DESIGN_STATE* state = m_design->get_current_state();
-  const std::string list_path = platform::khd_snapshot_list_path(dir, revision);
-  if (state == nullptr)
-    return fail(list_path + ": revision \"" + revision + "\" has nothing to commit", error);
+  if (state == nullptr) {
+    return fail(platform::khd_snapshot_list_path(dir, revision) + ": revision \"" + revision +
+                    "\" has nothing to commit",
+                error);
+  }
   std::string why;
   // The next id is read and taken under the revision lock, so two commits never pick the same id
   // and the list and version index never miss a snapshot. A caller that holds the lock for its
@@ -125,61 +148,76 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
   const std::unique_ptr<platform::KHD_REVISION_LOCK> lock = platform::KHD_REVISION_LOCK::acquire(
       dir, revision, platform::KHD_LOCK_MODE::exclusive, platform::khd_revision_lock_wait(), nullptr, &why);
   if (!lock) return fail(why, error);
-  std::vector<uint64_t> ids;
-  if (!platform::khd_read_snapshot_list(list_path, &ids, &why)) return fail(why, error);
-  const KHD_SNAPSHOT next = ids.empty() ? 1 : ids.back() + 1;
-  const std::string path = platform::khd_snapshot_path(dir, revision, next);
-  std::error_code ec;
-  const std::string db_dir = platform::khd_db_dir_path(dir);
+  // Every read, write, rename and removal of the commit is relative to the one handle of db/ (the
+  // one the snapshot was loaded through, when it was): all of them land in one directory, the
+  // project's when it was opened, and none where a link exchanged for it meanwhile leads.
   bool made_dir = false;
-  if (!platform::khd_make_project_dir(dir, db_dir, &made_dir, &why)) return fail(why, error);
+  if (!open_database_dir(true, &made_dir, &why)) return fail(why, error);
+  const auto unmake_dir = [&] {
+    if (!made_dir) return;
+    // Only the directory this commit made goes, and only while it is empty: whatever another
+    // program put in its place meanwhile stays.
+    struct stat made {};
+    struct stat there {};
+    const bool known = ::fstat(m_db.fd(), &made) == 0;
+    m_db.close();
+    platform::DIR_HANDLE project;
+    const std::string name = std::filesystem::path(platform::khd_db_dir_path(dir)).filename().string();
+    if (known && platform::open_directory(dir, &project) &&
+        ::fstatat(project.fd(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        there.st_dev == made.st_dev && there.st_ino == made.st_ino)
+      ::unlinkat(project.fd(), name.c_str(), AT_REMOVEDIR);
+  };
+  std::vector<uint64_t> ids;
+  if (!platform::khd_read_snapshot_list(m_db, revision, &ids, &why)) return fail(why, error);
+  const KHD_SNAPSHOT next = ids.empty() ? 1 : ids.back() + 1;
+  const std::string name = platform::khd_snapshot_name(revision, next);
   // The version index is replaced before the list and put back should the list fail: one that is there
   // but cannot be read could not be put back, and stops the commit before anything is written.
-  const std::string info_path = platform::khd_db_info_path(dir, revision);
+  const std::string info_name = platform::khd_db_info_name(revision);
   std::string info_before;
   std::string unread;
-  const bool had_info = platform::read_file_text(info_path, &info_before, &unread);
+  const bool had_info = platform::read_file_text_at(m_db, info_name, &info_before, &unread);
   if (!had_info && unread != std::strerror(ENOENT)) {
-    return fail(info_path + ": cannot read the version index: " + unread, error);
+    return fail(m_db.path_of(info_name) + ": cannot read the version index: " + unread, error);
   }
   // The previous snapshot is most often the same design, a few edits apart: its size foretells the
   // width of the new one's netlist byte count, which the payload's header gives before the text.
   uint64_t like_bytes = 0;
-  if (!ids.empty()) {
-    const uintmax_t size =
-        std::filesystem::file_size(platform::khd_snapshot_path(dir, revision, ids.back()), ec);
-    if (!ec) like_bytes = size;
-  }
-  if (!platform::khd_write_snapshot_file(path, revision, next, *state->get_chip_entry(), *state->get_hdb(),
-                                         like_bytes, &why)) {
-    if (made_dir) std::filesystem::remove(db_dir, ec);  // only while it is empty
+  struct stat previous {};
+  if (!ids.empty() &&
+      ::fstatat(m_db.fd(), platform::khd_snapshot_name(revision, ids.back()).c_str(), &previous, 0) == 0)
+    like_bytes = static_cast<uint64_t>(previous.st_size);
+  if (!platform::khd_write_snapshot_file(m_db, name, revision, next, *state->get_chip_entry(),
+                                         *state->get_hdb(), like_bytes, &why)) {
+    unmake_dir();
     return fail(why, error);
   }
   // Until the list names it, the new payload is nobody's: the list is written last, and a version
   // index or list that cannot be written takes the payload away again, so that the project stays as
   // it was. A run killed before the list is written leaves the previous snapshot the latest.
-  const auto undo = [&] {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-  };
+  const auto undo = [&] { ::unlinkat(m_db.fd(), name.c_str(), 0); };
   DBM_INFO_DATA info;
   info.version_index = ver_get_current_version_index_number();
   info.revision = revision;
   info.latest_snapshot = next;
-  if (!DBM_INFO::write(info_path, info, &why)) {
+  if (!DBM_INFO::write(m_db, info, &why)) {
     undo();
     return fail(why, error);
   }
   ids.push_back(next);
-  if (!platform::khd_write_snapshot_list(list_path, ids, &why)) {
+  if (!platform::khd_write_snapshot_list(m_db, revision, ids, &why)) {
     // The index goes back as it was (gone, when there was none). Should that fail, it names a snapshot
     // nothing lists (as after a run killed at this point): that decides nothing, and the next commit
     // writes it again.
     std::string undo_why;
-    std::error_code removed;
-    const bool restored = had_info ? platform::write_file_atomic(info_path, info_before, &undo_why)
-                                   : std::filesystem::remove(info_path, removed) || !removed;
-    if (removed) undo_why = info_path + ": " + removed.message();
+    bool restored = true;
+    if (had_info) {
+      restored = platform::write_file_atomic(m_db, info_name, info_before, &undo_why);
+    } else if (::unlinkat(m_db.fd(), info_name.c_str(), 0) != 0 && errno != ENOENT) {
+      restored = false;
+      undo_why = m_db.path_of(info_name) + ": " + std::strerror(errno);
+    }
     undo();
     if (!restored) {
       why += "; the version index names snapshot " + std::to_string(next) + " until the next commit (" +

@@ -24,6 +24,8 @@
 //     and device are unchanged and get_last_error() names the file and what is wrong.
 //   - A commit writes the payload, then the version index, then the list, each atomically; the list
 //     decides which snapshot is the latest, so an interrupted commit leaves the previous one in force.
+//   - The files of db/ are read and written relative to one handle of it (see use_database_dir), so a
+//     snapshot is loaded from, and its successor committed into, the same directory.
 //   - Attaching another facade, or destroying the attached one, closes every design.
 //   - A design's top partition is a view of its current state, never a copy: after a load replaces
 //     the state, the partition answers for the new one.
@@ -34,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/dir_handle.h"
 #include "platform/base/ktl_geometry.h"
 
 class CDB_ATOM_NETLIST;
@@ -94,12 +97,25 @@ class KHD_DATABASE_UTILS {
   bool commit(KHD_SNAPSHOT* id, std::string* error);
   const std::string& get_last_error() const { return m_last_error; }
 
+  // The database directory db/ is opened once, by the first of these calls that finds it (a commit
+  // makes it when missing), never through a link (platform::khd_open_db_dir), and every later read
+  // and write goes through that handle: a commit writes where its snapshot was loaded from, also
+  // when another program renames something into db/'s place meanwhile. A caller that opened db/
+  // itself (to read the snapshot it commits the successor of) hands its handle over here; a closed
+  // one changes nothing.
+  void use_database_dir(platform::DIR_HANDLE db);
+  // Whether the revision's version index is in db/; false with *error (when not null) set when db/
+  // cannot be opened.
+  bool has_version_index(std::string* error = nullptr);
+
  private:
   bool fail(const std::string& why, std::string* error);
+  bool open_database_dir(bool make, bool* made, std::string* error);
 
   KHD_DESIGN* m_design;
   std::string m_last_error;
   bool m_latest_failed = false;
+  platform::DIR_HANDLE m_db;
 };
 
 // A partition of a design. Every design has the top partition (id 0, "root_partition"), which

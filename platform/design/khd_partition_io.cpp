@@ -20,6 +20,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/base/dir_handle.h"
 #include "platform/base/file_error.h"
 #include "platform/base/gen_helpers.h"
 #include "platform/base/huge_pages.h"
@@ -88,23 +89,30 @@ bool read_settings(const std::string& dir, const std::string& revision, SETTINGS
   return true;
 }
 
-// The latest snapshot of the revision as a new state (its device is not made current).
-bool read_latest_state(const std::string& dir, const std::string& revision,
+// The revision's database directory db/, opened once for the whole operation (never through a
+// link): the latest snapshot is read through it and its successor committed through it.
+bool open_db(const std::string& dir, DIR_HANDLE* db, std::string* error) {
+  return khd_open_db_dir(dir, false, db, nullptr, error);
+}
+
+// The latest snapshot of the revision in `db` as a new state (its device is not made current).
+bool read_latest_state(const DIR_HANDLE& db, const std::string& revision,
                        std::unique_ptr<KHD_DESIGN_STATE>* state, uint64_t* id, std::string* error,
                        std::string* file_text = nullptr) {
-  const std::string list_path = khd_snapshot_list_path(dir, revision);
+  const std::string list_name = khd_snapshot_list_name(revision);
   std::vector<uint64_t> ids;
-  std::error_code ec;
-  if (!std::filesystem::exists(list_path, ec)) {
-    return fail(error, list_path + ": revision \"" + revision + "\" has no compiled snapshot");
+  if (!file_exists_at(db, list_name)) {
+    return fail(error, db.path_of(list_name) + ": revision \"" + revision + "\" has no compiled snapshot");
   }
-  if (!khd_read_snapshot_list(list_path, &ids, error)) return false;
-  if (ids.empty()) return fail(error, list_path + ": the list holds no snapshot");
-  const std::string path = khd_snapshot_path(dir, revision, ids.back());
+  if (!khd_read_snapshot_list(db, revision, &ids, error)) return false;
+  if (ids.empty()) return fail(error, db.path_of(list_name) + ": the list holds no snapshot");
+  const std::string name = khd_snapshot_name(revision, ids.back());
+  const std::string path = db.path_of(name);
   // A caller that keeps the text gets it read; one that only wants the state, mapped.
   std::string text;
   KHD_FILE_TEXT mapped;
-  if (file_text != nullptr ? !khd_read_whole_file(path, &text, error) : !khd_map_whole_file(path, &mapped, error))
+  if (file_text != nullptr ? !khd_read_whole_file(db, name, &text, error)
+                           : !khd_map_whole_file(db, name, &mapped, error))
     return false;
   std::string file_revision;
   if (!khd_parse_snapshot_text(file_text != nullptr ? std::string_view(text) : mapped.view(), path, state,
@@ -119,8 +127,9 @@ bool read_latest_state(const std::string& dir, const std::string& revision,
 
 // Commits what an import made as the revision's next snapshot, once the design passes the import
 // check: a design the check refuses is not saved, and the error names its atoms. `where` is the
-// file the design came from, `subject` what it is ("the design", "the converted design").
-bool commit_state(const std::string& dir, const std::string& revision,
+// file the design came from, `subject` what it is ("the design", "the converted design"). `db` is
+// the handle the design was read through (closed when none was read): the commit goes through it.
+bool commit_state(const std::string& dir, DIR_HANDLE db, const std::string& revision,
                   std::unique_ptr<KHD_DESIGN_STATE> state, const std::string& where,
                   const std::string& subject, uint64_t* id, std::string* error) {
   const KHD_IMPORT_CHECK check = khd_check_netlist_for_import(state->get_chip_entry()->get_atom_netlist());
@@ -129,6 +138,7 @@ bool commit_state(const std::string& dir, const std::string& revision,
                            " fails the import check, so nothing is saved: " + khd_import_check_text(check));
   }
   KHD_DESIGN design(dir, revision);
+  design.get_database_utils()->use_database_dir(std::move(db));
   design.set_current_state(std::move(state));
   KHD_SNAPSHOT next = KHD_NO_SNAPSHOT;
   if (!design.get_database_utils()->commit(&next, error)) return false;
@@ -882,11 +892,28 @@ std::string khd_metadata_path(const std::string& project_dir, const std::string&
 
 // ---- design import ----
 
-// The directory an output file goes into, made when missing (never through a link in the
-// project); a file named without one goes into the working directory.
-static bool make_parent_dir(const std::string& project_dir, const std::string& file, std::string* error) {
-  const std::filesystem::path dir = std::filesystem::path(file).parent_path();
-  return dir.empty() || khd_make_project_dir(project_dir, dir.string(), nullptr, error);
+// The directory of a file an action reads or writes, opened once (made when missing for a file to
+// be written) by khd_open_project_dir's rule: never through a link in the project. A file named
+// without a directory is the working directory's, named bare in messages. *name gets the file's
+// name in the directory.
+static bool open_file_dir(const std::string& project_dir, const std::string& file, bool make, DIR_HANDLE* dir,
+                          std::string* name, std::string* error) {
+  const std::filesystem::path path(file);
+  *name = path.filename().string();
+  if (path.has_parent_path())
+    return khd_open_project_dir(project_dir, path.parent_path().string(), make, dir, nullptr, error);
+  if (!khd_open_project_dir(project_dir, ".", make, dir, nullptr, error)) return false;
+  *dir = DIR_HANDLE(dir->release(), "");
+  return true;
+}
+
+// Writes `text` to `file` atomically, through its directory's handle (open_file_dir).
+static bool write_output(const std::string& project_dir, const std::string& file, std::string_view text,
+                         std::string* error) {
+  DIR_HANDLE dir;
+  std::string name;
+  return open_file_dir(project_dir, file, true, &dir, &name, error) &&
+         write_file_atomic(dir, name, text, error);
 }
 
 bool khd_export_design(const std::string& project_dir, const std::string& revision, const std::string& file,
@@ -896,8 +923,11 @@ bool khd_export_design(const std::string& project_dir, const std::string& revisi
   std::unique_ptr<KHD_DESIGN_STATE> state;
   std::string text;
   uint64_t snapshot = 0;
-  if (!read_latest_state(project_dir, revision, &state, &snapshot, error, &text)) return false;
-  if (!make_parent_dir(project_dir, file, error) || !write_file_atomic(file, text, error)) return false;
+  DIR_HANDLE db;
+  if (!open_db(project_dir, &db, error) ||
+      !read_latest_state(db, revision, &state, &snapshot, error, &text) ||
+      !write_output(project_dir, file, text, error))
+    return false;
   if (id != nullptr) *id = snapshot;
   return true;
 }
@@ -905,7 +935,11 @@ bool khd_export_design(const std::string& project_dir, const std::string& revisi
 bool khd_import_design(const std::string& project_dir, const std::string& revision, const std::string& file,
                        uint64_t* id, std::string* error) {
   KHD_FILE_TEXT text;
-  if (!khd_map_whole_file(file, &text, error)) return false;
+  DIR_HANDLE file_dir;
+  std::string file_name;
+  if (!open_file_dir(project_dir, file, false, &file_dir, &file_name, error) ||
+      !khd_map_whole_file(file_dir, file_name, &text, error))
+    return false;
   std::unique_ptr<KHD_DESIGN_STATE> state;
   std::string file_revision;
   uint64_t file_id = 0;
@@ -924,7 +958,7 @@ bool khd_import_design(const std::string& project_dir, const std::string& revisi
   }
   // The names of an exported design are rooted at its own revision; the snapshot writer writes them
   // below whatever root the importing revision has.
-  return commit_state(project_dir, revision, std::move(state), file, "the design", id, error);
+  return commit_state(project_dir, DIR_HANDLE(), revision, std::move(state), file, "the design", id, error);
 }
 
 // ---- block export and import ----
@@ -933,7 +967,9 @@ bool khd_export_block(const std::string& project_dir, const std::string& revisio
                       const std::string& file, std::string* error) {
   std::unique_ptr<KHD_DESIGN_STATE> state;
   uint64_t snapshot = 0;
-  if (!read_latest_state(project_dir, revision, &state, &snapshot, error)) return false;
+  DIR_HANDLE db;
+  if (!open_db(project_dir, &db, error) || !read_latest_state(db, revision, &state, &snapshot, error))
+    return false;
   CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
   std::vector<CDB_ATOM_NODE*> chain;
   if (!block_chain(*chip->get_atom_netlist(), block, &chain)) {
@@ -985,13 +1021,19 @@ bool khd_export_block(const std::string& project_dir, const std::string& revisio
   for (const auto& assignment : settings.ns->get_assignments()) {
     if (path_in_block(assignment->get_target(), block)) out.assignments.push_back(hdb_assignment_line(*assignment));
   }
-  return make_parent_dir(project_dir, file, error) && write_file_atomic(file, khd_block_text(out), error);
+  return write_output(project_dir, file, khd_block_text(out), error);
 }
 
 bool khd_import_block(const std::string& project_dir, const std::string& revision, const std::string& file,
                       const std::string& block_path, uint64_t* id, std::string* error) {
   std::string text;
-  if (!khd_read_whole_file(file, &text, error)) return false;
+  {
+    DIR_HANDLE file_dir;
+    std::string file_name;
+    if (!open_file_dir(project_dir, file, false, &file_dir, &file_name, error) ||
+        !khd_read_whole_file(file_dir, file_name, &text, error))
+      return false;
+  }
   KHD_BLOCK_FILE block;
   if (!khd_parse_block_text(text, file, &block, error)) return false;
   if (!block_path.empty() && block.block != block_path) {
@@ -1006,8 +1048,10 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
   }
   std::unique_ptr<KHD_DESIGN_STATE> state;
   uint64_t snapshot = 0;
-  if (!read_latest_state(project_dir, revision, &state, &snapshot, error)) return false;
-  const std::string snapshot_path = khd_snapshot_path(project_dir, revision, snapshot);
+  DIR_HANDLE db;
+  if (!open_db(project_dir, &db, error) || !read_latest_state(db, revision, &state, &snapshot, error))
+    return false;
+  const std::string snapshot_path = db.path_of(khd_snapshot_name(revision, snapshot));
   CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
   std::vector<CDB_ATOM_NODE*> chain;
   if (!block_chain(*chip->get_atom_netlist(), block.block, &chain)) {
@@ -1135,7 +1179,7 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
     return fail(error, why);
   }
   uint64_t committed = 0;
-  if (!commit_state(project_dir, revision, std::move(state), file,
+  if (!commit_state(project_dir, std::move(db), revision, std::move(state), file,
                     "the design with block \"" + block.block + "\" in place", &committed, error))
     return false;
   if (id != nullptr) *id = committed;
@@ -1152,11 +1196,15 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
                           uint64_t* atoms, std::string* error) {
   std::unique_ptr<KHD_DESIGN_STATE> state;
   uint64_t snapshot = 0;
-  if (!read_latest_state(project_dir, revision, &state, &snapshot, error)) return false;
-  if (!make_parent_dir(project_dir, file, error)) return false;
+  DIR_HANDLE db;
+  if (!open_db(project_dir, &db, error) || !read_latest_state(db, revision, &state, &snapshot, error))
+    return false;
+  DIR_HANDLE file_dir;
+  std::string file_name;
+  if (!open_file_dir(project_dir, file, true, &file_dir, &file_name, error)) return false;
   // Written as it is made: the metadata of a large design runs to hundreds of MB.
   ATOMIC_FILE_WRITER writer;
-  if (!writer.open(file, error)) return false;
+  if (!writer.open(file_dir, file_name, error)) return false;
   KHD_RECORD_OUT out(&writer);
   std::string& text = out.text();
   const CDB_ATOM_NETLIST* netlist = state->get_chip_entry()->get_atom_netlist();
@@ -1204,7 +1252,7 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
   visit(*netlist);
   if (unnamable != nullptr) {
     writer.abandon();
-    return fail(error, khd_snapshot_path(project_dir, revision, snapshot) + ": " +
+    return fail(error, db.path_of(khd_snapshot_name(revision, snapshot)) + ": " +
                            khd_control_character_name_text(*unnamable) + ", which no line of " + file +
                            " can hold");
   }
@@ -1799,8 +1847,10 @@ bool khd_convert_partitions(const std::string& project_dir, const std::string& r
   }
   std::unique_ptr<KHD_DESIGN_STATE> state;
   uint64_t snapshot = 0;
-  if (!read_latest_state(project_dir, revision, &state, &snapshot, error)) return false;
-  const std::string snapshot_path = khd_snapshot_path(project_dir, revision, snapshot);
+  DIR_HANDLE db;
+  if (!open_db(project_dir, &db, error) || !read_latest_state(db, revision, &state, &snapshot, error))
+    return false;
+  const std::string snapshot_path = db.path_of(khd_snapshot_name(revision, snapshot));
   const auto failed = [&](const std::string& why) { return fail(error, snapshot_path + ": " + why); };
   // The design lives on as its text while it is converted: the netlist goes until the edited text
   // is read back.
@@ -1855,8 +1905,8 @@ bool khd_convert_partitions(const std::string& project_dir, const std::string& r
 
   drop_text(&text);
   state->get_chip_entry()->set_atom_netlist(std::move(netlist));
-  return commit_state(project_dir, revision, std::move(state), snapshot_path, "the converted design", id,
-                      error);
+  return commit_state(project_dir, std::move(db), revision, std::move(state), snapshot_path,
+                      "the converted design", id, error);
 }
 
 }  // namespace platform

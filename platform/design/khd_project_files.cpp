@@ -1,11 +1,17 @@
 // Reading and writing the project file, the snapshot list and the version index.
 #include "platform/design/khd_project_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <set>
 #include <system_error>
 
+#include "platform/base/dir_handle.h"
 #include "platform/base/ostrel_fstream.h"
 #include "platform/design/khd_revision_lock.h"
 #include "platform/design/khd_text.h"
@@ -90,23 +96,33 @@ std::string khd_db_dir_path(const std::string& project_dir) {
   return (std::filesystem::path(project_dir) / "db").string();
 }
 
+std::string khd_snapshot_list_name(const std::string& revision) {
+  return revision + ".snapshots";
+}
+std::string khd_db_info_name(const std::string& revision) {
+  return revision + ".db_info";
+}
+std::string khd_snapshot_name(const std::string& revision, uint64_t id) {
+  return revision + "." + std::to_string(id) + ".kdb";
+}
+
 std::string khd_snapshot_list_path(const std::string& project_dir, const std::string& revision) {
-  return (std::filesystem::path(db_dir(project_dir)) / (revision + ".snapshots")).string();
+  return (std::filesystem::path(db_dir(project_dir)) / khd_snapshot_list_name(revision)).string();
 }
 std::string khd_db_info_path(const std::string& project_dir, const std::string& revision) {
-  return (std::filesystem::path(db_dir(project_dir)) / (revision + ".db_info")).string();
+  return (std::filesystem::path(db_dir(project_dir)) / khd_db_info_name(revision)).string();
 }
 std::string khd_snapshot_path(const std::string& project_dir, const std::string& revision, uint64_t id) {
-  return (std::filesystem::path(db_dir(project_dir)) / (revision + "." + std::to_string(id) + ".kdb"))
-      .string();
+  return (std::filesystem::path(db_dir(project_dir)) / khd_snapshot_name(revision, id)).string();
 }
 
 // ---- directories ----
 
-bool khd_make_project_dir(const std::string& project_dir, const std::string& dir, bool* made,
-                          std::string* error) {
+bool khd_open_project_dir(const std::string& project_dir, const std::string& dir, bool make, DIR_HANDLE* out,
+                          bool* made, std::string* error) {
   namespace fs = std::filesystem;
   if (made != nullptr) *made = false;
+  out->close();
   std::error_code ec;
   const auto absolute = [&](const std::string& path) {
     fs::path full = fs::absolute(fs::path(path), ec);
@@ -116,34 +132,65 @@ bool khd_make_project_dir(const std::string& project_dir, const std::string& dir
   const fs::path target = absolute(dir);
   const fs::path inside = target.lexically_relative(root);
   const auto refuse = [&](const std::string& why) {
+    out->close();
     if (error != nullptr) *error = why;
     return false;
   };
-  const auto cannot = [&](const std::error_code& why) {
-    return refuse(dir + ": cannot make the directory: " + why.message());
+  const auto cannot = [&](const std::string& why) {
+    return refuse(dir + ": cannot " + (make ? "make" : "open") + " the directory: " + why);
   };
+  std::string why;
   if (inside.empty() || *inside.begin() == "..") {
     // Outside the project: the user's own directory, links and all.
-    const bool new_dir = fs::create_directories(target, ec);
-    if (ec) return cannot(ec);
-    if (made != nullptr) *made = new_dir;
+    if (make) {
+      const bool new_dir = fs::create_directories(target, ec);
+      if (ec) return cannot(ec.message());
+      if (made != nullptr) *made = new_dir;
+    }
+    if (open_directory(dir, out, &why)) return true;
+    if (make || fs::exists(fs::symlink_status(target, ec))) return cannot(why);
+    *out = DIR_HANDLE(-1, dir);  // nothing there: nothing to read
     return true;
   }
-  // The project directory itself is "." below it: "<root>/." is judged through the root, which may be
-  // a link (the user's own, as above the project).
-  fs::path at = root;
+  // The project directory is opened as it is named (it may be a link, the user's own, as above the
+  // project); each directory below it is opened relative to the one above it and never through a
+  // link. The project directory itself is "." below it.
+  DIR_HANDLE at;
+  if (!open_directory(project_dir, &at, &why)) return cannot(why);
+  fs::path named = root;
   for (const fs::path& part : inside) {
-    at /= part;
-    const fs::file_status status = fs::symlink_status(at, ec);
-    if (fs::is_symlink(status)) return refuse(at.string() + ": " + k_file_is_link);
-    if (fs::exists(status)) continue;
-    const bool new_dir = fs::create_directory(at, ec);
-    if (ec) return cannot(ec);
-    if (made != nullptr) *made = new_dir;
+    if (part.empty()) continue;  // a trailing separator
+    named /= part;
+    DIR_HANDLE next;
+    bool missing = false;
+    if (!open_directory_at(at, part.string(), &next, &why, &missing)) {
+      if (why == k_file_is_link) return refuse(named.string() + ": " + k_file_is_link);
+      if (!missing) return cannot(why);
+      if (!make) {
+        *out = DIR_HANDLE(-1, dir);  // nothing there: nothing to read
+        return true;
+      }
+      if (::mkdirat(at.fd(), part.c_str(), 0777) != 0 && errno != EEXIST) return cannot(std::strerror(errno));
+      if (!open_directory_at(at, part.string(), &next, &why))
+        return why == k_file_is_link ? refuse(named.string() + ": " + k_file_is_link) : cannot(why);
+      if (made != nullptr) *made = true;
+    }
+    at = std::move(next);
   }
-  if (!fs::is_directory(fs::symlink_status(at, ec)))
-    return cannot(std::make_error_code(std::errc::not_a_directory));
+  // Messages name the files in it by the directory's name as the caller gave it.
+  *out = DIR_HANDLE(at.release(), dir);
   return true;
+}
+
+bool khd_make_project_dir(const std::string& project_dir, const std::string& dir, bool* made,
+                          std::string* error) {
+  DIR_HANDLE handle;
+  return khd_open_project_dir(project_dir, dir, true, &handle, made, error);
+}
+
+bool khd_open_db_dir(const std::string& project_dir, bool make, DIR_HANDLE* out, bool* made,
+                     std::string* error) {
+  return khd_open_project_dir(project_dir, khd_db_dir_path(project_dir), make, out, made, error);
 }
 
 // ---- outputs the user names ----
@@ -387,20 +434,48 @@ bool khd_read_snapshot_list(const std::string& path, std::vector<uint64_t>* ids,
   return khd_parse_snapshot_list(text, path, ids, error);
 }
 
+bool khd_read_snapshot_list(const DIR_HANDLE& db, const std::string& revision, std::vector<uint64_t>* ids,
+                            std::string* error) {
+  const std::string name = khd_snapshot_list_name(revision);
+  struct stat st {};
+  if (!db.is_open() || (::fstatat(db.fd(), name.c_str(), &st, 0) != 0 && errno == ENOENT)) {
+    ids->clear();
+    return true;
+  }
+  std::string text;
+  if (!khd_read_whole_file(db, name, &text, error)) return false;
+  return khd_parse_snapshot_list(text, db.path_of(name), ids, error);
+}
+
 std::string khd_snapshot_list_text(const std::vector<uint64_t>& ids) {
   std::string out = std::string(k_list_word) + " " + std::to_string(k_khd_snapshot_list_version) + "\n";
   for (uint64_t id : ids) out += "snapshot " + std::to_string(id) + "\n";
   return out;
 }
 
-bool khd_write_snapshot_list(const std::string& path, const std::vector<uint64_t>& ids, std::string* error) {
+namespace {
+
+bool check_snapshot_ids(const std::string& path, const std::vector<uint64_t>& ids, std::string* error) {
   for (size_t i = 0; i < ids.size(); ++i) {
     if (ids[i] == 0 || (i > 0 && ids[i] <= ids[i - 1])) {
       *error = path + ": snapshot ids must be positive and ascending";
       return false;
     }
   }
-  return write_file_atomic(path, khd_snapshot_list_text(ids), error);
+  return true;
+}
+
+}  // namespace
+
+bool khd_write_snapshot_list(const std::string& path, const std::vector<uint64_t>& ids, std::string* error) {
+  return check_snapshot_ids(path, ids, error) && write_file_atomic(path, khd_snapshot_list_text(ids), error);
+}
+
+bool khd_write_snapshot_list(const DIR_HANDLE& db, const std::string& revision,
+                             const std::vector<uint64_t>& ids, std::string* error) {
+  const std::string name = khd_snapshot_list_name(revision);
+  return check_snapshot_ids(db.path_of(name), ids, error) &&
+         write_file_atomic(db, name, khd_snapshot_list_text(ids), error);
 }
 
 }  // namespace platform
@@ -470,6 +545,14 @@ bool DBM_INFO::read(const std::string& path, DBM_INFO_DATA* out, std::string* er
   return parse(text, path, out, error);
 }
 
+bool DBM_INFO::read(const platform::DIR_HANDLE& db, const std::string& revision, DBM_INFO_DATA* out,
+                    std::string* error) {
+  const std::string name = platform::khd_db_info_name(revision);
+  std::string text;
+  if (!platform::khd_read_whole_file(db, name, &text, error)) return false;
+  return parse(text, db.path_of(name), out, error);
+}
+
 std::string DBM_INFO::text(const DBM_INFO_DATA& info) {
   std::string out =
       std::string(platform::k_info_word) + " " + std::to_string(platform::k_dbm_info_format_version) + "\n";
@@ -479,12 +562,24 @@ std::string DBM_INFO::text(const DBM_INFO_DATA& info) {
   return out;
 }
 
+namespace {
+
+bool check_info(const std::string& path, const DBM_INFO_DATA& info, std::string* error) {
+  if (info.version_index > 0 && platform::khd_is_valid_design_name(info.revision)) return true;
+  *error = path + ": a version index needs a positive version and a valid revision name";
+  return false;
+}
+
+}  // namespace
+
 bool DBM_INFO::write(const std::string& path, const DBM_INFO_DATA& info, std::string* error) {
-  if (info.version_index <= 0 || !platform::khd_is_valid_design_name(info.revision)) {
-    *error = path + ": a version index needs a positive version and a valid revision name";
-    return false;
-  }
-  return platform::write_file_atomic(path, text(info), error);
+  return check_info(path, info, error) && platform::write_file_atomic(path, text(info), error);
+}
+
+bool DBM_INFO::write(const platform::DIR_HANDLE& db, const DBM_INFO_DATA& info, std::string* error) {
+  const std::string name = platform::khd_db_info_name(info.revision);
+  return check_info(db.path_of(name), info, error) &&
+         platform::write_file_atomic(db, name, text(info), error);
 }
 
 bool DBM_INFO::is_version_consistent(const std::string& file, bool /*report*/, bool /*strict*/) {

@@ -10,7 +10,8 @@
 //       platform::KPF_PROJECT_FILE project;
 //       if (!platform::kpf_read_project_file(dir + "/blinky.kpf", &project, &error)) post(error);
 //   Paths: kpf_project_file_path, khd_settings_file_path, khd_snapshot_list_path, khd_db_info_path,
-//   khd_snapshot_path.
+//   khd_snapshot_path. A run reads and writes the files of db/ by their names in a handle of the
+//   directory it opened once (khd_open_db_dir), never by these paths.
 //   An output file a user names is checked with khd_check_output_outside_database before it is
 //   written, so that no mistyped name replaces a file the project keeps.
 //
@@ -26,6 +27,8 @@
 #include <vector>
 
 namespace platform {
+
+class DIR_HANDLE;
 
 inline constexpr int k_kpf_format_version = 1;
 inline constexpr int k_khd_snapshot_list_version = 1;
@@ -52,13 +55,28 @@ std::string khd_db_dir_path(const std::string& project_dir);
 std::string khd_snapshot_list_path(const std::string& project_dir, const std::string& revision);
 std::string khd_db_info_path(const std::string& project_dir, const std::string& revision);
 std::string khd_snapshot_path(const std::string& project_dir, const std::string& revision, uint64_t id);
+// The names of those three files in db/.
+std::string khd_snapshot_list_name(const std::string& revision);
+std::string khd_db_info_name(const std::string& revision);
+std::string khd_snapshot_name(const std::string& revision, uint64_t id);
 
-// Makes the directory `dir` for files a run writes, with the directories above it where missing.
-// Below `project_dir` no directory on the way may be a symbolic link: a project's files are written
-// in the project, never where a link in it leads (a link above the project, or a directory outside
-// it, is the user's to choose). False with "<link>: a symbolic link, which is never written
-// through" or "<dir>: cannot make the directory: why" in *error (when not null); *made (when not
-// null) says whether `dir` itself was made.
+// Opens the directory `dir` for the files a run reads and writes there, once: the run then reads,
+// makes, renames and removes them relative to the handle (platform::DIR_HANDLE), so that all of
+// them are in the directory it opened, whatever another program renames into its place meanwhile.
+// Below `project_dir` no directory on the way may be a symbolic link: each is opened relative to
+// the one above it, without following a link (O_NOFOLLOW), from a handle of the project directory
+// itself (a link above the project, the project directory, or a directory outside it, is the
+// user's to choose and followed as given). With `make`, `dir` and the directories above it are
+// made where missing, and *made (when not null) says whether `dir` itself was; without it, a
+// missing directory leaves *out closed, and the call succeeds (there is nothing to read). False
+// with "<link>: a symbolic link, which is never written through" or "<dir>: cannot make (open) the
+// directory: why" in *error (when not null). Messages name the files in it below `dir` as given.
+bool khd_open_project_dir(const std::string& project_dir, const std::string& dir, bool make, DIR_HANDLE* out,
+                          bool* made, std::string* error);
+// khd_open_project_dir of the project's database directory db/.
+bool khd_open_db_dir(const std::string& project_dir, bool make, DIR_HANDLE* out, bool* made,
+                     std::string* error);
+// khd_open_project_dir with `make`, for a caller that only needs the directory to be there.
 bool khd_make_project_dir(const std::string& project_dir, const std::string& dir, bool* made,
                           std::string* error);
 
@@ -83,8 +101,14 @@ bool kpf_write_project_file(const std::string& path, const KPF_PROJECT_FILE& pro
 bool khd_parse_snapshot_list(std::string_view text, const std::string& file_name, std::vector<uint64_t>* ids,
                              std::string* error);
 bool khd_read_snapshot_list(const std::string& path, std::vector<uint64_t>* ids, std::string* error);
+// The list of `revision` in the database directory `db`, read relative to it; a closed handle (no
+// db/) reads as an empty list.
+bool khd_read_snapshot_list(const DIR_HANDLE& db, const std::string& revision, std::vector<uint64_t>* ids,
+                            std::string* error);
 std::string khd_snapshot_list_text(const std::vector<uint64_t>& ids);
 bool khd_write_snapshot_list(const std::string& path, const std::vector<uint64_t>& ids, std::string* error);
+bool khd_write_snapshot_list(const DIR_HANDLE& db, const std::string& revision,
+                             const std::vector<uint64_t>& ids, std::string* error);
 
 }  // namespace platform
 
@@ -102,8 +126,13 @@ class DBM_INFO {
   static bool parse(std::string_view text, const std::string& file_name, DBM_INFO_DATA* out,
                     std::string* error);
   static bool read(const std::string& path, DBM_INFO_DATA* out, std::string* error);
+  // The index of `revision` in the database directory `db`, read relative to it.
+  static bool read(const platform::DIR_HANDLE& db, const std::string& revision, DBM_INFO_DATA* out,
+                   std::string* error);
   static std::string text(const DBM_INFO_DATA& info);
   static bool write(const std::string& path, const DBM_INFO_DATA& info, std::string* error);
+  // Writes the index of info.revision in the database directory `db`, relative to it.
+  static bool write(const platform::DIR_HANDLE& db, const DBM_INFO_DATA& info, std::string* error);
 
   // True when the file reads as a version index of a format this build reads. The two flags are
   // the interface's (reporting and strictness switches of the caller); they change nothing here.

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "platform/base/cfg_switches.h"
+#include "platform/base/dir_handle.h"
 #include "platform/base/ostrel_fstream.h"
 #include "platform/design/khd_text.h"
 
@@ -141,14 +142,47 @@ long temp_file_writer(std::string_view name, ACCEPT accept) {
   return khd_parse_count(tail.substr(0, dash), 0x7FFFFFFF, &pid) ? static_cast<long>(pid) : 0;
 }
 
-// The temporary files in `dir` whose writer has ended, of targets `accept` takes.
+// The names of the temporary files in `dir` whose writer has ended, of targets `accept` takes.
 template <typename ACCEPT>
-void find_ended_writers_temp_files(const fs::path& dir, ACCEPT accept, std::vector<std::string>* found) {
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const long pid = temp_file_writer(it->path().filename().string(), accept);
-    if (pid != 0 && process_has_ended(pid)) found->push_back(it->path().string());
+std::vector<std::string> ended_writers_temp_files(const DIR_HANDLE& dir, ACCEPT accept) {
+  std::vector<std::string> names;
+  std::vector<std::string> found;
+  if (!dir.is_open() || !list_directory(dir, &names)) return found;
+  for (std::string& name : names) {
+    const long pid = temp_file_writer(name, accept);
+    if (pid != 0 && process_has_ended(pid)) found.push_back(std::move(name));
   }
+  return found;
+}
+
+// The revision's temporary files of ended writers, each with the directory it is in: the project
+// directory, db/ and export/. The last two are opened relative to the project directory and never
+// through a link, as a run opens them: what a link leads to is no file of this project's writers.
+// `found` gets each directory and the names in it.
+template <typename FOUND>
+void for_each_stale_temp_dir(const std::string& project_dir, const std::string& revision, FOUND found) {
+  const auto of_revision = [&](std::string_view target) { return is_revision_file(target, revision); };
+  DIR_HANDLE project;
+  if (!open_directory(project_dir, &project)) return;
+  found(project, ended_writers_temp_files(project, of_revision));
+  DIR_HANDLE db;
+  if (open_directory_at(project, "db", &db)) found(db, ended_writers_temp_files(db, of_revision));
+  // Block files are named after their block, not the revision; an ended writer's is nobody's.
+  DIR_HANDLE exports;
+  if (open_directory_at(project, "export", &exports)) {
+    const auto of_export = [&](std::string_view target) {
+      return of_revision(target) || is_block_file(target);
+    };
+    found(exports, ended_writers_temp_files(exports, of_export));
+  }
+}
+
+// Removes the revision's temporary files of ended writers, each relative to its directory's handle.
+void remove_stale_temp_files(const std::string& project_dir, const std::string& revision) {
+  for_each_stale_temp_dir(project_dir, revision,
+                          [](const DIR_HANDLE& dir, const std::vector<std::string>& names) {
+                            for (const std::string& name : names) ::unlinkat(dir.fd(), name.c_str(), 0);
+                          });
 }
 
 }  // namespace
@@ -164,12 +198,14 @@ long khd_block_temp_file_writer(std::string_view name) {
 std::vector<std::string> khd_remove_ended_writers_temp_files(const std::string& target) {
   const fs::path path(target);
   const std::string name = path.filename().string();
-  std::vector<std::string> found, removed;
-  if (name.empty()) return removed;
-  find_ended_writers_temp_files(path.has_parent_path() ? path.parent_path() : fs::path("."),
-                                [&](std::string_view of) { return of == name; }, &found);
-  for (std::string& file : found)
-    if (::unlink(file.c_str()) == 0) removed.push_back(std::move(file));
+  std::vector<std::string> removed;
+  DIR_HANDLE dir;
+  if (name.empty() || !open_directory(path.has_parent_path() ? path.parent_path().string() : ".", &dir))
+    return removed;
+  for (const std::string& temp :
+       ended_writers_temp_files(dir, [&](std::string_view of) { return of == name; })) {
+    if (::unlinkat(dir.fd(), temp.c_str(), 0) == 0) removed.push_back(dir.path_of(temp));
+  }
   return removed;
 }
 
@@ -247,18 +283,10 @@ std::string KHD_REVISION_LOCK::lock_path(const std::string& project_dir, const s
 std::vector<std::string> KHD_REVISION_LOCK::stale_temp_files(const std::string& project_dir,
                                                               const std::string& revision) {
   std::vector<std::string> found;
-  const auto of_revision = [&](std::string_view target) { return is_revision_file(target, revision); };
-  find_ended_writers_temp_files(fs::path(project_dir), of_revision, &found);
-  // Nothing is written through a link in the project, so nothing there is of this project's writers.
-  std::error_code ec;
-  const fs::path db = fs::path(project_dir) / "db";
-  if (!fs::is_symlink(db, ec)) find_ended_writers_temp_files(db, of_revision, &found);
-  // Block files are named after their block, not the revision; an ended writer's is nobody's.
-  const fs::path exports = fs::path(project_dir) / "export";
-  if (!fs::is_symlink(exports, ec)) {
-    const auto of_export = [&](std::string_view target) { return of_revision(target) || is_block_file(target); };
-    find_ended_writers_temp_files(exports, of_export, &found);
-  }
+  for_each_stale_temp_dir(project_dir, revision,
+                          [&](const DIR_HANDLE& dir, const std::vector<std::string>& names) {
+                            for (const std::string& name : names) found.push_back(dir.path_of(name));
+                          });
   return found;
 }
 
@@ -368,7 +396,7 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string&
 
   if (exclusive) {
     write_holder_pid(fd);
-    for (const std::string& temp : stale_temp_files(project_dir, revision)) ::unlink(temp.c_str());
+    remove_stale_temp_files(project_dir, revision);
   }
   std::lock_guard lock(r.mutex);
   HELD& held = r.held[key];

@@ -163,13 +163,14 @@ bool khd_snapshot_text(const std::string& revision, uint64_t id, const CDB_CHIP_
   return true;
 }
 
-bool khd_write_snapshot_file(const std::string& path, const std::string& revision, uint64_t id,
-                             const CDB_CHIP_DB_ENTRY& chip, const HDB_NAMESPACE& names, uint64_t like_bytes,
-                             std::string* error) {
+bool khd_write_snapshot_file(const DIR_HANDLE& dir, const std::string& name, const std::string& revision,
+                             uint64_t id, const CDB_CHIP_DB_ENTRY& chip, const HDB_NAMESPACE& names,
+                             uint64_t like_bytes, std::string* error) {
+  const std::string path = dir.path_of(name);
   size_t digits = 0;  // of the byte count: foreseen on the first round, known on a second
   for (int round = 0; round < 2; ++round) {
     ATOMIC_FILE_WRITER file;  // a round that goes no further removes its temporary
-    if (!file.open(path, error)) return false;
+    if (!file.open(dir, name, error)) return false;
     KHD_RECORD_OUT head(&file);
     std::string why;
     if (!write_head(revision, id, chip, names, head, &why)) {

@@ -39,23 +39,26 @@ class KHD_DESIGN_STATE;
 
 namespace platform {
 
+class DIR_HANDLE;
+
 inline constexpr int k_kdb_format_version = 1;
 
 // The payload of a snapshot of `revision` with id `id`. False with *error when the chip entry has
 // no netlist, no family or no known part, or the names cannot be written.
 bool khd_snapshot_text(const std::string& revision, uint64_t id, const CDB_CHIP_DB_ENTRY& chip,
                        const HDB_NAMESPACE& names, std::string* text, std::string* error);
-// The same payload written to the file `path` atomically (platform::ATOMIC_FILE_WRITER: synced
-// before it replaces the target, the directory after) as it is made: the header records, then the
+// The same payload written to the file `name` in the directory `dir` atomically
+// (platform::ATOMIC_FILE_WRITER, relative to the directory: synced before it replaces the target,
+// the directory after) as it is made: the header records, then the
 // netlist text straight from the netlist writer, in the memory of a few pieces of text whatever the
 // design's size. The "netlist" record's byte count is left blank until the text is written; its
 // width is foreseen from `like_bytes`, the size of a payload like this one (the revision's previous
 // snapshot), else from the atoms, and a wrong guess costs writing the payload a second time. False
 // with *error naming the file when the chip entry cannot be written (as for khd_snapshot_text) or
 // the file fails; the target is then as it was and no temporary is left.
-bool khd_write_snapshot_file(const std::string& path, const std::string& revision, uint64_t id,
-                             const CDB_CHIP_DB_ENTRY& chip, const HDB_NAMESPACE& names, uint64_t like_bytes,
-                             std::string* error);
+bool khd_write_snapshot_file(const DIR_HANDLE& dir, const std::string& name, const std::string& revision,
+                             uint64_t id, const CDB_CHIP_DB_ENTRY& chip, const HDB_NAMESPACE& names,
+                             uint64_t like_bytes, std::string* error);
 
 // A new state from a payload; its name space is rooted at the revision's name and its chip entry
 // has families, part (name and number), device name and netlist set, but no device yet.

@@ -42,8 +42,31 @@ bool khd_read_whole_file(const std::string& path, std::string* text, std::string
   return false;
 }
 
+bool khd_read_whole_file(const DIR_HANDLE& dir, const std::string& name, std::string* text,
+                         std::string* error) {
+  std::string reason;
+  if (read_file_text_at(dir, name, text, &reason)) return true;
+  *error = file_error_text(dir.path_of(name), 0, 0, "cannot read the file: " + reason);
+  return false;
+}
+
 KHD_FILE_TEXT::~KHD_FILE_TEXT() {
   if (m_map != nullptr) ::munmap(const_cast<char*>(m_map), m_size);
+}
+
+bool KHD_FILE_TEXT::map(int fd) {
+  struct stat st {};
+  void* map = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) >= k_khd_map_min_bytes) {
+    // Populated at once: the pages are in the page cache, and mapping them in one call spares a
+    // fault per page as the reader walks the text.
+    map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  }
+  ::close(fd);
+  if (map == MAP_FAILED) return false;
+  m_map = static_cast<const char*>(map);
+  m_size = static_cast<size_t>(st.st_size);
+  return true;
 }
 
 bool khd_map_whole_file(const std::string& path, KHD_FILE_TEXT* out, std::string* error) {
@@ -53,21 +76,19 @@ bool khd_map_whole_file(const std::string& path, KHD_FILE_TEXT* out, std::string
     *error = file_error_text(path, 0, 0, "cannot read the file: " + reason);
     return false;
   }
-  struct stat st {};
-  void* map = MAP_FAILED;
-  if (::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) >= k_khd_map_min_bytes) {
-    // Populated at once: the pages are in the page cache, and mapping them in one call spares a
-    // fault per page as the reader walks the text.
-    map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-  }
-  ::close(fd);
-  if (map != MAP_FAILED) {
-    out->m_map = static_cast<const char*>(map);
-    out->m_size = static_cast<size_t>(st.st_size);
-    return true;
-  }
   // Small or unmappable files come from the reader.
-  return khd_read_whole_file(path, &out->m_text, error);
+  return out->map(fd) || khd_read_whole_file(path, &out->m_text, error);
+}
+
+bool khd_map_whole_file(const DIR_HANDLE& dir, const std::string& name, KHD_FILE_TEXT* out,
+                        std::string* error) {
+  std::string reason;
+  const int fd = open_regular_file_at(dir, name, O_RDONLY, &reason);
+  if (fd < 0) {
+    *error = file_error_text(dir.path_of(name), 0, 0, "cannot read the file: " + reason);
+    return false;
+  }
+  return out->map(fd) || khd_read_whole_file(dir, name, &out->m_text, error);
 }
 
 bool KHD_LINE_READER::fail(size_t column, const std::string& what) {

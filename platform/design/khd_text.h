@@ -21,6 +21,7 @@
 namespace platform {
 
 class ATOMIC_FILE_WRITER;
+class DIR_HANDLE;
 
 // A non-negative decimal integer that fits `max`; false for anything else (signs, blanks, overflow).
 bool khd_parse_count(std::string_view word, uint64_t max, uint64_t* out);
@@ -53,6 +54,9 @@ class KHD_RECORD_OUT {
 
 // The whole file (platform::read_file_text); false with "file: cannot read the file: why".
 bool khd_read_whole_file(const std::string& path, std::string* text, std::string* error);
+// The same for the file `name` in the directory `dir` (read relative to it), named by its path.
+bool khd_read_whole_file(const DIR_HANDLE& dir, const std::string& name, std::string* text,
+                         std::string* error);
 
 // The bytes of a whole file for reading only. A large regular file is mapped rather than read: a
 // snapshot runs to hundreds of MB, and reading it costs fresh memory (the kernel zeroes every page of
@@ -73,6 +77,12 @@ class KHD_FILE_TEXT {
 
  private:
   friend bool khd_map_whole_file(const std::string& path, KHD_FILE_TEXT* out, std::string* error);
+  friend bool khd_map_whole_file(const DIR_HANDLE& dir, const std::string& name, KHD_FILE_TEXT* out,
+                                 std::string* error);
+  // Maps the file open at `fd`, which it closes, when it is large enough; false when it is not
+  // mapped (then it is to be read).
+  bool map(int fd);
+
   const char* m_map = nullptr;
   size_t m_size = 0;
   std::string m_text;
@@ -81,6 +91,9 @@ class KHD_FILE_TEXT {
 inline constexpr size_t k_khd_map_min_bytes = size_t{1} << 20;
 // The whole file into *out (which must be fresh); false with "file: cannot read the file: why".
 bool khd_map_whole_file(const std::string& path, KHD_FILE_TEXT* out, std::string* error);
+// The same for the file `name` in the directory `dir` (opened relative to it), named by its path.
+bool khd_map_whole_file(const DIR_HANDLE& dir, const std::string& name, KHD_FILE_TEXT* out,
+                        std::string* error);
 
 // Walks the records of a text, skipping comments and blank lines. next() is false at the end or on
 // an error (then failed() is true and error() holds the placed message).

@@ -594,8 +594,10 @@ void rdb_replace_summary_data(RDB_SUMMARY_TABLE_OBJECT* summary, const std::stri
   summary->replace_data(old_key, new_key, value);
 }
 
-bool rdb_write_folder_files(const RDB_FOLDER_OBJECT& folder, const std::string& directory,
-                            const std::string& revision, const std::string& stage, std::string* error) {
+namespace {
+
+// Revision and stage name files of a report folder.
+bool folder_names_are_file_names(const std::string& revision, const std::string& stage, std::string* error) {
   for (const std::string* part : {&revision, &stage}) {
     if (!is_file_name_part(*part)) {
       if (error != nullptr) {
@@ -605,9 +607,25 @@ bool rdb_write_folder_files(const RDB_FOLDER_OBJECT& folder, const std::string& 
       return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+bool rdb_write_folder_files(const RDB_FOLDER_OBJECT& folder, const std::string& directory,
+                            const std::string& revision, const std::string& stage, std::string* error) {
+  if (!folder_names_are_file_names(revision, stage, error)) return false;
   const std::string base = (FIO_PATH(directory).join(FIO_PATH(revision + "." + stage + ".rpt"))).str();
   return platform::write_file_atomic(base, folder.render_text(), error) &&
          platform::write_file_atomic(base + ".json", folder.render_json(), error);
+}
+
+bool rdb_write_folder_files(const RDB_FOLDER_OBJECT& folder, const platform::DIR_HANDLE& directory,
+                            const std::string& revision, const std::string& stage, std::string* error) {
+  if (!folder_names_are_file_names(revision, stage, error)) return false;
+  const std::string base = revision + "." + stage + ".rpt";
+  return platform::write_file_atomic(directory, base, folder.render_text(), error) &&
+         platform::write_file_atomic(directory, base + ".json", folder.render_json(), error);
 }
 
 // ---- reading the text form ------------------------------------------------------------------------

@@ -45,6 +45,9 @@
 
 class HDB_INSTANCE_NAME;
 class MSG_LOCATION_SCHEMA;
+namespace platform {
+class DIR_HANDLE;
+}
 class RDB_FOLDER_OBJECT;
 class RDB_TABLE_OBJECT;
 
@@ -315,6 +318,9 @@ void rdb_replace_summary_data(RDB_SUMMARY_TABLE_OBJECT* summary, const std::stri
 // names holding '/', a backslash or a NUL byte are refused. False with *error on any failure; a file
 // written before the failure stays.
 bool rdb_write_folder_files(const RDB_FOLDER_OBJECT& folder, const std::string& directory,
+                            const std::string& revision, const std::string& stage, std::string* error);
+// The same in the directory of a handle, both files written relative to it.
+bool rdb_write_folder_files(const RDB_FOLDER_OBJECT& folder, const platform::DIR_HANDLE& directory,
                             const std::string& revision, const std::string& stage, std::string* error);
 
 namespace platform {

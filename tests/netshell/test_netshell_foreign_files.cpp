@@ -1,11 +1,14 @@
 // What a project may hold in place of its files, and what a run does with it: a symbolic link to a
-// file outside the project is never written through (the file stays byte for byte as it was), and a
-// FIFO is refused at once rather than waited on while the run holds the revision lock. Either way
-// the action fails naming the file, nothing is saved, and the next run finds the revision free.
+// file outside the project is never written through (the file stays byte for byte as it was), also
+// when a directory is exchanged for one while runs go on, and a FIFO is refused at once rather than
+// waited on while the run holds the revision lock. Either way the action fails naming the file,
+// nothing is saved, and the next run finds the revision free.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -172,6 +175,67 @@ TEST_F(NetshellForeignFiles, ALinkOutOfTheProjectIsNeverWrittenThrough) {
     const COMMAND_RUN again = run(row.action);
     EXPECT_EQ(again.code, 0) << again.output;
   }
+}
+
+// db/ and export/ exchanged again and again for links to copies of them outside the project while
+// memory updates and design exports run: every run either succeeds wholly in the project's own
+// directories or fails naming the link it found. The outside copies stay byte for byte as they were
+// with nothing added, every run that succeeded added its snapshot to the project's list with its
+// payload in the project's db/, nothing is left behind, and a run afterwards succeeds.
+TEST_F(NetshellForeignFiles, DirectoriesExchangedForLinksDuringRunsAreNeverWrittenThrough) {
+  fresh_project();
+  ASSERT_EQ(run({"--export_design"}).code, 0);
+  const std::vector<uint64_t> ids_before = snapshots();
+  fs::copy(m_project / "db", m_outside / "db", fs::copy_options::recursive);
+  fs::copy(m_project / "export", m_outside / "export", fs::copy_options::recursive);
+  const fs::path links = m_temp.dir() / "links";
+  fs::create_directories(links);
+  fs::create_directory_symlink(m_outside / "db", links / "db");
+  fs::create_directory_symlink(m_outside / "export", links / "export");
+  const auto outside_before = tree_of(m_outside);
+
+  // Both kinds of run, several times each: an update reads and writes db/, an export reads db/ and
+  // writes export/.
+  constexpr int k_rounds = 2;
+  int updates = 0;
+  std::vector<COMMAND_RUN> runs;
+  {
+    platform::test::EXCHANGE_LOOP_PROCESS db_loop(m_project / "db", links / "db");
+    platform::test::EXCHANGE_LOOP_PROCESS export_loop(m_project / "export", links / "export");
+    for (int round = 0; round < k_rounds; ++round) {
+      for (const char* action : {"--update_mif", "--export_design"}) {
+        runs.push_back(run({action}));
+        if (runs.back().code == 0 && std::string(action) == "--update_mif") ++updates;
+      }
+    }
+    EXPECT_GT(db_loop.stop(), 0u);
+    EXPECT_GT(export_loop.stop(), 0u);
+  }
+  ASSERT_TRUE(fs::is_directory(fs::symlink_status(m_project / "db")));
+  ASSERT_TRUE(fs::is_directory(fs::symlink_status(m_project / "export")));
+  const std::string link_text = std::string(": ") + platform::k_file_is_link;
+  for (const COMMAND_RUN& r : runs) {
+    // A run that failed found a link where it opened a directory, and said so.
+    EXPECT_TRUE(r.code == 0 || (r.code == 1 && (r.output.find("/db" + link_text) != std::string::npos ||
+                                                r.output.find("/export" + link_text) != std::string::npos)))
+        << r.code << "\n"
+        << r.output;
+  }
+  EXPECT_TRUE(tree_of(m_outside) == outside_before);
+  std::vector<uint64_t> ids = snapshots();
+  ASSERT_EQ(ids.size(), ids_before.size() + static_cast<size_t>(updates));
+  for (const auto& [name, bytes] : tree_of(m_project))
+    EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+
+  // Every snapshot the list names is in the project's db/, and a run afterwards reads the latest
+  // one: the export holds it.
+  ASSERT_EQ(run({"--export_design"}).code, 0);
+  for (const uint64_t id : ids) {
+    EXPECT_TRUE(fs::is_regular_file(platform::khd_snapshot_path(m_project.string(), "sampler", id))) << id;
+  }
+  EXPECT_EQ(read_all((m_project / "export" / "sampler.kdb").string()),
+            read_all(platform::khd_snapshot_path(m_project.string(), "sampler", ids.back())));
+  EXPECT_TRUE(tree_of(m_outside) == outside_before);
 }
 
 // A FIFO in place of each file a run reads (or of its message file): refused naming the file, with

@@ -3,14 +3,18 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 namespace platform::test {
@@ -75,6 +79,55 @@ void LOCK_HOLDER_PROCESS::end() {
   int status = 0;
   ::waitpid(m_pid, &status, 0);
   m_pid = 0;
+}
+
+// Written by the looping process, read by the test's.
+struct EXCHANGE_LOOP_PROCESS::SHARED {
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> count{0};
+  std::atomic<bool> failed{false};
+};
+
+EXCHANGE_LOOP_PROCESS::EXCHANGE_LOOP_PROCESS(const std::filesystem::path& a, const std::filesystem::path& b) {
+  void* memory = ::mmap(nullptr, sizeof(SHARED), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return;
+  m_shared = new (memory) SHARED;
+  const std::string first = a.string();
+  const std::string second = b.string();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const auto exchange = [&] {
+      return ::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0;
+    };
+    uint64_t count = 0;
+    while (!m_shared->stop.load()) {
+      if (!exchange()) {
+        m_shared->failed = true;
+        ::_exit(1);
+      }
+      m_shared->count = ++count;
+      // Thousands of exchanges in a run's time, and most of a core left to the runs.
+      ::usleep(100);
+    }
+    if (count % 2 != 0 && exchange()) m_shared->count = ++count;
+    ::_exit(0);
+  }
+  m_pid = child > 0 ? child : 0;
+}
+
+uint64_t EXCHANGE_LOOP_PROCESS::stop() {
+  if (m_shared == nullptr) return m_count;
+  if (m_pid > 0) {
+    m_shared->stop = true;
+    int status = 0;
+    ::waitpid(m_pid, &status, 0);
+    m_pid = 0;
+    m_count = m_shared->failed || m_shared->count % 2 != 0 ? 0 : m_shared->count.load();
+  }
+  m_shared->~SHARED();
+  ::munmap(m_shared, sizeof(SHARED));
+  m_shared = nullptr;
+  return m_count;
 }
 
 FILE_TREE tree_of(const std::filesystem::path& root) {

@@ -1,7 +1,9 @@
 // Small file and process helpers shared by the tests: whole-file read and write, running a shell
-// command with its output captured, and an environment variable set for a scope.
+// command with its output captured, processes that hold a lock or exchange two names, and an
+// environment variable set for a scope.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -49,6 +51,27 @@ class LOCK_HOLDER_PROCESS {
 
  private:
   int m_pid = 0;
+};
+
+// Another process that exchanges the names `a` and `b` again and again (renameat2 with
+// RENAME_EXCHANGE), as a program racing a run would, until stop(); each name then names what it did
+// at the start. With a directory and a link to another one, the directory is in the link's place
+// about half of the time, and every open by name may meet either.
+class EXCHANGE_LOOP_PROCESS {
+ public:
+  EXCHANGE_LOOP_PROCESS(const std::filesystem::path& a, const std::filesystem::path& b);
+  ~EXCHANGE_LOOP_PROCESS() { stop(); }
+  EXCHANGE_LOOP_PROCESS(const EXCHANGE_LOOP_PROCESS&) = delete;
+  EXCHANGE_LOOP_PROCESS& operator=(const EXCHANGE_LOOP_PROCESS&) = delete;
+  // Ends the loop with the names as they were; the number of exchanges made, 0 when one failed
+  // (or the process could not be started).
+  uint64_t stop();
+
+ private:
+  struct SHARED;
+  SHARED* m_shared = nullptr;
+  int m_pid = 0;
+  uint64_t m_count = 0;
 };
 
 // An environment variable set (or, with nullopt, removed) while the object lives; the old value

@@ -11,9 +11,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -490,6 +491,187 @@ TEST_F(FileTest, AtomicWriteFailuresNameThePath) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"a_directory", "keep.txt"}));
   EXPECT_TRUE(fs::is_empty(m_dir / "a_directory"));
   EXPECT_EQ(read(path("keep.txt")), "kept");
+}
+
+// Exchanges the two names (renameat2 with RENAME_EXCHANGE): each then names what the other did.
+void exchange(const fs::path& a, const fs::path& b) {
+  ASSERT_EQ(::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE), 0)
+      << std::strerror(errno);
+}
+
+// A directory handle keeps to the directory it opened: a writer opened through it, and the reader and
+// writer of whole files, make, rename, sync and read their files there after its name has been
+// exchanged for a link to another directory, which stays as it was, temporaries and all.
+TEST_F(FileTest, FilesOfADirectoryHandleStayInItsDirectory) {
+  const fs::path project = m_dir / "project";
+  fs::create_directories(project / "db");
+  std::ofstream(project / "db" / "list") << "old list";
+  platform::test::SCOPED_TEMP_DIR outside("dir_handle_outside");
+  fs::create_directories(outside.dir() / "copy");
+  std::ofstream(outside.dir() / "copy" / "list") << "the outside copy";
+  fs::create_directory_symlink(outside.dir() / "copy", m_dir / "link");
+  const auto outside_before = platform::test::tree_of(outside.dir());
+
+  std::string why;
+  platform::DIR_HANDLE top;
+  platform::DIR_HANDLE db;
+  ASSERT_TRUE(platform::open_directory(project.string(), &top, &why)) << why;
+  ASSERT_TRUE(platform::open_directory_at(top, "db", &db, &why)) << why;
+  EXPECT_EQ(db.path(), (project / "db").string());
+  platform::ATOMIC_FILE_WRITER pieces;
+  ASSERT_TRUE(pieces.open(db, "payload", &why)) << why;
+  ASSERT_TRUE(pieces.write("the payload"));
+
+  // From here on project/db is the link and m_dir/link the project's directory.
+  exchange(project / "db", m_dir / "link");
+  ASSERT_TRUE(fs::is_symlink(project / "db"));
+  ASSERT_TRUE(pieces.commit(&why)) << why;
+  std::string error;
+  ASSERT_TRUE(platform::write_file_atomic(db, "list", "new list", &error)) << error;
+  std::string text;
+  ASSERT_TRUE(platform::read_file_text_at(db, "payload", &text, &why)) << why;
+  EXPECT_EQ(text, "the payload");
+  EXPECT_TRUE(platform::file_exists_at(db, "list"));
+  EXPECT_FALSE(platform::file_exists_at(db, "none"));
+  std::vector<std::string> names;
+  ASSERT_TRUE(platform::list_directory(db, &names, &why)) << why;
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"list", "payload"})) << "no temporary stays";
+  // Opened by name now, the link is refused and not followed.
+  platform::DIR_HANDLE again;
+  bool missing = true;
+  EXPECT_FALSE(platform::open_directory_at(top, "db", &again, &why, &missing));
+  EXPECT_EQ(why, platform::k_file_is_link);
+  EXPECT_FALSE(missing);
+  EXPECT_FALSE(again.is_open());
+  EXPECT_TRUE(platform::test::tree_of(outside.dir()) == outside_before);
+
+  exchange(project / "db", m_dir / "link");
+  EXPECT_EQ(read((project / "db" / "list").string()), "new list");
+  EXPECT_EQ(read((project / "db" / "payload").string()), "the payload");
+}
+
+// What a handle cannot be had for, and what a closed one (a directory that is not there) gives.
+TEST_F(FileTest, DirectoryHandlesSayWhyNot) {
+  std::ofstream(path("file")) << "x";
+  fs::create_directory(m_dir / "sub");
+  platform::DIR_HANDLE top;
+  std::string why;
+  ASSERT_TRUE(platform::open_directory(m_dir.string(), &top, &why)) << why;
+  const struct {
+    const char* name;
+    std::string reason;
+    bool missing;
+  } cases[] = {
+      {"absent", std::strerror(ENOENT), true},
+      {"file", std::strerror(ENOTDIR), false},
+      {"a/b", std::strerror(EINVAL), false},
+      {"", std::strerror(EINVAL), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::DIR_HANDLE dir;
+    bool missing = !c.missing;
+    EXPECT_FALSE(platform::open_directory_at(top, c.name, &dir, &why, &missing));
+    EXPECT_EQ(why, c.reason);
+    EXPECT_EQ(missing, c.missing);
+  }
+  platform::DIR_HANDLE sub;
+  EXPECT_FALSE(platform::open_directory_at(top, "absent", &sub)) << "neither reason nor missing asked for";
+  ASSERT_TRUE(platform::open_directory_at(top, "sub", &sub, &why)) << why;
+  EXPECT_EQ(sub.path_of("x"), (m_dir / "sub" / "x").string());
+  EXPECT_FALSE(platform::open_directory(path("absent"), &sub, &why));
+  EXPECT_EQ(why, std::strerror(ENOENT));
+
+  // A closed handle holds no file, and nothing is written in it; a name must be a file's name.
+  const platform::DIR_HANDLE none(-1, path("gone"));
+  std::string text;
+  why.clear();
+  EXPECT_FALSE(platform::read_file_text_at(none, "file", &text, &why));
+  EXPECT_EQ(why, std::strerror(ENOENT));
+  EXPECT_FALSE(platform::file_exists_at(none, "file"));
+  std::string error;
+  EXPECT_FALSE(platform::write_file_atomic(none, "file", "x", &error));
+  EXPECT_EQ(error, "cannot write \"" + path("gone/file") + "\": cannot create a temporary file in \"" +
+                       path("gone") + "\": " + std::strerror(ENOENT));
+  for (const char* name : {"", "a/b", ".", ".."}) {
+    EXPECT_FALSE(platform::write_file_atomic(top, name, "x", &error)) << name;
+    EXPECT_NE(error.find(": not a file name"), std::string::npos) << error;
+  }
+  EXPECT_EQ(entries(), (std::vector<std::string>{"file", "sub"}));
+}
+
+// A handle holds one descriptor for as long as it lives: one put in its place, moved or released is
+// closed once, and a run that opens its directories again and again holds no more descriptors for it.
+// A writer keeps its own descriptors of the file and its directory only until it is done: committed,
+// abandoned or dropped, and whether it opened a path or a name in a handle.
+TEST_F(FileTest, DirectoryHandlesHoldOneDescriptorEach) {
+  const auto open_descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  fs::create_directory(m_dir / "sub");
+  const auto before = open_descriptors();
+  {
+    platform::DIR_HANDLE top;
+    platform::DIR_HANDLE sub;
+    for (int i = 0; i < 20; ++i) {
+      ASSERT_TRUE(platform::open_directory(m_dir.string(), &top));
+      ASSERT_TRUE(platform::open_directory_at(top, "sub", &sub));
+      platform::DIR_HANDLE moved(std::move(sub));
+      sub = std::move(moved);
+      EXPECT_FALSE(moved.is_open());
+      std::vector<std::string> names;
+      ASSERT_TRUE(platform::list_directory(top, &names));
+    }
+    EXPECT_EQ(open_descriptors(), before + 2);
+    for (int i = 0; i < 5; ++i) {
+      platform::ATOMIC_FILE_WRITER committed;
+      platform::ATOMIC_FILE_WRITER abandoned;
+      platform::ATOMIC_FILE_WRITER dropped;
+      ASSERT_TRUE(committed.open(sub, "committed", nullptr));
+      ASSERT_TRUE(abandoned.open(path("abandoned"), nullptr));
+      ASSERT_TRUE(dropped.open(sub, "dropped", nullptr));
+      EXPECT_EQ(open_descriptors(), before + 2 + 6);
+      ASSERT_TRUE(committed.commit(nullptr));
+      abandoned.abandon();
+      EXPECT_EQ(open_descriptors(), before + 2 + 2);
+    }
+    EXPECT_EQ(open_descriptors(), before + 2);
+    const int fd = top.release();
+    EXPECT_FALSE(top.is_open());
+    ::close(fd);
+    EXPECT_EQ(open_descriptors(), before + 1);
+  }
+  EXPECT_EQ(open_descriptors(), before);
+}
+
+// A directory this process may write in but not list, or list but not search: the handle is had, and
+// what cannot be done in it says why.
+TEST_F(FileTest, DirectoryHandlesOfDirectoriesWithoutEveryRight) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  fs::create_directory(m_dir / "write_only");
+  fs::create_directory(m_dir / "list_only");
+  std::ofstream(m_dir / "list_only" / "kept") << "kept";
+  ::chmod((m_dir / "write_only").c_str(), 0300);
+  ::chmod((m_dir / "list_only").c_str(), 0600);
+  platform::DIR_HANDLE top;
+  ASSERT_TRUE(platform::open_directory(m_dir.string(), &top));
+  std::string why;
+  platform::DIR_HANDLE write_only;
+  ASSERT_TRUE(platform::open_directory_at(top, "write_only", &write_only, &why)) << why;
+  std::string error;
+  EXPECT_TRUE(platform::write_file_atomic(write_only, "made", "x", &error)) << error;
+  std::vector<std::string> names;
+  EXPECT_FALSE(platform::list_directory(write_only, &names, &why));
+  EXPECT_EQ(why, std::strerror(EACCES));
+  platform::DIR_HANDLE list_only;
+  ASSERT_TRUE(platform::open_directory_at(top, "list_only", &list_only, &why)) << why;
+  std::string text;
+  EXPECT_FALSE(platform::read_file_text_at(list_only, "kept", &text, &why));
+  EXPECT_EQ(why, std::strerror(EACCES));
+  ::chmod((m_dir / "write_only").c_str(), 0700);
+  ::chmod((m_dir / "list_only").c_str(), 0700);
+  EXPECT_EQ(read((m_dir / "write_only" / "made").string()), "x");
 }
 
 // Written in pieces: readers see the old file until commit, the new one whole after it.

@@ -1,12 +1,16 @@
 // The design database: commit and latest-snapshot load through the facade and the root, the device
 // made current, byte-identical snapshots, malformed snapshot payloads, and the user errors for a
 // missing family, chip entry or device.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -200,10 +204,12 @@ TEST_F(DesignDb, StreamedPayloadIsTheTextInMemory) {
   const fs::path out = m_dir / "out";
   fs::create_directories(out);
   const std::string file = (out / "chip.7.kdb").string();
+  platform::DIR_HANDLE dir;
+  ASSERT_TRUE(platform::open_directory(out.string(), &dir, &error)) << error;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(
-        platform::khd_write_snapshot_file(file, "chip", 7, chip, *state->get_hdb(), c.like_bytes, &error))
+    ASSERT_TRUE(platform::khd_write_snapshot_file(dir, "chip.7.kdb", "chip", 7, chip, *state->get_hdb(),
+                                                  c.like_bytes, &error))
         << error;
     EXPECT_TRUE(read_all(file) == text);
     std::vector<std::string> entries;
@@ -213,8 +219,8 @@ TEST_F(DesignDb, StreamedPayloadIsTheTextInMemory) {
   }
   // A chip entry that cannot be written names the file and leaves none.
   state->get_chip_entry()->set_part_name("XX-1");
-  EXPECT_FALSE(platform::khd_write_snapshot_file(file, "chip", 7, *state->get_chip_entry(), *state->get_hdb(),
-                                                 0, &error));
+  EXPECT_FALSE(platform::khd_write_snapshot_file(dir, "chip.7.kdb", "chip", 7, *state->get_chip_entry(),
+                                                 *state->get_hdb(), 0, &error));
   EXPECT_EQ(error, file + ": the chip entry of revision \"chip\" names no known part (\"XX-1\")");
   EXPECT_TRUE(fs::is_empty(out));
 }
@@ -364,6 +370,11 @@ TEST_F(DesignDb, AnInterruptedCommitLeavesThePreviousSnapshotInForce) {
     fs::create_directory(db_dir);
     for (const auto& [name, bytes] : before) write_all((db_dir / name).string(), bytes);
     for (size_t i = 0; i < killed_after; ++i) write_all((db_dir / renamed[i]).string(), after.at(renamed[i]));
+    // The next run: a design of its own, which opens the new db/.
+    m_facade.reset();
+    design = open();
+    ASSERT_NE(design, nullptr);
+    db = design->get_database_utils();
     EXPECT_EQ(db->get_latest_snapshot(), 1u);
     ASSERT_TRUE(db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}, &error)) << error;
     EXPECT_EQ(design->get_current_state()->get_snapshot(), 1u);
@@ -372,6 +383,76 @@ TEST_F(DesignDb, AnInterruptedCommitLeavesThePreviousSnapshotInForce) {
     EXPECT_EQ(id, 2u);
     EXPECT_TRUE(files() == after);
   }
+}
+
+// A design reads and commits through the one handle of db/ it opened: with db/ exchanged for a link
+// to a copy of it outside the project after the load (renameat2 with RENAME_EXCHANGE), the commit
+// still lands whole in the project's directory, and the copy is left byte for byte as it was. A
+// design that would open db/ while the link is in its place refuses it, reading nothing through it.
+TEST_F(DesignDb, ACommitGoesIntoTheDatabaseDirectoryItsSnapshotCameFrom) {
+  KHD_DESIGN* design = open();
+  ASSERT_NE(design, nullptr);
+  design->set_current_state(compiled_state("chip"));
+  std::string error;
+  ASSERT_TRUE(design->get_database_utils()->commit(nullptr, &error)) << error;
+  platform::test::SCOPED_TEMP_DIR outside("design_db_outside");
+  fs::copy(m_dir / "db", outside.dir() / "db", fs::copy_options::recursive);
+  const fs::path link = m_dir / "swap";
+  fs::create_directory_symlink(outside.dir() / "db", link);
+  const auto outside_before = platform::test::tree_of(outside.dir());
+  const auto exchange = [&] {
+    ASSERT_EQ(::renameat2(AT_FDCWD, (m_dir / "db").c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0)
+        << std::strerror(errno);
+  };
+
+  m_facade.reset();
+  design = open();
+  ASSERT_NE(design, nullptr);
+  KHD_DATABASE_UTILS* db = design->get_database_utils();
+  ASSERT_TRUE(db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}, &error)) << error;
+  exchange();
+  ASSERT_TRUE(fs::is_symlink(m_dir / "db"));
+  EXPECT_TRUE(db->has_version_index());
+  KHD_SNAPSHOT id = 0;
+  ASSERT_TRUE(db->commit(&id, &error)) << error;
+  EXPECT_EQ(id, 2u);
+  EXPECT_TRUE(platform::test::tree_of(outside.dir()) == outside_before);
+
+  // Opened while the link is there, db/ is refused, and nothing goes through the link.
+  const std::string refused = (m_dir / "db").string() + ": " + platform::k_file_is_link;
+  m_facade.reset();
+  design = open();
+  ASSERT_NE(design, nullptr);
+  db = design->get_database_utils();
+  EXPECT_EQ(db->get_latest_snapshot(), KHD_NO_SNAPSHOT);
+  EXPECT_EQ(db->get_last_error(), refused);
+  EXPECT_FALSE(db->load_design(1, 0, KHD_LOAD_SETTING{}, &error));
+  EXPECT_EQ(error, refused);
+  EXPECT_FALSE(db->has_version_index(&error));
+  EXPECT_EQ(error, refused);
+  design->set_current_state(compiled_state("chip"));
+  EXPECT_FALSE(db->commit(nullptr, &error));
+  EXPECT_EQ(error, refused);
+  EXPECT_TRUE(platform::test::tree_of(outside.dir()) == outside_before);
+
+  // The project's directory holds both snapshots, listed, and nothing else.
+  exchange();
+  std::vector<uint64_t> ids;
+  ASSERT_TRUE(platform::khd_read_snapshot_list(platform::khd_snapshot_list_path(m_dir.string(), "chip"), &ids,
+                                               &error))
+      << error;
+  EXPECT_EQ(ids, (std::vector<uint64_t>{1, 2}));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(m_dir / "db"))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"chip.1.kdb", "chip.2.kdb", "chip.db_info", "chip.snapshots"}));
+  m_facade.reset();
+  design = open();
+  ASSERT_NE(design, nullptr);
+  db = design->get_database_utils();
+  ASSERT_TRUE(db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}, &error)) << error;
+  EXPECT_EQ(design->get_current_state()->get_snapshot(), 2u);
 }
 
 // What a commit's list and index say of each other is decided by the list: a first commit that

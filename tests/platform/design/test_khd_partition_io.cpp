@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ostrel_fstream.h"
 #include "platform/catalog/dev_elements.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_partition_io.h"
@@ -393,6 +394,120 @@ TEST_F(PartitionIo, ExportsThatCannotBeWrittenKeepTheEarlierFile) {
     for (const auto& entry : fs::directory_iterator(dir + "/export"))
       EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
   }
+}
+
+// db/ and export/ exchanged again and again for links to copies of them outside the project (by
+// another process, renameat2 with RENAME_EXCHANGE) while every action that reads or writes there
+// run again and again (the update and the design export 24 times, the others 6): each either
+// succeeds wholly in the project's own directories or fails naming the link it met when it opened
+// one. The copies stay byte for byte as they were, nothing is left
+// behind, every snapshot a successful commit listed is in the project's db/ with its payload, and
+// actions run afterwards succeed.
+TEST_F(PartitionIo, ActionsWhileTheirDirectoriesAreExchangedForLinksStayInTheProject) {
+  const std::string dir = hierarchy_project();
+  const std::string exported = platform::khd_export_design_path(dir, "chip");
+  const std::string block = platform::khd_block_file_path(dir, "u1");
+  const std::string metadata = platform::khd_metadata_path(dir, "chip");
+  std::string error;
+  uint64_t id = 0;
+  ASSERT_TRUE(platform::khd_export_design(dir, "chip", exported, &id, &error)) << error;
+  ASSERT_TRUE(platform::khd_export_block(dir, "chip", "u1", block, &error)) << error;
+  platform::test::SCOPED_TEMP_DIR outside("partition_io_outside");
+  for (const char* sub : {"db", "export"}) {
+    fs::copy(fs::path(dir) / sub, outside.dir() / sub, fs::copy_options::recursive);
+    fs::create_directory_symlink(outside.dir() / sub, path(std::string("link_") + sub));
+  }
+  const auto outside_before = platform::test::tree_of(outside.dir());
+  std::vector<uint64_t> ids_before;
+  ASSERT_TRUE(
+      platform::khd_read_snapshot_list(platform::khd_snapshot_list_path(dir, "chip"), &ids_before, &error));
+
+  // An update: the latest snapshot loaded through one handle of db/ and its successor committed
+  // through it, as netshell --update_mif does.
+  const auto update = [&](uint64_t* committed, std::string* why) {
+    KHD_DESIGN design(dir, "chip");
+    KHD_DATABASE_UTILS* db = design.get_database_utils();
+    return db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}, why) &&
+           db->has_version_index(why) && db->commit(committed, why);
+  };
+  struct ACTION {
+    const char* name;
+    bool commits;
+    int every;  // runs in every this many rounds
+    std::function<bool(uint64_t*, std::string*)> run;
+  };
+  const ACTION actions[] = {
+      {"update", true, 1, update},
+      {"export design", false, 1,
+       [&](uint64_t* snapshot, std::string* why) {
+         return platform::khd_export_design(dir, "chip", exported, snapshot, why);
+       }},
+      {"export block", false, 4,
+       [&](uint64_t*, std::string* why) {
+         return platform::khd_export_block(dir, "chip", "u1", block, why);
+       }},
+      {"metadata", false, 4,
+       [&](uint64_t*, std::string* why) {
+         uint64_t atoms = 0;
+         return platform::khd_extract_metadata(dir, "chip", metadata, &atoms, why);
+       }},
+      {"import design", true, 4,
+       [&](uint64_t* committed, std::string* why) {
+         return platform::khd_import_design(dir, "chip", exported, committed, why);
+       }},
+      {"import block", true, 4,
+       [&](uint64_t* committed, std::string* why) {
+         return platform::khd_import_block(dir, "chip", block, "u1", committed, why);
+       }},
+  };
+  constexpr int k_rounds = 24;
+  std::map<std::string, int> succeeded;
+  size_t commits = 0;
+  {
+    platform::test::EXCHANGE_LOOP_PROCESS db_loop(fs::path(dir) / "db", path("link_db"));
+    platform::test::EXCHANGE_LOOP_PROCESS export_loop(fs::path(dir) / "export", path("link_export"));
+    for (int round = 0; round < k_rounds; ++round) {
+      for (const ACTION& action : actions) {
+        if (round % action.every != 0) continue;
+        SCOPED_TRACE(std::string(action.name) + ", round " + std::to_string(round));
+        uint64_t got = 0;
+        std::string why;
+        if (action.run(&got, &why)) {
+          ++succeeded[action.name];
+          if (action.commits) ++commits;
+          continue;
+        }
+        EXPECT_TRUE(contains(why, dir + "/db: " + platform::k_file_is_link) ||
+                    contains(why, dir + "/export: " + platform::k_file_is_link))
+            << why;
+      }
+    }
+    EXPECT_GT(db_loop.stop(), 0u);
+    EXPECT_GT(export_loop.stop(), 0u);
+  }
+  ASSERT_TRUE(fs::is_directory(fs::symlink_status(fs::path(dir) / "db")));
+  ASSERT_TRUE(fs::is_directory(fs::symlink_status(fs::path(dir) / "export")));
+  EXPECT_TRUE(platform::test::tree_of(outside.dir()) == outside_before);
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  std::vector<uint64_t> ids;
+  ASSERT_TRUE(platform::khd_read_snapshot_list(platform::khd_snapshot_list_path(dir, "chip"), &ids, &error));
+  ASSERT_EQ(ids.size(), ids_before.size() + commits);
+  for (const uint64_t listed : ids)
+    EXPECT_TRUE(fs::is_regular_file(platform::khd_snapshot_path(dir, "chip", listed))) << listed;
+
+  // Afterwards every action succeeds; the update commits after the last listed snapshot, and the
+  // export holds it.
+  for (const ACTION& action : actions) {
+    SCOPED_TRACE(action.name);
+    uint64_t got = 0;
+    EXPECT_TRUE(action.run(&got, &error)) << error;
+  }
+  ASSERT_TRUE(platform::khd_export_design(dir, "chip", exported, &id, &error)) << error;
+  EXPECT_EQ(id, ids.back() + 3);
+  EXPECT_EQ(read_all(exported), read_all(platform::khd_snapshot_path(dir, "chip", id)));
+  EXPECT_TRUE(platform::test::tree_of(outside.dir()) == outside_before);
+  for (const ACTION& action : actions) RecordProperty(action.name, succeeded[action.name]);
 }
 
 // A block import changes the snapshot and the settings together: when the settings cannot be

@@ -316,19 +316,27 @@ TEST_F(OutputsOutsideDatabase, TheProjectDirectoryMayBeALink) {
 
 namespace {
 
+// A project directory "proj" in `dir` with links below it (db/ and a dangling one to `outside`,
+// inner/ to its own real/) and a file, a project link "proj.link", a link "elsewhere" to `outside`
+// and a file "plain" beside it.
+std::string linked_project(const fs::path& dir, const fs::path& outside) {
+  const std::string project = (dir / "proj").string();
+  fs::create_directories(project + "/real");
+  fs::create_directory_symlink(outside, project + "/db");
+  fs::create_directory_symlink("real", project + "/inner");
+  fs::create_symlink(outside / "nothing", project + "/dangling");
+  platform::test::write_all(project + "/file", "");
+  platform::test::write_all((dir / "plain").string(), "");
+  fs::create_directory_symlink(project, dir / "proj.link");
+  fs::create_directory_symlink(outside, dir / "elsewhere");
+  return project;
+}
+
 // The directories a run writes in: made where missing, never through a link below the project
 // directory (however the link is named or where it leads), followed above it and outside it.
 TEST_F(ProjectFiles, ProjectDirectoriesAreMadeButNeverThroughALinkInTheProject) {
   platform::test::SCOPED_TEMP_DIR outside("project_dir_victim");
-  const std::string project = path("proj");
-  fs::create_directories(project + "/real");
-  fs::create_directory_symlink(outside.dir(), project + "/db");
-  fs::create_directory_symlink("real", project + "/inner");
-  fs::create_symlink(outside.path("nothing"), project + "/dangling");
-  platform::test::write_all(project + "/file", "");
-  platform::test::write_all(path("plain"), "");
-  fs::create_directory_symlink(project, path("proj.link"));
-  fs::create_directory_symlink(outside.dir(), path("elsewhere"));
+  const std::string project = linked_project(m_dir, outside.dir());
   const std::string link = std::string(platform::k_file_is_link);
   const struct {
     std::string root;
@@ -340,6 +348,7 @@ TEST_F(ProjectFiles, ProjectDirectoriesAreMadeButNeverThroughALinkInTheProject) 
       {project, project + "/export", "", false},
       {project, project + "/a/b/c", "", true},
       {project, project + "/real", "", false},
+      {project, project + "/real/", "", false},
       {project, project, "", false},
       {project, project + "/db", project + "/db: " + link, false},
       {project, project + "/db/sub", project + "/db: " + link, false},
@@ -373,6 +382,55 @@ TEST_F(ProjectFiles, ProjectDirectoriesAreMadeButNeverThroughALinkInTheProject) 
   EXPECT_TRUE(fs::is_directory(outside.path("out")));
   EXPECT_TRUE(fs::is_directory(outside.path("out2")));
   EXPECT_FALSE(fs::exists(project + "/real/x"));
+}
+
+// The same walk for reading: the handle is of the directory named, never reached through a link
+// below the project directory; one that is not there is nothing to read (a closed handle named as
+// the directory), and is not made.
+TEST_F(ProjectFiles, ProjectDirectoriesAreOpenedForReadingNeverThroughALinkInTheProject) {
+  platform::test::SCOPED_TEMP_DIR outside("project_dir_read");
+  const std::string project = linked_project(m_dir, outside.dir());
+  platform::test::write_all(project + "/real/kept", "kept");
+  platform::test::write_all(outside.path("kept"), "outside");
+  const std::string link = std::string(platform::k_file_is_link);
+  const struct {
+    std::string root;
+    std::string dir;
+    std::string error;  // "" when opened or not there
+    bool open;
+  } cases[] = {
+      {project, project + "/real", "", true},
+      {project, project + "/real/", "", true},
+      {project, project + "/absent", "", false},
+      {project, project + "/absent/deeper", "", false},
+      {project, project + "/db", project + "/db: " + link, false},
+      {project, project + "/inner", project + "/inner: " + link, false},
+      {project, project + "/dangling", project + "/dangling: " + link, false},
+      {project, project + "/file", project + "/file: cannot open the directory: Not a directory", false},
+      {path("proj.link"), path("proj.link") + "/real", "", true},
+      {project, path("elsewhere"), "", true},
+      {project, path("nowhere"), "", false},
+      {project, path("plain"), path("plain") + ": cannot open the directory: Not a directory", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dir);
+    platform::DIR_HANDLE dir;
+    std::string error = "untouched";
+    bool made = true;
+    EXPECT_EQ(platform::khd_open_project_dir(c.root, c.dir, false, &dir, &made, &error), c.error.empty());
+    EXPECT_EQ(error, c.error.empty() ? "untouched" : c.error);
+    EXPECT_EQ(dir.is_open(), c.open);
+    EXPECT_FALSE(made);
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(dir.path(), c.dir);
+    std::string text;
+    std::string why;
+    EXPECT_EQ(platform::khd_read_whole_file(dir, "kept", &text, &why), c.open) << why;
+    if (!c.open) EXPECT_EQ(why, dir.path_of("kept") + ": cannot read the file: No such file or directory");
+  }
+  EXPECT_FALSE(fs::exists(project + "/absent"));
+  EXPECT_FALSE(fs::exists(path("nowhere")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside.dir()), fs::directory_iterator()), 1);
 }
 
 }  // namespace
