@@ -100,6 +100,9 @@ TEST_F(RamPortTest, AlternateClocks) {
   EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, DB_PORT_A_ADDRESS), DB_CLOCK0);
   EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, DB_PORT_B_ADDRESS), DB_ALT_CLOCK0);
   EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock_enable(atom, DB_PORT_B_ADDRESS), DB_ALT_CLOCK_ENABLE0);
+  // An unregistered output has no clock on alternate clocks either.
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, DB_PORT_A_DATA_OUT), none());
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, DB_PORT_B_DATA_OUT), none());
   // Registers on clock_1: port A's of a dual-port block on alt_clock_1, port B's on clock_1.
   wire(ena, atom, DB_IPORT_CLOCK_ENABLE1);
   flags(atom, CDB_RAM_PORT_A, {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_CLOCK1});
@@ -458,6 +461,7 @@ TEST_F(RamPortTest, DualClocks) {
   wire(clk, atom, DB_CLOCK1);
   EXPECT_TRUE(CUT_RAM_UTIL::is_dual_port_ram_using_dual_clocks(atom));  // same non-global source
   atom->get_input_term_by_type(DB_CLOCK0)->set_global(true);
+  EXPECT_TRUE(CUT_RAM_UTIL::is_dual_port_ram_using_dual_clocks(atom));  // one signal, clock_1 not global
   atom->get_input_term_by_type(DB_CLOCK1)->set_global(true);
   EXPECT_FALSE(CUT_RAM_UTIL::is_dual_port_ram_using_dual_clocks(atom));  // one global signal
   flags(atom, CDB_RAM_PORT_A, {CDB_RAM_SINGLE_PORT});
