@@ -144,6 +144,14 @@ TEST_F(M20kLegalityTest, PelgarTable) {
        {CUT_MSG_ID_ECUT_CUT_RAM_ENA0_INOUT_CLK}, false},
       {"aclear used and missing", [](M20K_SPEC& s) { s.b.set(CDB_RAM_CLEAR_DATA_OUT); }, {k_unconnected}, false,
        "WYSIWYG primitive \"ram\" has port aclear that is unconnected"},
+      {"sclear used and missing", [](M20K_SPEC& s) { s.b.set(CDB_RAM_SCLEAR_DATA_OUT); }, {k_unconnected}, false,
+       "WYSIWYG primitive \"ram\" has port sclear that is unconnected"},
+      {"sclear used and connected",
+       [](M20K_SPEC& s) {
+         s.b.set(CDB_RAM_SCLEAR_DATA_OUT);
+         s.sclear = true;
+       },
+       {}, true},
       {"aclear and sclear both connected",
        [](M20K_SPEC& s) {
          s.aclear = true;
@@ -991,6 +999,16 @@ TEST_F(M20kLegalityTest, DravonLimitsFormsAndSwitches) {
        "\"port_a_read_during_write_mode\" and \"port_b_read_during_write_mode\""},
       {"single port, new data with non-byte-enabled read", nullptr,
        [single_port](M20K_SPEC& s) { single_port(s, CDB_RAM_NEW_DATA_WITH_NBE_READ); }, same_address, {k_rbw}, false},
+      // Nothing written (no data in, width 0): no read-before-write finding.
+      {"single port, old data, no data in",
+       nullptr,
+       [single_port](M20K_SPEC& s) {
+         single_port(s, CDB_RAM_OLD_DATA);
+         s.dw_a = s.dw_b = 0, s.a_din = 0;
+       },
+       same_address,
+       {},
+       true},
       {"single port, old data, allowed", "dw_enable_sp_read_before_write_modes",
        [single_port](M20K_SPEC& s) { single_port(s, CDB_RAM_OLD_DATA); }, same_address, {}, true},
       {"single port, old data, all allowed", "dw_enable_all_read_before_write_modes",
