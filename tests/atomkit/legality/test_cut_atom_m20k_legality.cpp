@@ -852,7 +852,7 @@ TEST_F(M20kLegalityTest, DravonTable) {
        "\"port_a_read_during_write_mode\" and \"port_b_read_during_write_mode\""},
       {"ECC in the 512 by 16 shape",
        [](M20K_SPEC& s) {
-         s.a.set(CDB_RAM_ECC);
+         for (CDB_RAM_FLAG_SET* f : {&s.a, &s.b}) f->set(CDB_RAM_ECC);
          s.dw_a = s.dw_b = 16, s.a_din = 16, s.b_dout = 16;
          s.aw = 9, s.a_addr = 9, s.b_addr = 9;
        },
@@ -893,6 +893,15 @@ TEST_F(M20kLegalityTest, DravonLimitsFormsAndSwitches) {
       s.aw = address_bits, s.a_addr = s.b_addr = address_bits;
     };
   };
+  // ECC 512 by 32 with a one-bit byte enable, driven or tied to VCC.
+  auto ecc_byte_enable = [ecc](bool tied) {
+    return [ecc, tied](M20K_SPEC& s) {
+      ecc(32, 9)(s);
+      s.be_width_a = s.be_width_b = 1;
+      (tied ? s.a_be_vcc : s.a_be) = 1;
+      (tied ? s.b_be_vcc : s.b_be) = 1;
+    };
+  };
   auto tie = [](DB_INPUT_PORT_TYPE port, bool vcc) {
     return [port, vcc](CDB_ATOM_NODE* ram, M20K_BUILDER&) {
       NETLIST_BUILDER b(*ram->get_parent_netlist());
@@ -930,24 +939,9 @@ TEST_F(M20kLegalityTest, DravonLimitsFormsAndSwitches) {
        nullptr,
        {k_ecc_shape},
        false},
-      {"ECC with a byte enable driven",
-       nullptr,
-       [ecc](M20K_SPEC& s) {
-         ecc(32, 9)(s);
-         s.be_width_a = s.be_width_b = 1, s.a_be = s.b_be = 1;
-       },
-       nullptr,
-       {CUT_MSG_ID_ECUT_CUT_RAM_ECC_CANT_WORK_WITH_BYTE_MASK},
-       false},
-      {"ECC with byte enables tied to VCC",
-       nullptr,
-       [ecc](M20K_SPEC& s) {
-         ecc(32, 9)(s);
-         s.be_width_a = s.be_width_b = 1, s.a_be_vcc = s.b_be_vcc = 1;
-       },
-       nullptr,
-       {},
-       true},
+      {"ECC with a byte enable driven", nullptr, ecc_byte_enable(false), nullptr,
+       {CUT_MSG_ID_ECUT_CUT_RAM_ECC_CANT_WORK_WITH_BYTE_MASK}, false},
+      {"ECC with byte enables tied to VCC", nullptr, ecc_byte_enable(true), nullptr, {}, true},
       {"clk0 tied to GND", nullptr, nullptr, tie(DB_CLOCK0, false), {CUT_MSG_ID_ECUT_CUT_VRN_RAM_NO_CLK0}, false},
       {"clk0 missing, allowed", "allow_unconnected_ram_clk0", [](M20K_SPEC& s) { s.clk0 = false; }, nullptr, {}, true},
       {"output register on a clk1 tied to VCC",
