@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "atomkit/ram/cut_ram_internal.h"
+#include "cut_lcell_util.h"
 #include "cut_msgr.h"
 #include "cut_ram_util.h"
 #include "cut_signal.h"
@@ -24,21 +25,11 @@ bool tied_to_constant(const CDB_ATOM_ITERM* iterm) {
 
 bool connected(const CDB_ATOM_ITERM* iterm) { return iterm != nullptr && iterm->is_connected(true); }
 
-// Whether an output comes from a combinational cell that computes a constant: no input drives it
-// and its LUT mask is all zeros or all ones.
+// Whether an output is a combinational VCC or ground: its LUT function is constant, directly or
+// given inputs tied to constants.
 bool oterm_is_comb_constant(const CDB_ATOM_OTERM* oterm) {
-  const CDB_ATOM_NODE* cell = oterm == nullptr ? nullptr : oterm->get_my_node();
-  if (cell == nullptr || !cell->is_lcell_comb()) return false;
-  for (unsigned s = 0; s < cell->iterm_slot_count(); ++s) {
-    const CDB_ATOM_ITERM* t = cell->iterm_slot(s);
-    if (!t->is_empty_slot() && t->get_source() != nullptr) return false;
-  }
-  const CGA_INTERFACE* cga = cga_current_interface();
-  unsigned inputs = 0;
-  uint64_t mask = 0;
-  if (cga == nullptr || !cga->get_lutmask_data(cell, CGA_LUTMASK_LUT_MASK, &inputs, &mask)) return false;
-  const uint64_t all = inputs >= 6 ? ~uint64_t{0} : (uint64_t{1} << (uint64_t{1} << inputs)) - 1;
-  return mask == 0 || mask == all;
+  return oterm != nullptr &&
+         (CUT_LCELL_UTIL::oterm_is_comb_gnd(oterm) || CUT_LCELL_UTIL::oterm_is_comb_vcc(oterm));
 }
 
 bool core_and_input_enables_differ(const CDB_RAM_FLAG_SET& f) {

@@ -451,7 +451,7 @@ bool CUT_RAM_UTIL::is_skipping_iterm(const CDB_ATOM_ITERM* iterm) {
                                                           DB_UNOC_WE,       DB_UNOC_RE,          DB_UNOC_GROUP_ID_IN,
                                                           DB_UNOC_GRAYCNT};
   bool skip = plays(iterm, DB_UNOCCLK) && cut_ram::switch_is_on("cut_ram_util_skip_unocclk_iterm", false);
-  for (DB_INPUT_PORT_TYPE p : k_unoc_inputs) skip = skip || iterm->is_used_as(p);
+  for (DB_INPUT_PORT_TYPE p : k_unoc_inputs) skip = skip || plays(iterm, p);
   if (skip && cut_ram::switch_is_on("cut_ram_util_debug", false)) {
     cut_debug_printf(
         2, "%s",

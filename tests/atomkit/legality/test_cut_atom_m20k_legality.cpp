@@ -144,6 +144,14 @@ TEST_F(M20kLegalityTest, PelgarTable) {
        {CUT_MSG_ID_ECUT_CUT_RAM_ENA0_INOUT_CLK}, false},
       {"aclear used and missing", [](M20K_SPEC& s) { s.b.set(CDB_RAM_CLEAR_DATA_OUT); }, {k_unconnected}, false,
        "WYSIWYG primitive \"ram\" has port aclear that is unconnected"},
+      {"sclear used and missing", [](M20K_SPEC& s) { s.b.set(CDB_RAM_SCLEAR_DATA_OUT); }, {k_unconnected}, false,
+       "WYSIWYG primitive \"ram\" has port sclear that is unconnected"},
+      {"sclear used and connected",
+       [](M20K_SPEC& s) {
+         s.b.set(CDB_RAM_SCLEAR_DATA_OUT);
+         s.sclear = true;
+       },
+       {}, true},
       {"aclear and sclear both connected",
        [](M20K_SPEC& s) {
          s.aclear = true;
@@ -844,7 +852,7 @@ TEST_F(M20kLegalityTest, DravonTable) {
        "\"port_a_read_during_write_mode\" and \"port_b_read_during_write_mode\""},
       {"ECC in the 512 by 16 shape",
        [](M20K_SPEC& s) {
-         s.a.set(CDB_RAM_ECC);
+         for (CDB_RAM_FLAG_SET* f : {&s.a, &s.b}) f->set(CDB_RAM_ECC);
          s.dw_a = s.dw_b = 16, s.a_din = 16, s.b_dout = 16;
          s.aw = 9, s.a_addr = 9, s.b_addr = 9;
        },
@@ -858,6 +866,172 @@ TEST_F(M20kLegalityTest, DravonTable) {
   };
   run_table(this, cases, CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, DEV_FAMILY_DRAVON,
             [this](const M20K_SPEC& s, DEV_FAMILY_ENUM f) { return check(s, f); });
+}
+
+// The limits and the forms of the Dravon rules: the ECC shape on each side of its address and
+// width limits (and of the wider limit its switch allows), the byte mask beside ECC,
+// clocks tied to a constant, the port-B controls of a single-port block, the exemption bit, and
+// both read-before-write flags in single-port mode with the switches that allow them.
+TEST_F(M20kLegalityTest, DravonLimitsFormsAndSwitches) {
+  struct DRAVON_CASE {
+    const char* name;
+    const char* switch_on;  // a switch turned on for the row, or null
+    std::function<void(M20K_SPEC&)> spec;
+    std::function<void(CDB_ATOM_NODE*, M20K_BUILDER&)> edit;
+    IDS ids;
+    bool legal;
+    const char* text = nullptr;
+  };
+  // One flag set serves both ports of a Dravon block: every row gives its flags to both.
+  auto flags = [](M20K_SPEC& s, std::initializer_list<CDB_RAM_FLAG_ENUM> add) {
+    for (CDB_RAM_FLAG_SET* f : {&s.a, &s.b}) f->set_all(add);
+  };
+  auto ecc = [flags](unsigned width, unsigned address_bits) {
+    return [flags, width, address_bits](M20K_SPEC& s) {
+      flags(s, {CDB_RAM_ECC});
+      s.dw_a = s.dw_b = width, s.a_din = width, s.b_dout = width;
+      s.aw = address_bits, s.a_addr = s.b_addr = address_bits;
+    };
+  };
+  // ECC 512 by 32 with a one-bit byte enable, driven or tied to VCC.
+  auto ecc_byte_enable = [ecc](bool tied) {
+    return [ecc, tied](M20K_SPEC& s) {
+      ecc(32, 9)(s);
+      s.be_width_a = s.be_width_b = 1;
+      (tied ? s.a_be_vcc : s.a_be) = 1;
+      (tied ? s.b_be_vcc : s.b_be) = 1;
+    };
+  };
+  auto tie = [](DB_INPUT_PORT_TYPE port, bool vcc) {
+    return [port, vcc](CDB_ATOM_NODE* ram, M20K_BUILDER&) {
+      NETLIST_BUILDER b(*ram->get_parent_netlist());
+      vcc ? b.vcc(ram, port) : b.gnd(ram, port);
+    };
+  };
+  auto single_port = [](M20K_SPEC& s, CDB_RAM_FLAG_ENUM rbw) {
+    s.a = s.b = CDB_RAM_FLAG_SET{CDB_RAM_SINGLE_PORT, rbw};
+    s.b_dout = 0, s.b_addr = 0, s.a_dout = 10;
+  };
+  // Port B reads through port A's address signals, as a single-port block does.
+  auto same_address = [](CDB_ATOM_NODE* ram, M20K_BUILDER&) {
+    NETLIST_BUILDER b(*ram->get_parent_netlist());
+    for (unsigned short bit = 0; bit < 11; ++bit) {
+      const CDB_ATOM_ITERM* a = ram->get_input_term_by_type(DB_PORT_A_ADDRESS, bit);
+      b.wire(const_cast<CDB_ATOM_OTERM*>(a->get_source(CDB_TRAVERSE::FLATTEN)), ram, DB_IPORT_PORT_B_ADDRESS, bit);
+    }
+  };
+  const unsigned k_ecc_shape = CUT_MSG_ID_ECUT_CUT_RAM_ECC_MUST_BE_IN_SDP_512_BY_32_MODE;
+  const unsigned k_rbw = CUT_MSG_ID_ECUT_CUT_VL_RAM_UNSUPPORTED_RBW_MODE;
+  const std::vector<DRAVON_CASE> cases = {
+      {"ECC 512 by 32", nullptr, ecc(32, 9), nullptr, {}, true},
+      {"ECC with a tenth address bit", nullptr, ecc(32, 10), nullptr, {k_ecc_shape}, false,
+       "RAM primitive \"ram\" uses the ECC feature, but it can't be configured in the 512x32 simple dual-port RAM mode"},
+      {"ECC reading 33 bits", nullptr, ecc(33, 9), nullptr, {k_ecc_shape}, false},
+      {"ECC reading 33 bits, x40 allowed", "dravon_allow_x40_ecc", ecc(33, 9), nullptr, {}, true},
+      {"ECC reading 40 bits, x40 allowed", "dravon_allow_x40_ecc", ecc(40, 9), nullptr, {}, true},
+      {"ECC in true dual port",
+       nullptr,
+       [ecc](M20K_SPEC& s) {
+         ecc(16, 9)(s);
+         for (CDB_RAM_FLAG_SET* f : {&s.a, &s.b}) *f = CDB_RAM_FLAG_SET{CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_ECC};
+         s.b_din = 16;
+       },
+       nullptr,
+       {k_ecc_shape},
+       false},
+      {"ECC with a byte enable driven", nullptr, ecc_byte_enable(false), nullptr,
+       {CUT_MSG_ID_ECUT_CUT_RAM_ECC_CANT_WORK_WITH_BYTE_MASK}, false},
+      {"ECC with byte enables tied to VCC", nullptr, ecc_byte_enable(true), nullptr, {}, true},
+      {"clk0 tied to GND", nullptr, nullptr, tie(DB_CLOCK0, false), {CUT_MSG_ID_ECUT_CUT_VRN_RAM_NO_CLK0}, false},
+      {"clk0 missing, allowed", "allow_unconnected_ram_clk0", [](M20K_SPEC& s) { s.clk0 = false; }, nullptr, {}, true},
+      {"output register on a clk1 tied to VCC",
+       nullptr,
+       [flags](M20K_SPEC& s) { flags(s, {CDB_RAM_REG_DATA_OUT, CDB_RAM_DATA_OUT_CLOCK1}); },
+       tie(DB_CLOCK1, true),
+       {k_stuck},
+       true,
+       "WYSIWYG primitive \"ram\" has a port clk1 that is stuck at VCC"},
+      {"output register on clk1, driven",
+       nullptr,
+       [flags](M20K_SPEC& s) {
+         flags(s, {CDB_RAM_REG_DATA_OUT, CDB_RAM_DATA_OUT_CLOCK1});
+         s.clk1 = true;
+       },
+       nullptr,
+       {},
+       true},
+      {"single port with port B's write enable tied to VCC",
+       nullptr,
+       [single_port](M20K_SPEC& s) { single_port(s, CDB_RAM_REG_ADDRESS); },
+       [same_address, tie](CDB_ATOM_NODE* ram, M20K_BUILDER& m) {
+         same_address(ram, m);
+         tie(DB_PORT_B_WRITE_ENABLE, true)(ram, m);
+       },
+       {k_cannot},
+       false},
+      {"true dual port, port-B data in short of its width",
+       nullptr,
+       [](M20K_SPEC& s) {
+         s.a = s.b = CDB_RAM_FLAG_SET{CDB_RAM_BIDIR_DUAL_PORT};
+         s.b_din = 9;
+       },
+       nullptr,
+       {k_mismatch},
+       false,
+       "WYSIWYG primitive \"ram\" has mismatched parameters for port Port B, Data In"},
+      {"byte-enable width without bits", nullptr, [](M20K_SPEC& s) { s.be_width_a = s.be_width_b = 1; }, nullptr,
+       {k_mismatch, k_mismatch}, false},
+      {"byte-enable width without bits, width-exempt atom",
+       nullptr,
+       [](M20K_SPEC& s) { s.be_width_a = s.be_width_b = 1; },
+       [](CDB_ATOM_NODE* ram, M20K_BUILDER&) { ram->set_bit(CDB_ATOM_BITS_RAM_WIDTH_EXEMPT); },
+       {},
+       true},
+      {"single port, old data", nullptr, [single_port](M20K_SPEC& s) { single_port(s, CDB_RAM_OLD_DATA); }, same_address,
+       {k_rbw}, false,
+       "RAM atom \"ram\" in operation mode \"single_port\" uses unsupported parameter value combination for "
+       "\"port_a_read_during_write_mode\" and \"port_b_read_during_write_mode\""},
+      {"single port, new data with non-byte-enabled read", nullptr,
+       [single_port](M20K_SPEC& s) { single_port(s, CDB_RAM_NEW_DATA_WITH_NBE_READ); }, same_address, {k_rbw}, false},
+      // Nothing written (no data in, width 0): no read-before-write finding.
+      {"single port, old data, no data in",
+       nullptr,
+       [single_port](M20K_SPEC& s) {
+         single_port(s, CDB_RAM_OLD_DATA);
+         s.dw_a = s.dw_b = 0, s.a_din = 0;
+       },
+       same_address,
+       {},
+       true},
+      {"single port, old data, allowed", "dw_enable_sp_read_before_write_modes",
+       [single_port](M20K_SPEC& s) { single_port(s, CDB_RAM_OLD_DATA); }, same_address, {}, true},
+      {"single port, old data, all allowed", "dw_enable_all_read_before_write_modes",
+       [single_port](M20K_SPEC& s) { single_port(s, CDB_RAM_OLD_DATA); }, same_address, {}, true},
+      {"true dual port with old data, allowed",
+       "dw_enable_tdp_read_before_write_modes",
+       [](M20K_SPEC& s) {
+         s.a = s.b = CDB_RAM_FLAG_SET{CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_OLD_DATA};
+         s.b_din = 10;
+       },
+       nullptr,
+       {},
+       true},
+  };
+  for (const DRAVON_CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.switch_on != nullptr) platform::cfg_set_override(c.switch_on, "on");
+    M20K_SPEC spec;
+    spec.type = CDB_ATOM_DRAVON_RAM_BLOCK_ENUM;
+    if (c.spec) c.spec(spec);
+    const RESULT r = check(spec, DEV_FAMILY_DRAVON, c.edit);
+    EXPECT_EQ(r.ids, c.ids);
+    EXPECT_EQ(r.legal, c.legal);
+    if (c.text != nullptr) {
+      ASSERT_FALSE(r.texts.empty());
+      EXPECT_EQ(r.texts.front(), c.text);
+    }
+    platform::cfg_clear_overrides();
+  }
 }
 
 TEST_F(M20kLegalityTest, DravonSinglePortAddressesMustAgree) {

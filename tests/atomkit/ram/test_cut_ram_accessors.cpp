@@ -175,7 +175,12 @@ TEST_F(RamAccessorTest, BistFollowsTheSwitch) {
 
 TEST_F(RamAccessorTest, EccStatusWidthFromTheOutputs) {
   CDB_ATOM_NODE* atom = builder().atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "ecc", {{DB_CLOCK0, 0}},
-                                       {{DB_PORT_B_ECC_STATUS, 0}, {DB_PORT_B_ECC_STATUS, 1}});
+                                       {{DB_PORT_B_ECC_STATUS, 0},
+                                        {DB_PORT_B_ECC_STATUS, 1},
+                                        {DB_PORT_B_DATA_OUT, 0},
+                                        {DB_PORT_B_DATA_OUT, 9},
+                                        {DB_PORT_A_DATA_OUT, 4}});
+  // The other outputs, wider ones among them, are not the status port.
   EXPECT_EQ(CUT_RAM_UTIL::get_eccstatus_width(atom), 2u);
 }
 

@@ -2,8 +2,11 @@
 // checks and the clock-enable rewiring.
 #include <gtest/gtest.h>
 
+#include "platform/base/cfg_switches.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/messages/msg_debug.h"
+#include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "test_cut_ram_fixture.h"
 
@@ -97,6 +100,200 @@ TEST_F(RamPortTest, AlternateClocks) {
   EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, DB_PORT_A_ADDRESS), DB_CLOCK0);
   EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, DB_PORT_B_ADDRESS), DB_ALT_CLOCK0);
   EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock_enable(atom, DB_PORT_B_ADDRESS), DB_ALT_CLOCK_ENABLE0);
+  // An unregistered output has no clock on alternate clocks either.
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, DB_PORT_A_DATA_OUT), none());
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, DB_PORT_B_DATA_OUT), none());
+  // Registers on clock_1: port A's of a dual-port block on alt_clock_1, port B's on clock_1.
+  wire(ena, atom, DB_IPORT_CLOCK_ENABLE1);
+  flags(atom, CDB_RAM_PORT_A, {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_CLOCK1});
+  flags(atom, CDB_RAM_PORT_B, {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_CLOCK1});
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, DB_PORT_A_ADDRESS), DB_ALT_CLOCK1);
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock_enable(atom, DB_PORT_A_ADDRESS), DB_ALT_CLOCK_ENABLE1);
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, DB_PORT_B_ADDRESS), DB_CLOCK1);
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock_enable(atom, DB_PORT_B_ADDRESS), DB_IPORT_CLOCK_ENABLE1);
+}
+
+// Alternate-block atoms whose input and output enables are bypassed differently (on one port): each
+// register's clock is chosen so that the differing enable sits on a clock of its own.
+TEST_F(RamPortTest, BypassMismatchClocks) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_PELGAR));
+  struct ROW {
+    const char* what;
+    std::vector<CDB_RAM_FLAG_ENUM> a, b;
+    DB_INPUT_PORT_TYPE a_in, a_out, b_in, b_out;
+  };
+  const DB_INPUT_PORT_TYPE n = none();
+  const std::vector<ROW> rows = {
+      {"port A: input enable bypassed, output on clock_0",
+       {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_REG_DATA_OUT, CDB_RAM_INPUT_CE_BYPASS},
+       {CDB_RAM_DUAL_PORT},
+       DB_CLOCK0,
+       DB_ALT_CLOCK1,
+       n,
+       n},
+      {"single port: the output goes to clock_1",
+       {CDB_RAM_SINGLE_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_REG_DATA_OUT, CDB_RAM_INPUT_CE_BYPASS},
+       {},
+       DB_CLOCK0,
+       DB_CLOCK1,
+       n,
+       n},
+      {"port A bypasses both, port B one: port A's output stays on clock_0",
+       {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_REG_DATA_OUT, CDB_RAM_INPUT_CE_BYPASS,
+        CDB_RAM_OUTPUT_CE_BYPASS},
+       {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_OUTPUT_CE_BYPASS},
+       DB_CLOCK0,
+       DB_CLOCK0,
+       DB_ALT_CLOCK0,
+       n},
+      {"port A's output on clock_1",
+       {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_REG_DATA_OUT, CDB_RAM_OUTPUT_CLOCK1,
+        CDB_RAM_INPUT_CE_BYPASS},
+       {CDB_RAM_DUAL_PORT},
+       DB_CLOCK0,
+       DB_ALT_CLOCK1,
+       n,
+       n},
+      {"port B on clock_1, its enables differ",
+       {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS},
+       {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_CLOCK1, CDB_RAM_REG_DATA_OUT,
+        CDB_RAM_OUTPUT_CLOCK1, CDB_RAM_INPUT_CE_BYPASS},
+       DB_CLOCK0,
+       n,
+       DB_ALT_CLOCK0,
+       DB_CLOCK1},
+      {"port B on clock_1, its enables agree",
+       {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_CE_BYPASS},
+       {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_CLOCK1, CDB_RAM_REG_DATA_OUT,
+        CDB_RAM_OUTPUT_CLOCK1},
+       DB_CLOCK0,
+       n,
+       DB_CLOCK1,
+       DB_CLOCK1},
+      {"port B on clock_0, its enables agree",
+       {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_CE_BYPASS},
+       {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_REG_DATA_OUT},
+       DB_CLOCK0,
+       n,
+       DB_ALT_CLOCK0,
+       DB_ALT_CLOCK0},
+      {"port B on clock_0, its enables differ",
+       {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS},
+       {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_REG_DATA_OUT, CDB_RAM_INPUT_CE_BYPASS},
+       DB_CLOCK0,
+       n,
+       DB_ALT_CLOCK0,
+       DB_CLOCK1},
+      {"port B's inputs on clock_1, its output on clock_0",
+       {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_CE_BYPASS},
+       {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_CLOCK1, CDB_RAM_REG_DATA_OUT},
+       DB_CLOCK0,
+       n,
+       DB_CLOCK1,
+       DB_ALT_CLOCK0},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    CDB_ATOM_NODE* atom = ram(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "bm" + std::to_string(&row - rows.data()),
+                              false, {{DB_ALT_CLOCK0, 0}});
+    CUT_RAM_UTIL::set_target_block_type(atom, k_cdb_ram_alternate_block_type);
+    wire(clk2, atom, DB_ALT_CLOCK0);
+    wire(clk, atom, DB_CLOCK0);
+    wire(clk, atom, DB_CLOCK1);
+    wire(ena, atom, DB_IPORT_CLOCK_ENABLE0);
+    wire(ena, atom, DB_IPORT_CLOCK_ENABLE1);
+    CDB_RAM_FLAG_SET a, b;
+    for (CDB_RAM_FLAG_ENUM f : row.a) a.set(f);
+    for (CDB_RAM_FLAG_ENUM f : row.b) b.set(f);
+    CUT_RAM_UTIL::copy_ram_mode(atom, CDB_RAM_PORT_A, a);
+    CUT_RAM_UTIL::copy_ram_mode(atom, CDB_RAM_PORT_B, b);
+    EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, DB_PORT_A_ADDRESS), row.a_in);
+    EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, DB_PORT_A_DATA_OUT), row.a_out);
+    EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, DB_PORT_B_ADDRESS), row.b_in);
+    EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, DB_PORT_B_DATA_OUT), row.b_out);
+    // A block type other than the alternate or the automatic one has no such clocks.
+    CUT_RAM_UTIL::set_block_type(atom, CDB_RAM_BLOCK_TYPE_MEDIUM);
+    EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, DB_PORT_A_ADDRESS), n);
+  }
+}
+
+// The enable mapping of Halvrin blocks: port A's input registers on clock_0 with clock_enable_0,
+// port B's on clock_1 (or clock_0) when clock_enable_1 is in use.
+TEST_F(RamPortTest, HalvrinEnableMapping) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_HALVRIN));
+  ASSERT_NE(device.get(), nullptr);
+  struct ROW {
+    const char* what;
+    std::vector<CDB_RAM_FLAG_ENUM> a, b;
+    bool ena0, ena1;  // driven
+    DB_INPUT_PORT_TYPE port;
+    DB_INPUT_PORT_TYPE enable;
+  };
+  const std::vector<ROW> rows = {
+      {"port A with clock_enable_0",
+       {CDB_RAM_REG_INPUT, CDB_RAM_INPUT_ENA0},
+       {},
+       true,
+       false,
+       DB_PORT_A_ADDRESS,
+       DB_IPORT_CLOCK_ENABLE0},
+      {"port A without its enable flag", {CDB_RAM_REG_INPUT}, {}, true, false, DB_PORT_A_ADDRESS, none()},
+      {"port A with clock_enable_0 undriven",
+       {CDB_RAM_REG_INPUT, CDB_RAM_INPUT_ENA0},
+       {},
+       false,
+       true,
+       DB_PORT_A_DATA_IN,
+       none()},
+      {"port A without registers", {CDB_RAM_INPUT_ENA0}, {}, true, true, DB_PORT_A_ADDRESS, none()},
+      {"port B on clock_1 with clock_enable_1",
+       {},
+       {CDB_RAM_REG_INPUT, CDB_RAM_INPUT_CLOCK1_ALT, CDB_RAM_INPUT_ENA1},
+       false,
+       true,
+       DB_PORT_B_ADDRESS,
+       DB_IPORT_CLOCK_ENABLE1},
+      {"port B on clock_1 with the clock_0 enable flag",
+       {},
+       {CDB_RAM_REG_INPUT, CDB_RAM_INPUT_CLOCK1_ALT, CDB_RAM_INPUT_ENA0},
+       true,
+       true,
+       DB_PORT_B_ADDRESS,
+       none()},
+      {"port B on clock_0 with the clock_0 enable flag",
+       {},
+       {CDB_RAM_REG_INPUT, CDB_RAM_INPUT_ENA0},
+       false,
+       true,
+       DB_PORT_B_DATA_IN,
+       DB_IPORT_CLOCK_ENABLE0},
+      {"port B on clock_0, clock_enable_1 undriven",
+       {},
+       {CDB_RAM_REG_INPUT, CDB_RAM_INPUT_ENA0},
+       true,
+       false,
+       DB_PORT_B_DATA_IN,
+       none()},
+      {"port B inputs for port A's registers",
+       {CDB_RAM_REG_INPUT, CDB_RAM_INPUT_ENA0},
+       {},
+       true,
+       true,
+       DB_PORT_B_ADDRESS,
+       none()},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    CDB_ATOM_NODE* atom = halvrin("hv" + std::to_string(&row - rows.data()));
+    CDB_RAM_FLAG_SET a{CDB_RAM_DUAL_PORT}, b{CDB_RAM_DUAL_PORT};
+    for (CDB_RAM_FLAG_ENUM f : row.a) a.set(f);
+    for (CDB_RAM_FLAG_ENUM f : row.b) b.set(f);
+    CUT_RAM_UTIL::copy_ram_mode(atom, CDB_RAM_PORT_A, a);
+    CUT_RAM_UTIL::copy_ram_mode(atom, CDB_RAM_PORT_B, b);
+    if (row.ena0) wire(ena, atom, DB_IPORT_CLOCK_ENABLE0);
+    if (row.ena1) wire(ena, atom, DB_IPORT_CLOCK_ENABLE1);
+    EXPECT_EQ(CUT_RAM_UTIL::get_hv_physical_port_clock_enable(atom, row.port), row.enable);
+  }
 }
 
 TEST_F(RamPortTest, Clears) {
@@ -121,11 +318,117 @@ TEST_F(RamPortTest, Clears) {
   }
 }
 
+// Each registered input's clear, read from its own port's flags: clear_0, or clear_1 with the
+// clear-1 flag; a port-B input only on a dual-port block.
+TEST_F(RamPortTest, ClearOfEachInput) {
+  struct ROW {
+    DB_INPUT_PORT_TYPE port;
+    CDB_RAM_FLAG_ENUM mode;
+    std::vector<CDB_RAM_FLAG_ENUM> a, b;
+    DB_INPUT_PORT_TYPE clear;
+  };
+  const std::vector<ROW> rows = {
+      {DB_PORT_A_DATA_IN, CDB_RAM_DUAL_PORT, {CDB_RAM_CLEAR_DATA_IN}, {}, DB_CLEAR0},
+      {DB_PORT_A_DATA_IN,
+       CDB_RAM_DUAL_PORT,
+       {CDB_RAM_CLEAR_DATA_IN, CDB_RAM_CLEAR_DATA_IN_CLR1},
+       {},
+       DB_CLEAR1},
+      {DB_PORT_A_DATA_IN, CDB_RAM_DUAL_PORT, {}, {CDB_RAM_CLEAR_DATA_IN}, none()},
+      {DB_PORT_A_WRITE_ENABLE, CDB_RAM_DUAL_PORT, {CDB_RAM_CLEAR_WE, CDB_RAM_CLEAR_WE_CLR1}, {}, DB_CLEAR1},
+      {DB_PORT_A_ADDRESS, CDB_RAM_DUAL_PORT, {CDB_RAM_CLEAR_ADDRESS}, {}, DB_CLEAR0},
+      {DB_PORT_A_BYTE_MASK,
+       CDB_RAM_DUAL_PORT,
+       {CDB_RAM_CLEAR_BYTE_ENA, CDB_RAM_CLEAR_BYTE_ENA_CLR1},
+       {},
+       DB_CLEAR1},
+      {DB_PORT_A_BYTE_MASK, CDB_RAM_DUAL_PORT, {CDB_RAM_CLEAR_BYTE_ENA}, {}, DB_CLEAR0},
+      {DB_PORT_A_READ_ENABLE,
+       CDB_RAM_DUAL_PORT,
+       {CDB_RAM_CLEAR_WE, CDB_RAM_CLEAR_WE_RE, CDB_RAM_CLEAR_ADDRESS},
+       {},
+       none()},
+      {DB_PORT_A_ADDRESS_STALL, CDB_RAM_DUAL_PORT, {CDB_RAM_CLEAR_ADDRESS}, {}, none()},
+      {DB_PORT_B_DATA_IN, CDB_RAM_DUAL_PORT, {}, {CDB_RAM_CLEAR_DATA_IN}, DB_CLEAR0},
+      {DB_PORT_B_DATA_IN, CDB_RAM_DUAL_PORT, {CDB_RAM_CLEAR_DATA_IN}, {}, none()},
+      {DB_PORT_B_WRITE_ENABLE,
+       CDB_RAM_DUAL_PORT,
+       {},
+       {CDB_RAM_CLEAR_WE_RE, CDB_RAM_CLEAR_WE_RE_CLR1},
+       DB_CLEAR1},
+      {DB_PORT_B_WRITE_ENABLE, CDB_RAM_DUAL_PORT, {}, {CDB_RAM_CLEAR_WE}, none()},
+      {DB_PORT_B_READ_ENABLE,
+       CDB_RAM_DUAL_PORT,
+       {},
+       {CDB_RAM_CLEAR_WE_RE, CDB_RAM_CLEAR_WE_RE_CLR1},
+       DB_CLEAR1},
+      {DB_PORT_B_ADDRESS, CDB_RAM_DUAL_PORT, {}, {CDB_RAM_CLEAR_ADDRESS}, DB_CLEAR0},
+      {DB_PORT_B_ADDRESS,
+       CDB_RAM_DUAL_PORT,
+       {},
+       {CDB_RAM_CLEAR_ADDRESS, CDB_RAM_CLEAR_ADDRESS_CLR1},
+       DB_CLEAR1},
+      {DB_PORT_B_BYTE_MASK, CDB_RAM_DUAL_PORT, {}, {CDB_RAM_CLEAR_BYTE_ENA}, DB_CLEAR0},
+      {DB_PORT_B_ADDRESS, CDB_RAM_BIDIR_DUAL_PORT, {}, {CDB_RAM_CLEAR_ADDRESS}, DB_CLEAR0},
+      {DB_PORT_B_ADDRESS, CDB_RAM_SINGLE_PORT, {}, {CDB_RAM_CLEAR_ADDRESS}, none()},
+      {DB_PORT_B_ADDRESS, CDB_RAM_QUAD_PORT, {}, {CDB_RAM_CLEAR_ADDRESS}, none()},
+  };
+  for (const ROW& row : rows) {
+    const size_t i = &row - rows.data();
+    SCOPED_TRACE(i);
+    CDB_ATOM_NODE* atom = pelgar("clr" + std::to_string(i));
+    CDB_RAM_FLAG_SET a{row.mode}, b{row.mode};
+    for (CDB_RAM_FLAG_ENUM f : row.a) a.set(f);
+    for (CDB_RAM_FLAG_ENUM f : row.b) b.set(f);
+    CUT_RAM_UTIL::copy_ram_mode(atom, CDB_RAM_PORT_A, a);
+    CUT_RAM_UTIL::copy_ram_mode(atom, CDB_RAM_PORT_B, b);
+    EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clear(atom, row.port), row.clear);
+  }
+}
+
+// An alternate-block atom clears port B's registers through alt_clear_0 and alt_clear_1 when one of
+// them is connected; port A keeps clear_0 and clear_1, and no block type has ACLR or SCLR there.
+TEST_F(RamPortTest, AlternateClears) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_PELGAR));
+  CDB_ATOM_NODE* atom =
+      ram(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "altclr", false, {{DB_ALT_CLEAR0, 0}, {DB_ALT_CLEAR1, 0}});
+  CUT_RAM_UTIL::set_target_block_type(atom, k_cdb_ram_alternate_block_type);
+  flags(atom, CDB_RAM_PORT_A, {CDB_RAM_DUAL_PORT, CDB_RAM_CLEAR_ADDRESS, CDB_RAM_SCLEAR_DATA_OUT});
+  flags(atom, CDB_RAM_PORT_B,
+        {CDB_RAM_DUAL_PORT, CDB_RAM_CLEAR_ADDRESS, CDB_RAM_CLEAR_BYTE_ENA, CDB_RAM_CLEAR_BYTE_ENA_CLR1});
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clear(atom, DB_PORT_B_ADDRESS), DB_CLEAR0);
+  wire(clk, atom, DB_ALT_CLEAR1);
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clear(atom, DB_PORT_B_ADDRESS), DB_ALT_CLEAR0);
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clear(atom, DB_PORT_B_BYTE_MASK), DB_ALT_CLEAR1);
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clear(atom, DB_PORT_A_ADDRESS), DB_CLEAR0);
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clear(atom, DB_PORT_A_DATA_OUT), none());
+}
+
 TEST_F(RamPortTest, ObservablePorts) {
+  struct ROW {
+    DB_INPUT_PORT_TYPE in;
+    DB_OUTPUT_PORT_TYPE out;
+    const char* name;
+  };
+  const ROW rows[] = {
+      {DB_PORT_A_DATA_IN, DB_OPORT_PORTA_DATAIN_REG, "porta_datain_reg"},
+      {DB_PORT_A_WRITE_ENABLE, DB_OPORT_PORTA_WE_REG, "porta_we_reg"},
+      {DB_PORT_A_READ_ENABLE, DB_OPORT_PORTA_RE_REG, "porta_re_reg"},
+      {DB_PORT_B_DATA_IN, DB_OPORT_PORTB_DATAIN_REG, "portb_datain_reg"},
+      {DB_PORT_B_WRITE_ENABLE, DB_OPORT_PORTB_WE_REG, "portb_we_reg"},
+      {DB_PORT_B_READ_ENABLE, DB_OPORT_PORTB_RE_REG, "portb_re_reg"},
+      {DB_PORT_A_ADDRESS, DB_OPORT_PORTA_ADDRESS_REG, "porta_address_reg"},
+      {DB_PORT_B_ADDRESS, DB_OPORT_PORTB_ADDRESS_REG, "portb_address_reg"},
+      {DB_PORT_A_BYTE_MASK, DB_OPORT_PORTA_BYTENA_REG, "porta_bytena_reg"},
+      {DB_PORT_B_BYTE_MASK, DB_OPORT_PORTB_BYTENA_REG, "portb_bytena_reg"},
+  };
   std::string name;
-  const DB_OUTPUT_PORT_TYPE out = CUT_RAM_UTIL::get_observable_port_type(DB_PORT_B_BYTE_MASK, name);
-  EXPECT_EQ(name, "portb_bytena_reg");
-  EXPECT_EQ(out, DB_OPORT_PORTB_BYTENA_REG);
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.name);
+    name.clear();
+    EXPECT_EQ(CUT_RAM_UTIL::get_observable_port_type(row.in, name), row.out);
+    EXPECT_EQ(name, row.name);
+  }
   EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::get_observable_port_type(DB_CLOCK0, name); }),
             "Unknown input port for RAM when calling get_observable_port_type()");
 }
@@ -158,10 +461,45 @@ TEST_F(RamPortTest, DualClocks) {
   wire(clk, atom, DB_CLOCK1);
   EXPECT_TRUE(CUT_RAM_UTIL::is_dual_port_ram_using_dual_clocks(atom));  // same non-global source
   atom->get_input_term_by_type(DB_CLOCK0)->set_global(true);
+  EXPECT_TRUE(CUT_RAM_UTIL::is_dual_port_ram_using_dual_clocks(atom));  // one signal, clock_1 not global
   atom->get_input_term_by_type(DB_CLOCK1)->set_global(true);
   EXPECT_FALSE(CUT_RAM_UTIL::is_dual_port_ram_using_dual_clocks(atom));  // one global signal
   flags(atom, CDB_RAM_PORT_A, {CDB_RAM_SINGLE_PORT});
   EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::is_dual_port_ram_using_dual_clocks(atom); }), "Not a Dual Port RAM");
+}
+
+// The uNOC inputs are skipped, whether by their own port or by a usage; the uNOC clock only with its
+// switch on.
+TEST_F(RamPortTest, SkippedUnocInputs) {
+  const DB_INPUT_PORT_TYPE unoc[] = {DB_UNOC_WADDR, DB_UNOC_RADDR,       DB_UNOC_WDATAIN, DB_UNOC_WE,
+                                     DB_UNOC_RE,    DB_UNOC_GROUP_ID_IN, DB_UNOC_GRAYCNT};
+  std::vector<CDB_IPORT_SLOT> extra = {{DB_UNOCCLK, 0}};
+  for (DB_INPUT_PORT_TYPE p : unoc) extra.push_back({p, 0});
+  CDB_ATOM_NODE* atom = ram(CDB_ATOM_HALVRIN_M20K_ENUM, "unoc", false, extra);
+  for (DB_INPUT_PORT_TYPE p : unoc) {
+    SCOPED_TRACE(static_cast<int>(p));
+    EXPECT_TRUE(CUT_RAM_UTIL::is_skipping_iterm(atom->get_input_term_by_type(p, 0)));
+  }
+  CDB_ATOM_ITERM* clear = atom->get_input_term_by_type(DB_CLEAR0, 0);
+  EXPECT_FALSE(CUT_RAM_UTIL::is_skipping_iterm(clear));
+  clear->set_usage(DB_UNOC_RE);
+  EXPECT_TRUE(CUT_RAM_UTIL::is_skipping_iterm(clear));
+  EXPECT_FALSE(CUT_RAM_UTIL::is_skipping_iterm(nullptr));
+
+  const CDB_ATOM_ITERM* clock = atom->get_input_term_by_type(DB_UNOCCLK, 0);
+  EXPECT_FALSE(CUT_RAM_UTIL::is_skipping_iterm(clock));
+  platform::cfg_set_override("cut_ram_util_skip_unocclk_iterm", "on");
+  EXPECT_TRUE(CUT_RAM_UTIL::is_skipping_iterm(clock));
+  // With the debug switch on, each skip prints the input's port.
+  platform::cfg_set_override("cut_ram_util_debug", "on");
+  platform::msg_debug_enable("CUT", 2);
+  platform::MSG_CAPTURE capture;
+  EXPECT_TRUE(CUT_RAM_UTIL::is_skipping_iterm(clock));
+  EXPECT_FALSE(CUT_RAM_UTIL::is_skipping_iterm(atom->get_input_term_by_type(DB_CLEAR1, 0)));
+  EXPECT_EQ(capture.debug_lines().size(), 1u);
+  platform::msg_debug_reset();
+  platform::cfg_clear_override("cut_ram_util_debug");
+  platform::cfg_clear_override("cut_ram_util_skip_unocclk_iterm");
 }
 
 TEST_F(RamPortTest, RewiringOfTheVelmoraPasses) {
@@ -282,6 +620,38 @@ TEST_F(RamPortTest, CoreEnableMovesToAGrownClockEnable0) {
   EXPECT_FALSE(cut_rewire_enable_for_vl3_rams(atom));
   std::string problem;
   EXPECT_TRUE(builder().netlist().verify(&problem)) << problem;
+}
+
+// A dual-port block whose port A runs on clock_0 and port B on clock_1, each with one enable for
+// its inputs and core: both domains move to the enables of the four-enable layout.
+TEST_F(RamPortTest, RewiringOfBothClockDomains) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_PELGAR));
+  CDB_ATOM_NODE* ena1 = lut("ena1_src");
+  for (bool vl3 : {true, false}) {
+    SCOPED_TRACE(vl3 ? "Velmora III" : "Velmora IV");
+    CDB_ATOM_NODE* atom = pelgar(vl3 ? "two3" : "two4");
+    flags(atom, CDB_RAM_PORT_A, {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS});
+    flags(atom, CDB_RAM_PORT_B, {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_CLOCK1});
+    wire(clk, atom, DB_CLOCK0);
+    wire(clk2, atom, DB_CLOCK1);
+    wire(ena, atom, DB_IPORT_CLOCK_ENABLE0);
+    wire(ena1, atom, DB_IPORT_CLOCK_ENABLE1);
+    EXPECT_TRUE(vl3 ? cut_rewire_enable_for_vl3_rams(atom) : cut_rewire_enable_for_vl4_rams(atom));
+    const CDB_ATOM_ITERM* ce2 = atom->get_input_term_by_type(DB_IPORT_CLOCK_ENABLE2);
+    const CDB_ATOM_ITERM* ce3 = atom->get_input_term_by_type(DB_IPORT_CLOCK_ENABLE3);
+    ASSERT_NE(ce2, nullptr);
+    ASSERT_NE(ce3, nullptr);
+    ASSERT_NE(ce2->get_source(), nullptr);
+    ASSERT_NE(ce3->get_source(), nullptr);
+    EXPECT_EQ(ce2->get_source()->get_my_node(), ena);
+    EXPECT_EQ(ce3->get_source()->get_my_node(), ena1);
+    EXPECT_EQ(
+        CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_A),
+        (CDB_RAM_FLAG_SET{CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_ENA2, CDB_RAM_CORE_ENA2}));
+    EXPECT_EQ(CUT_RAM_UTIL::get_ram_mode(atom, CDB_RAM_PORT_B),
+              (CDB_RAM_FLAG_SET{CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_CLOCK1,
+                                CDB_RAM_INPUT_ENA3, CDB_RAM_CORE_ENA3}));
+  }
 }
 
 TEST_F(RamPortTest, RewiringRefusesDisagreeingPorts) {

@@ -160,6 +160,76 @@ TEST_F(RamStatsTest, LowPowerFmax) {
             "its operation mode has no low-power maximum frequency; 0 is given");
 }
 
+// Every row of the low-power table that the device data reaches: a speed grade of a family, each
+// figure by the configuration that selects it; S5 off the RK line has no row.
+TEST_F(RamStatsTest, LowPowerFmaxTable) {
+  struct ROW {
+    DEV_FAMILY_ENUM family;
+    DEV_SPEED_ENUM grade;
+    int true_dual_port, unpipelined_ecc, high, low;
+  };
+  const ROW rows[] = {
+      {DEV_FAMILY_PELGAR, DEV_SPEED_S2, 400, 400, 664, 540},
+      {DEV_FAMILY_HALVRIN_RK, DEV_SPEED_S2, 400, 400, 664, 540},
+      {DEV_FAMILY_HALVRIN_SX, DEV_SPEED_S3, 357, 357, 567, 476},
+      {DEV_FAMILY_HALVRIN_SX, DEV_SPEED_S4, 290, 265, 510, 410},
+  };
+  const DEV_PART_MANAGER parts;
+  auto part_of = [&parts](DEV_FAMILY_ENUM family, DEV_SPEED_ENUM grade) {
+    for (int part : parts.get_parts_of_family(family)) {
+      if (parts.get_speed_of(part) == grade) return part;
+    }
+    return static_cast<int>(DEV_PART_INVALID);
+  };
+  CDB_ATOM_NODE* atom = halvrin("lp_table");
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(row.family)) + " S" +
+                 std::to_string(static_cast<int>(row.grade)));
+    const int part = part_of(row.family, row.grade);
+    ASSERT_NE(part, DEV_PART_INVALID);
+    platform::SCOPED_CURRENT_DEVICE device(part);
+    ASSERT_NE(device.get(), nullptr);
+    flags(atom, CDB_RAM_PORT_BOTH, {CDB_RAM_DUAL_PORT});
+    CUT_RAM_UTIL::set_mixed_port_feed_through_mode(atom, CDB_RAM_FEED_THROUGH_OLD_DATA);
+    CUT_RAM_UTIL::set_ecc_pipeline_stage_enabled(atom, CDB_ECC_PIPELINE_STAGE_ENABLED_FALSE);
+    EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), row.low);
+    CUT_RAM_UTIL::set_mixed_port_feed_through_mode(atom, k_cdb_ram_feed_through_default);
+    EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), row.high);
+    CUT_RAM_UTIL::set_ram_mode(atom, CDB_RAM_PORT_A, CDB_RAM_ECC);
+    EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), row.unpipelined_ecc);
+    // ECC with its pipeline stage: the high figure, also with old data.
+    CUT_RAM_UTIL::set_ecc_pipeline_stage_enabled(atom, CDB_ECC_PIPELINE_STAGE_ENABLED_TRUE);
+    CUT_RAM_UTIL::set_mixed_port_feed_through_mode(atom, CDB_RAM_FEED_THROUGH_OLD_DATA);
+    EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), row.high);
+    flags(atom, CDB_RAM_PORT_BOTH, {CDB_RAM_BIDIR_DUAL_PORT});
+    EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), row.true_dual_port);
+    flags(atom, CDB_RAM_PORT_BOTH, {CDB_RAM_QUAD_PORT});
+    EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), row.true_dual_port);
+    flags(atom, CDB_RAM_PORT_BOTH, {CDB_RAM_ROM});
+    CUT_RAM_UTIL::set_ecc_pipeline_stage_enabled(atom, CDB_ECC_PIPELINE_STAGE_ENABLED_FALSE);
+    EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), row.low);
+  }
+  {
+    SCOPED_TRACE("speed grade 2 with the uNOC on");
+    platform::SCOPED_CURRENT_DEVICE device(part_of(DEV_FAMILY_HALVRIN, DEV_SPEED_S2));
+    ASSERT_NE(device.get(), nullptr);
+    flags(atom, CDB_RAM_PORT_BOTH, {CDB_RAM_DUAL_PORT});
+    CUT_RAM_UTIL::set_enable_unoc(atom, CDB_ENABLE_UNOC_TRUE);
+    EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), 0);
+    flags(atom, CDB_RAM_PORT_BOTH, {CDB_RAM_BIDIR_DUAL_PORT});
+    EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), 400);
+    CUT_RAM_UTIL::set_enable_unoc(atom, CDB_ENABLE_UNOC_FALSE);
+  }
+  {
+    SCOPED_TRACE("speed grade 5 off the RK line");
+    platform::SCOPED_CURRENT_DEVICE device(part_of(DEV_FAMILY_VELMORA_IV, DEV_SPEED_S5));
+    ASSERT_NE(device.get(), nullptr);
+    EXPECT_FALSE(CUT_RAM_UTIL::is_rk_device());
+    EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::get_lp_fmax(atom); }),
+              "Cut ram util fail to configure device speed for low power.");
+  }
+}
+
 TEST_F(RamStatsTest, RkLineFromTheDeviceData) {
   platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_HALVRIN_RK));
   ASSERT_NE(device.get(), nullptr);
@@ -201,6 +271,51 @@ TEST_F(RamStatsTest, EmulatedRatioAndIntrinsicRom) {
   EXPECT_FALSE(CUT_RAM_UTIL::is_intrinsic_rom(sp));
   flags(sp, CDB_RAM_PORT_A, {CDB_RAM_ROM});
   EXPECT_TRUE(CUT_RAM_UTIL::is_intrinsic_rom(sp));
+
+  // A true dual-port RAM is a ROM only when neither port writes.
+  CDB_ATOM_NODE* tdp = pelgar("tdp_rom");
+  flags(tdp, CDB_RAM_PORT_BOTH, {CDB_RAM_BIDIR_DUAL_PORT});
+  builder().gnd(tdp, DB_PORT_A_WRITE_ENABLE);
+  builder().gnd(tdp, DB_PORT_B_WRITE_ENABLE);
+  EXPECT_TRUE(CUT_RAM_UTIL::is_intrinsic_rom(tdp));
+  builder().wire(lut("tdp_web"), DB_COMB_OUT, tdp, DB_PORT_B_WRITE_ENABLE);
+  EXPECT_FALSE(CUT_RAM_UTIL::is_intrinsic_rom(tdp));
+  // A simple dual-port RAM writes through port A only.
+  flags(tdp, CDB_RAM_PORT_BOTH, {CDB_RAM_DUAL_PORT});
+  EXPECT_TRUE(CUT_RAM_UTIL::is_intrinsic_rom(tdp));
+}
+
+// The emulated ratio is 1 whenever one of the four widths is 0, and for a single port; otherwise
+// the logical ratio over the data ratio of the wider port.
+TEST_F(RamStatsTest, EmulatedRatioTable) {
+  struct ROW {
+    unsigned data_a, data_b, logical_a, logical_b;
+    CDB_RAM_FLAG_ENUM mode;
+    int ratio;
+  };
+  const ROW rows[] = {
+      {8, 32, 16, 128, CDB_RAM_DUAL_PORT, 2},
+      {32, 8, 128, 16, CDB_RAM_DUAL_PORT, 2},
+      {32, 8, 128, 16, CDB_RAM_BIDIR_DUAL_PORT, 2},
+      {32, 8, 128, 16, CDB_RAM_SINGLE_PORT, 1},
+      {32, 8, 128, 16, CDB_RAM_ROM, 1},
+      {8, 8, 128, 16, CDB_RAM_DUAL_PORT, 1},
+      {0, 8, 128, 16, CDB_RAM_DUAL_PORT, 1},
+      {32, 0, 128, 16, CDB_RAM_DUAL_PORT, 1},
+      {32, 8, 0, 16, CDB_RAM_DUAL_PORT, 1},
+      {32, 8, 128, 0, CDB_RAM_DUAL_PORT, 1},
+      {32, 4, 256, 4, CDB_RAM_DUAL_PORT, 8},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(&row - rows);
+    CDB_ATOM_NODE* atom = halvrin("emu" + std::to_string(&row - rows));
+    CUT_RAM_UTIL::set_data_width(atom, CDB_RAM_PORT_A, row.data_a);
+    CUT_RAM_UTIL::set_data_width(atom, CDB_RAM_PORT_B, row.data_b);
+    CUT_RAM_UTIL::set_logical_width(atom, CDB_RAM_PORT_A, row.logical_a);
+    CUT_RAM_UTIL::set_logical_width(atom, CDB_RAM_PORT_B, row.logical_b);
+    flags(atom, CDB_RAM_PORT_BOTH, {row.mode});
+    EXPECT_EQ(CUT_RAM_UTIL::get_emulated_ratio(atom), row.ratio);
+  }
 }
 
 // ---- write modes: one row per case, the flags of both ports and the feed-through mode in,
@@ -214,10 +329,20 @@ TEST_F(RamStatsTest, WriteModeTable) {
     CDB_RAM_FLAG_ENUM wa, wb;
   };
   const std::vector<ROW> rows = {
-      {"single port without read-during-write flags", {CDB_RAM_SINGLE_PORT}, {}, -1, true, CDB_RAM_WRITE_MODE_1,
+      {"single port without read-during-write flags",
+       {CDB_RAM_SINGLE_PORT},
+       {},
+       -1,
+       true,
+       CDB_RAM_WRITE_MODE_1,
        CDB_RAM_WRITE_MODE_1},
-      {"simple dual port, default feed-through", {CDB_RAM_DUAL_PORT}, {CDB_RAM_OLD_DATA}, k_cdb_ram_feed_through_default,
-       true, CDB_RAM_WRITE_MODE_1, CDB_RAM_WRITE_MODE_1},
+      {"simple dual port, default feed-through",
+       {CDB_RAM_DUAL_PORT},
+       {CDB_RAM_OLD_DATA},
+       k_cdb_ram_feed_through_default,
+       true,
+       CDB_RAM_WRITE_MODE_1,
+       CDB_RAM_WRITE_MODE_1},
       {"true dual port, new data on both, old-data feed-through",
        {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_FLOW_THRU_1},
        {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_FLOW_THRU_1},
@@ -225,10 +350,49 @@ TEST_F(RamStatsTest, WriteModeTable) {
        true,
        CDB_RAM_WRITE_MODE_2,
        CDB_RAM_WRITE_MODE_2},
-      {"true dual port, old data on both", {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_OLD_DATA},
-       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_OLD_DATA}, CDB_RAM_FEED_THROUGH_OLD_DATA, true, CDB_RAM_WRITE_MODE_3,
+      {"true dual port, old data on both",
+       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_OLD_DATA},
+       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_OLD_DATA},
+       CDB_RAM_FEED_THROUGH_OLD_DATA,
+       true,
+       CDB_RAM_WRITE_MODE_3,
        CDB_RAM_WRITE_MODE_3},
       {"intrinsic ROM", {CDB_RAM_ROM}, {}, -1, false, CDB_RAM_WRITE_MODE_1, CDB_RAM_WRITE_MODE_1},
+      {"true dual port without read-during-write flags, default feed-through",
+       {CDB_RAM_BIDIR_DUAL_PORT},
+       {CDB_RAM_BIDIR_DUAL_PORT},
+       k_cdb_ram_feed_through_default,
+       true,
+       CDB_RAM_WRITE_MODE_1,
+       CDB_RAM_WRITE_MODE_1},
+      {"true dual port, new data on port A only, old-data feed-through",
+       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_FLOW_THRU_1},
+       {CDB_RAM_BIDIR_DUAL_PORT},
+       CDB_RAM_FEED_THROUGH_OLD_DATA,
+       true,
+       CDB_RAM_WRITE_MODE_2,
+       CDB_RAM_WRITE_MODE_3},
+      {"true dual port, new data on both, new-data feed-through",
+       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_FLOW_THRU_1},
+       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_FLOW_THRU_1},
+       CDB_RAM_FEED_THROUGH_NEW_DATA,
+       true,
+       CDB_RAM_WRITE_MODE_3,
+       CDB_RAM_WRITE_MODE_3},
+      {"true dual port, port B on clock_1",
+       {CDB_RAM_BIDIR_DUAL_PORT},
+       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_INPUT_CLOCK1},
+       CDB_RAM_FEED_THROUGH_OLD_DATA,
+       true,
+       CDB_RAM_WRITE_MODE_1,
+       CDB_RAM_WRITE_MODE_1},
+      {"simple dual port, old-data feed-through",
+       {CDB_RAM_DUAL_PORT},
+       {},
+       CDB_RAM_FEED_THROUGH_OLD_DATA,
+       true,
+       CDB_RAM_WRITE_MODE_3,
+       CDB_RAM_WRITE_MODE_3},
   };
   for (size_t i = 0; i < rows.size(); ++i) {
     const ROW& row = rows[i];
