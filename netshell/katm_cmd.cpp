@@ -74,8 +74,8 @@ bool allow_all_back_annotation() {
 }
 
 // The run's message file, <project dir>/<revision>.netshell.kmsg.
-std::string message_file_path(const CMP_FACADE& facade) {
-  return facade.get_project_dir().join(FIO_PATH(facade.get_revision_name() + ".netshell.kmsg")).fullpath();
+std::string message_file_path(const std::string& project_dir, const std::string& revision) {
+  return FIO_PATH(project_dir).join(FIO_PATH(revision + ".netshell.kmsg")).fullpath();
 }
 
 // A developer note printed at most once per process per site, and only on an enabled KATM channel.
@@ -242,9 +242,21 @@ bool KATM_FRAMEWORK::lock_revision(platform::KHD_LOCK_MODE mode) {
   std::string error;
   m_revision_lock = platform::katm_acquire_revision_lock(where.dir, revision, mode, &error);
   if (!m_revision_lock) {
+    m_message_file.clear();  // the holder's
     post(make_EKATM_REVISION_LOCKED(error));
     return false;
   }
+  // The message file is written last, whatever the action did: one that could not be replaced (a
+  // link, which is never written through, or anything but a regular file) ends the run before it
+  // reads or changes anything.
+  const std::string message_file = message_file_path(where.dir, revision);
+  std::string refusal;
+  if (!platform::file_may_be_replaced(message_file, &refusal)) {
+    m_message_file.clear();
+    post(make_EKATM_PROJECT_OPEN_FAILED(get_project(), message_file + ": " + refusal));
+    return false;
+  }
+  m_message_file = message_file;
   return true;
 }
 
@@ -260,6 +272,7 @@ void KATM_FRAMEWORK::reset() {
   clear_added_assignments();
   m_facade.reset();
   m_revision_lock.reset();
+  m_message_file.clear();
   set_tcl_mode(false);
 }
 
@@ -329,15 +342,6 @@ bool KATM_FRAMEWORK::create_facade() {
       return true;
     }
     post(make_EKATM_PROJECT_OPEN_FAILED(get_project(), error));
-    return false;
-  }
-  // The message file is written last, whatever the action did: one that could not be replaced (a
-  // link, which is never written through, or anything but a regular file) ends the run before it
-  // changes anything.
-  const std::string message_file = message_file_path(*m_facade);
-  std::string refusal;
-  if (!platform::file_may_be_replaced(message_file, &refusal)) {
-    post(make_EKATM_PROJECT_OPEN_FAILED(get_project(), message_file + ": " + refusal));
     return false;
   }
   for (const std::string& warning : m_facade->get_settings_warnings()) post(make_WKATM_SETTINGS_LINE_KEPT(warning));
@@ -666,6 +670,10 @@ bool katm_run_back_annotation(CMP_FACADE* facade, const std::string& type, const
   if (status != k_ba_success) {
     katm_debug_line("back-annotation of %s failed (status %d): %s", type, status, platform::asl_last_error());
     post(file.empty() ? make_EKATM_BACK_ANNOTATION_NOT_SUPPORTED() : make_EKATM_RCF_NOT_SUPPORTED());
+    // The general advice alone would hide a cause the back-annotator names (an atom whose name no
+    // assignment or file line can hold, a placement the device lacks).
+    if (const std::string& why = platform::asl_last_error(); !why.empty())
+      post(file.empty() ? make_EKATM_BACK_ANNOTATION_REFUSED(type, why) : make_EKATM_RCF_WRITE_FAILED(file, why));
     return false;
   }
   if (write_rcf && !katm_write_routing_constraints(facade, file)) return false;
@@ -1049,11 +1057,12 @@ int katm_main_callback(int argc, char** argv) {
   if (ini != nullptr && *ini != '\0' && !std::filesystem::exists(ini, ec))
     post(make_WKATM_SETTINGS_FILE_MISSING(ini));
   const int code = kexe_standard_main(KATM_FRAMEWORK::get_instance(), tables, argc, argv);
-  if (const CMP_FACADE* facade = KATM_FRAMEWORK::get_instance()->get_facade()) {
-    const std::string file = facade->get_revision_name() + ".netshell.kmsg";
+  // Whichever step ended the run (a script action that failed included), a run that holds the
+  // revision lock writes its messages; one refused the lock holds none and leaves the file alone.
+  if (const std::string& file = KATM_FRAMEWORK::get_instance()->message_file(); !file.empty()) {
     std::string error;
-    if (!recorder.write(message_file_path(*facade), &error)) {
-      post(make_WKATM_MESSAGE_FILE_NOT_WRITTEN(file, error));
+    if (!recorder.write(file, &error)) {
+      post(make_WKATM_MESSAGE_FILE_NOT_WRITTEN(std::filesystem::path(file).filename().string(), error));
     }
   }
   // The run's last write (its message file) is done: the next run on the revision may start.

@@ -56,8 +56,13 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
 
   // Takes the revision lock of the project on the command line in `mode` (a held shared lock is
   // given up for an exclusive one). True without a project, or when the project file does not
-  // read (opening it reports that); false after posting an error when the lock is refused.
+  // read (opening it reports that); false after posting an error when the lock is refused, or when
+  // the run's message file is one it could not replace (a link, anything but a regular file).
   bool lock_revision(platform::KHD_LOCK_MODE mode);
+  // The message file the run writes at its end (<project dir>/<revision>.netshell.kmsg): set once
+  // it holds the revision lock, whatever the action then does; empty while it holds none (a run
+  // refused the lock leaves the file to the run that holds it).
+  const std::string& message_file() const { return m_message_file; }
   // The command line asks for a change of the revision (memory update, back-annotation, routing
   // constraints).
   bool changes_revision() const;
@@ -98,6 +103,7 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   bool m_bypass_project_open_failure = false;
   bool m_open_for_script = false;
   std::unique_ptr<platform::KHD_REVISION_LOCK> m_revision_lock;
+  std::string m_message_file;
   std::unique_ptr<CMP_FACADE> m_facade;
 };
 
@@ -116,7 +122,8 @@ bool katm_run_back_annotation(CMP_FACADE* facade, const std::string& type, const
 bool katm_write_routing_constraints(CMP_FACADE* facade, std::string file);
 
 // Hands the four option tables and the framework object to the standard main; returns its exit code.
-// A run that opened a project leaves its messages in <project dir>/<revision>.netshell.kmsg.
+// A run that took the revision lock of an existing project leaves its messages, its errors included,
+// in <project dir>/<revision>.netshell.kmsg, whether it succeeds or fails.
 int katm_main_callback(int argc, char** argv);
 
 namespace platform {

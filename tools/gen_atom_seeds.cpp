@@ -17,7 +17,9 @@
 //                           again);
 //   atom_T_any_port.json    the atom with one input and one output at the "any port" numbers (the
 //                           size of each port enum), which the reader refuses: the seed of that
-//                           refusal.
+//                           refusal;
+//   atom_T_limits_N.json    atoms of the type at the limits of its integer attributes (see
+//                           limit_texts below), a few to a text.
 // Both of the first two also give the atom one input and one output at the numbers just above the
 // "any port" ones, which name no port (a fixed-point DSP block only the input).
 // A blackbox gets one input and one output and, in its attributed form, a child netlist holding the
@@ -32,9 +34,11 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/ostrel_fstream.h"
@@ -44,6 +48,7 @@
 #include "platform/catalog/wys_primitives.h"
 #include "platform/device/dev_enums.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_attr_bounds.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cga_interface.h"
 
@@ -464,6 +469,217 @@ bool any_port_text(const CDB_ATOM_DEFINITION& def, const std::string& file, std:
   return true;
 }
 
+// ---- Integer attributes at their limits ----
+//
+// A file may give an integer attribute any value its kind holds (a bounded one any value of its row
+// in cdb_attr_bounds.def), and the tools add, subtract, multiply and shift them. For each atom type
+// with integer attributes (the INT, UINT and ENUM rows of the table above and of the type's schema,
+// and the rows of k_limit_attributes), the limit texts hold:
+//   for each limit (the kind's minimum and maximum, -1 and 0, each taken into the reader's range),
+//   an atom with every integer attribute at the limit, so every two attributes a tool sums are at
+//   it together;
+//   for each INT and UINT attribute without a bound, an atom with that one at its minimum and one
+//   at its maximum, the others at their valid values, so a check that stops on one attribute's
+//   value does not hide what another's does.
+// The atoms have no ports: the tools' per-port queries cost most of a stage's time (an atom with its
+// ports some seconds under the sanitizers, one without next to nothing), and the other texts hold the
+// ports.
+
+// Integer attributes the tools read that the attributed form leaves out: further port widths of DSP
+// blocks, locations and indices, delays and rails.
+const ATTRIBUTE k_limit_attributes[] = {
+    A_UINT(MAC, CGA_UINT_CX_WIDTH, 18),
+    A_UINT(MAC, CGA_UINT_CY_WIDTH, 18),
+    A_UINT(MAC, CGA_UINT_DX_WIDTH, 18),
+    A_UINT(MAC, CGA_UINT_DY_WIDTH, 18),
+    A_UINT(MAC, CGA_UINT_MODE_SUB_LOCATION, 1),
+    A_INT(MAC, CGA_INT_COEF_A_0, 1),
+    A_INT(MAC, CGA_INT_COEF_B_0, 1),
+    A_INT(LCELL_COMB, CGA_INT_STRUCTURED_CELL_ID, 1),
+    A_INT(FF, CGA_INT_STRUCTURED_CELL_ID, 1),
+    A_INT(IO_OBUF, CGA_INT_OUTPUT_DUTY_CYCLE_DELAY, 1),
+    A_INT(XCVR_RX_PMA, CGA_INT_PM_POWER_RAIL_ER, 1100),
+    A_INT(XCVR_TX_PMA, CGA_INT_PM_POWER_RAIL_ER, 1100),
+    A_INT(CLKBUF, CGA_INT_PRIMARY_CLOCK, 0),
+};
+
+constexpr size_t k_limit_text_bytes = 48 * 1024;
+constexpr size_t k_limit_atoms_per_text = 4;
+
+bool is_integer_kind(platform::CGA_KIND kind) {
+  return kind == platform::CGA_KIND_INT || kind == platform::CGA_KIND_UINT || kind == platform::CGA_KIND_ENUM;
+}
+
+// One integer attribute of a type, with its valid value.
+struct INTEGER_ATTRIBUTE {
+  platform::CGA_KIND kind;
+  int id;
+  long long valid;
+};
+
+// The type's integer attributes, once each, in the order of the tables.
+std::vector<INTEGER_ATTRIBUTE> integer_attributes(const CDB_ATOM_DEFINITION& def) {
+  std::vector<INTEGER_ATTRIBUTE> out;
+  const auto add = [&](platform::CGA_KIND kind, int id, long long valid) {
+    if (!is_integer_kind(kind) || !platform::cga_is_defined(def.get_atom_type(), kind, id)) return;
+    for (const INTEGER_ATTRIBUTE& a : out) {
+      if (a.kind == kind && a.id == id) return;
+    }
+    out.push_back({kind, id, valid});
+  };
+  for (const platform::CGA_SCHEMA_PARAM& param : platform::cga_defined_params(def.get_atom_type())) {
+    long long valid = 1;
+    for (const RAM_VALUE& row : k_ram_values) {
+      if (row.kind == param.kind && row.id == param.id) valid = row.value;
+    }
+    add(param.kind, param.id, valid);
+  }
+  for (const ATTRIBUTE& row : k_attributes) {
+    if (def.has_kind(row.atom_kind)) add(row.kind, row.id, row.value);
+  }
+  for (const ATTRIBUTE& row : k_limit_attributes) {
+    if (def.has_kind(row.atom_kind)) add(row.kind, row.id, row.value);
+  }
+  return out;
+}
+
+// The four limits as stored words (an int's 32-bit pattern), taken into the reader's range.
+std::vector<long long> limit_values(CDB_ATOM_TYPE type, const INTEGER_ATTRIBUTE& a) {
+  const bool is_unsigned = a.kind == platform::CGA_KIND_UINT;
+  const long long limits[] = {
+      is_unsigned ? 0 : std::numeric_limits<int>::min(),
+      is_unsigned ? std::numeric_limits<unsigned>::max() : std::numeric_limits<int>::max(), -1, 0};
+  uint64_t lowest = 0;
+  uint64_t highest = 0;
+  (void)platform::cdb_attr_range(type, a.kind, a.id, &lowest, &highest);
+  std::vector<long long> out;
+  for (const long long limit : limits) {
+    const uint64_t word = static_cast<uint32_t>(limit);
+    const uint64_t taken = std::clamp(word, lowest, highest);
+    const long long value = is_unsigned ? static_cast<long long>(taken) : static_cast<int>(static_cast<uint32_t>(taken));
+    out.push_back(value);
+  }
+  return out;
+}
+
+// An atom of the type with the attributed form's values and the given integer values (by index into
+// `attributes`, the others at their valid values).
+bool add_limit_atom(CDB_ATOM_NETLIST* netlist, const CDB_ATOM_DEFINITION& def, const std::string& name,
+                    const std::vector<INTEGER_ATTRIBUTE>& attributes, const std::vector<long long>& values,
+                    const CGA_INTERFACE& cga, std::string* error) {
+  CDB_ATOM_NODE* atom = netlist->create_atom(def.get_atom_type(), name, {}, {});
+  for (const platform::CGA_SCHEMA_PARAM& param : platform::cga_defined_params(def.get_atom_type()))
+    (void)set_ram_value(cga, atom, param);
+  for (const ATTRIBUTE& row : k_attributes) {
+    if (def.has_kind(row.atom_kind)) (void)set_value(cga, atom, row.kind, row.id, row.value, row.text, row.inputs);
+  }
+  for (size_t i = 0; i < attributes.size(); ++i) {
+    if (!set_value(cga, atom, attributes[i].kind, attributes[i].id, values[i], nullptr, 0)) {
+      *error = std::string(def.get_name()) + " does not take integer attribute " + std::to_string(attributes[i].id);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The limit texts of the type, in order; none for a type without integer attributes (and for the
+// blackbox and boundary port, which have no attributes of their own).
+bool limit_texts(const CDB_ATOM_DEFINITION& def, const CGA_INTERFACE& cga, const std::string& stem,
+                 std::vector<std::string>* texts, std::string* error) {
+  const CDB_ATOM_TYPE type = def.get_atom_type();
+  if (type == CDB_ATOM_BLACKBOX_ENUM || type == CDB_ATOM_BOUNDARY_PORT_ENUM) return true;
+  const std::vector<INTEGER_ATTRIBUTE> attributes = integer_attributes(def);
+  if (attributes.empty()) return true;
+  std::vector<long long> valid;
+  std::vector<std::vector<long long>> limits;
+  for (const INTEGER_ATTRIBUTE& a : attributes) {
+    valid.push_back(a.valid);
+    limits.push_back(limit_values(type, a));
+  }
+  // The atoms, each its values and name; an atom whose values an earlier one has is left out.
+  std::vector<std::pair<std::string, std::vector<long long>>> atoms;
+  const auto add = [&](std::string name, std::vector<long long> values) {
+    for (const auto& atom : atoms) {
+      if (atom.second == values) return;
+    }
+    if (values != valid) atoms.emplace_back(std::move(name), std::move(values));
+  };
+  static const char* const k_limit_names[] = {"min", "max", "minus_one", "zero"};
+  for (size_t l = 0; l < 4; ++l) {
+    std::vector<long long> all;
+    for (const std::vector<long long>& each : limits) all.push_back(each[l]);
+    add(std::string("all_") + k_limit_names[l], all);
+  }
+  for (size_t i = 0; i < attributes.size(); ++i) {
+    // (Alone: the words' minimum and maximum. An enumerated value only indexes, and a port width the
+    // reader bounds (cdb_attr_bounds.def) sizes loops over the port's bits: their limits are in the
+    // atoms above, where a width at its bound costs a stage its loops once, not once per width.)
+    uint64_t lowest = 0;
+    uint64_t highest = 0;
+    (void)platform::cdb_attr_range(type, attributes[i].kind, attributes[i].id, &lowest, &highest);
+    if (attributes[i].kind == platform::CGA_KIND_ENUM || highest < std::numeric_limits<uint32_t>::max()) continue;
+    for (size_t l = 0; l < 2; ++l) {
+      std::vector<long long> values = valid;
+      values[i] = limits[i][l];
+      add(lower(platform::cga_id_to_debug_name(attributes[i].kind, attributes[i].id)) + "_" + k_limit_names[l],
+          values);
+    }
+  }
+  // Numbered texts: an atom with a bounded width at its bound alone (the stages loop over the
+  // width's bits, some seconds under the sanitizers), the others k_limit_atoms_per_text at most and
+  // below k_limit_text_bytes, so that no text nears the fuzzer's time for one input.
+  const auto wide = [&](const std::vector<long long>& values) {
+    for (size_t i = 0; i < attributes.size(); ++i) {
+      uint64_t lowest = 0;
+      uint64_t highest = 0;
+      (void)platform::cdb_attr_range(type, attributes[i].kind, attributes[i].id, &lowest, &highest);
+      if (highest < std::numeric_limits<uint32_t>::max() && static_cast<uint64_t>(values[i]) == highest &&
+          attributes[i].kind == platform::CGA_KIND_UINT) {
+        return true;
+      }
+    }
+    return false;
+  };
+  const auto text_of = [&](const std::vector<size_t>& chosen, std::string* text) {
+    CDB_ATOM_NETLIST netlist("top");
+    for (const size_t k : chosen) {
+      if (!add_limit_atom(&netlist, def, atoms[k].first, attributes, atoms[k].second, cga, error)) return false;
+    }
+    const std::string file = stem + "_limits_" + std::to_string(texts->size()) + ".json";
+    if (seed_text(netlist, file, text, error)) return true;
+    *error = file + ": " + *error;
+    return false;
+  };
+  std::vector<size_t> group;
+  const auto flush = [&]() {
+    if (group.empty()) return true;
+    std::string text;
+    if (!text_of(group, &text)) return false;
+    texts->push_back(std::move(text));
+    group.clear();
+    return true;
+  };
+  for (size_t k = 0; k < atoms.size(); ++k) {
+    if (wide(atoms[k].second)) {
+      const std::vector<size_t> saved = std::exchange(group, {k});
+      if (!flush()) return false;
+      group = saved;
+      continue;
+    }
+    group.push_back(k);
+    std::string text;
+    if (!text_of(group, &text)) return false;
+    if (text.size() >= k_limit_text_bytes && group.size() > 1) {
+      group.pop_back();
+      if (!flush()) return false;
+      group.push_back(k);
+    }
+    if (group.size() == k_limit_atoms_per_text && !flush()) return false;
+  }
+  if (!flush()) return false;
+  return true;
+}
+
 int run(const std::string& dir) {
   std::filesystem::create_directories(dir);
   CGA_INTERFACE* cga = cga_init_for(DEV_FAMILY_DRAVON);
@@ -489,6 +705,12 @@ int run(const std::string& dir) {
     std::string error;
     if (!any_port_text(*def, file, &text, &error)) return fail(file + ": " + error);
     if (!platform::write_file_atomic(dir + "/" + file, text, &error)) return fail(file + ": " + error);
+    std::vector<std::string> limits;
+    if (!limit_texts(*def, *cga, stem, &limits, &error)) return fail(error);
+    for (size_t n = 0; n < limits.size(); ++n) {
+      const std::string name = stem + "_limits_" + std::to_string(n) + ".json";
+      if (!platform::write_file_atomic(dir + "/" + name, limits[n], &error)) return fail(name + ": " + error);
+    }
   }
   return 0;
 }

@@ -118,7 +118,8 @@ bool is_removable_lut(CDB_ATOM_NODE* atom, HDB_NAMESPACE* ns, bool single_fanout
     return false;
   }
   const unsigned port = static_cast<unsigned>(input->get_port_type());
-  if (port < 12 || port > 12 + lut_inputs) return false;
+  // (The count is any unsigned a file gives: compared without adding to it.)
+  if (port < 12 || port - 12 > lut_inputs) return false;
   const DB_OUTPUT_PORT_TYPE usage = output->get_any_usage_as();
   if (static_cast<unsigned>(usage) != 9 && !(static_cast<unsigned>(usage) == dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>() &&
                                              static_cast<unsigned>(output->get_port_type()) == 9)) {

@@ -1,5 +1,6 @@
 // Preprocessor helpers that turn a catalogue row's argument kinds, such as (S, D, S), into a factory's
-// parameter list and its argument list. Kinds: S is a text parameter, D a 32-bit integer parameter.
+// parameter list and its argument list. Kinds: S is a text parameter, D an integer parameter (64-bit:
+// an unsigned width read from a file prints as it is).
 // CUT_MSG_MAP(P, sig) applies P##kind(n) to every kind: CUT_MSG_MAP(CUT_P_, (S, D)) gives
 // CUT_P_S(1), CUT_P_D(2).
 // atomkit area: messages
@@ -33,7 +34,7 @@
 
 // Factory parameters and the argument names in parameter order.
 #define CUT_P_S(n) const std::string& a##n
-#define CUT_P_D(n) int a##n
+#define CUT_P_D(n) long long a##n
 #define CUT_A_S(n) a##n
 #define CUT_A_D(n) a##n
 #define CUT_MSG_PARAMS(sig) CUT_MSG_MAP(CUT_P_, sig)

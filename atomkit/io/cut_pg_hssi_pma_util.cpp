@@ -84,7 +84,8 @@ bool CUT_PG_HSSI_PMA_UTIL::get_power_supply_voltage_for_hssi_atom(CDB_ATOM_NODE*
   if (row == std::end(k_power_mode_params)) return true;
   int current = 0;
   cga()->get_enum_data(atom, row->param, &current);
-  int mode = row->offset + current;
+  // (64-bit: the parameter is any int a netlist file gives.)
+  int64_t mode = int64_t{row->offset} + current;
 
   // Whose parameter assignments count.
   CDB_ATOM_NODE* assigned = atom;
@@ -111,7 +112,7 @@ bool CUT_PG_HSSI_PMA_UTIL::get_power_supply_voltage_for_hssi_atom(CDB_ATOM_NODE*
   }
 
   if (mode >= 0 && mode <= 2) {
-    for (int index = mode; index <= 2; ++index) {
+    for (int index = static_cast<int>(mode); index <= 2; ++index) {
       if (by_mode[index] != DEV_VOLTAGE_INVALID) list.push_back(by_mode[index]);
     }
   }

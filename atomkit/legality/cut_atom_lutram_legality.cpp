@@ -124,8 +124,9 @@ void CUT_ATOM_LEGALITY_IMPL::check_lutram(CDB_ATOM_NODE* atom, const LUTRAM_GENE
   const unsigned last_a = CUT_RAM_UTIL::get_last_address(atom, CDB_RAM_PORT_A);
   const unsigned first_b = CUT_RAM_UTIL::get_first_address(atom, CDB_RAM_PORT_B);
   const unsigned last_b = CUT_RAM_UTIL::get_last_address(atom, CDB_RAM_PORT_B);
-  const unsigned words_a = last_a - first_a + 1;
-  const unsigned words_b = last_b - first_b + 1;
+  // (64-bit: a range of 0 .. 4294967295 from a file is 2^32 words, not 0.)
+  const uint64_t words_a = uint64_t{last_a} - first_a + 1;
+  const uint64_t words_b = uint64_t{last_b} - first_b + 1;
   // A size a cell does not carry (a netlist file keeps only what was set) reads 0, which the rules
   // report.
   const auto size_of = [atom](CGA_UINT_DATA_ENUM id) {

@@ -55,8 +55,8 @@ void cut_m20k_pelgar_asic_prototype_rules(CUT_ATOM_LEGALITY_IMPL& impl, const CU
     const unsigned depth = CUT_RAM_UTIL::get_logical_depth(atom, p.port);
     const unsigned width = CUT_RAM_UTIL::get_logical_width(atom, p.port);
     if (supported_shape(depth, width)) continue;
-    const int w = static_cast<int>(width);
-    const int d = static_cast<int>(depth);
+    const long long w = width;
+    const long long d = depth;
     post(warn ? static_cast<MSG_POST*>(make_WCUT_WARNING_RAM_EMULATION_DATA_WIDTH_MODE_NOT_SUPPORTED(p.label, w, d, path))
               : make_ECUT_RAM_EMULATION_DATA_WIDTH_MODE_NOT_SUPPORTED(p.label, w, d, path));
   }

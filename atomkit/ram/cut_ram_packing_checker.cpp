@@ -3,6 +3,7 @@
 #include "cut_ram_packing_checker.h"
 
 #include <algorithm>
+#include <limits>
 #include <strings.h>
 
 #include <string>
@@ -240,17 +241,28 @@ CUT_RAM_PACKING_GROUP_INFO::CUT_RAM_PACKING_GROUP_INFO(const CUT_RAM_PACKING_CHE
   m_data_width = {slice.get_data_width(CDB_RAM_PORT_A), slice.get_data_width(CDB_RAM_PORT_B)};
 }
 
+namespace {
+
+// A group's width grows by a slice's width (up to 65536 bits, from the netlist file) per slice: held
+// at the largest unsigned, which no block takes, rather than wrapping to a small width.
+void add_width(unsigned* width, unsigned value) {
+  *width = value > std::numeric_limits<unsigned>::max() - *width ? std::numeric_limits<unsigned>::max()
+                                                                  : *width + value;
+}
+
+}  // namespace
+
 void CUT_RAM_PACKING_GROUP_INFO::add_data_width(const CUT_RAM_PACKING_CHECKER_SLICE_INFO& slice) {
-  m_data_width[0] += slice.get_data_width(CDB_RAM_PORT_A);
-  m_data_width[1] += slice.get_data_width(CDB_RAM_PORT_B);
+  add_width(&m_data_width[0], slice.get_data_width(CDB_RAM_PORT_A));
+  add_width(&m_data_width[1], slice.get_data_width(CDB_RAM_PORT_B));
 }
 
 void CUT_RAM_PACKING_GROUP_INFO::add_data_width(unsigned value, CDB_RAM_PORT_ENUM port) {
   if (port == CDB_RAM_PORT_BOTH) {
-    m_data_width[0] += value;
-    m_data_width[1] += value;
+    add_width(&m_data_width[0], value);
+    add_width(&m_data_width[1], value);
   } else {
-    m_data_width[port == CDB_RAM_PORT_A ? 0 : 1] += value;
+    add_width(&m_data_width[port == CDB_RAM_PORT_A ? 0 : 1], value);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "cut_rpt_ale_count.h"
 
 #include <algorithm>
+#include <limits>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -405,7 +406,10 @@ bool CUT_RPT_ALE_COUNT::count_placement_logic_overuse(int* used, int* available)
   if (base_device == DEV_DEVICE_INVALID || cfg_is_on("cut_rpt_disable_overuse_fix").value()) return false;
   const int ales_per_lab = CUT_RPT_ALE_UTIL(true).get_ale_arch_info().ales_per_lab;
   const int available_labs = CUT_RPT_UTILITY::get_dev_elements_available(DEV_ELEMENT_LAB);
-  *available = ales_per_lab * std::max(0, available_labs - m_memory_lab_count) * 2;
+  // (A device file may list some 50 million LABs of up to 1024 ALEs: counted in 64 bits, the answer
+  // held at the largest int.)
+  const int64_t half_ales = int64_t{ales_per_lab} * std::max<int64_t>(0, int64_t{available_labs} - m_memory_lab_count) * 2;
+  *available = static_cast<int>(std::min<int64_t>(half_ales, std::numeric_limits<int>::max()));
   *used = (m_comb_with_reg_half_ale_count - m_mem_comb_with_reg_half_ale_count) + m_lonely_lut_half_ale_count +
           (m_comb_only_half_ale_count - m_mem_comb_only_half_ale_count) +
           (m_reg_only_half_ale_count - m_mem_reg_only_half_ale_count);

@@ -3,6 +3,7 @@
 #include "atomkit/report/cut_rpt_entity_utilization_tables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <string_view>
 #include <unordered_map>
@@ -612,19 +613,41 @@ HDB_INSTANCE_NAME* name_of_hierarchy_text(const HDB_NAMESPACE* name_space, std::
   return at;
 }
 
-std::string format_int_usage(int used, int capacity) {
+namespace {
+
+// The counts a cell prints lie within +-2^53 (a float's whole part, clamped): a hundred times one
+// still fits in 64 bits.
+constexpr double k_count_limit = 9007199254740992.0;
+
+// The whole part of a float as a count; NaN counts as 0.
+int64_t whole_count(double value) {
+  if (!(value == value)) return 0;
+  return static_cast<int64_t>(std::clamp(std::trunc(value), -k_count_limit, k_count_limit));
+}
+
+int64_t clamp_count(int64_t value) {
+  const auto limit = static_cast<int64_t>(k_count_limit);
+  return std::clamp(value, -limit, limit);
+}
+
+}  // namespace
+
+std::string format_int_usage(int64_t used, int64_t capacity) {
+  used = clamp_count(used);
+  capacity = clamp_count(capacity);
   if (used == 0 && capacity == 0) return "0 / 0";
   if (used != 0 && capacity == 0) return std::to_string(used);
   if (used != 0 && used * 100 < capacity) return fmt::sprintf("%d / %d ( < 1 %% )", used, capacity);
   return fmt::sprintf("%d / %d ( %d %% )", used, capacity, used * 100 / capacity);
 }
 
-std::string format_float_usage(float used, int capacity) {
+std::string format_float_usage(float used, int64_t capacity) {
   if (capacity != 0) {
-    if (used != 0.0f && static_cast<int>(used * 100.0f) < capacity)
+    capacity = clamp_count(capacity);
+    if (used != 0.0f && whole_count(used * 100.0f) < capacity)
       return fmt::sprintf("%.1f / %d ( < 1 %% )", static_cast<double>(used), capacity);
     const float share = (used * 100.0f) / static_cast<float>(capacity);
-    return fmt::sprintf("%.1f / %d ( %d %% )", static_cast<double>(used), capacity, static_cast<int>(share));
+    return fmt::sprintf("%.1f / %d ( %d %% )", static_cast<double>(used), capacity, whole_count(share));
   }
   if (used != 0.0f) return fmt::sprintf("%.1f", static_cast<double>(used));
   return "0.0 / 0";
@@ -642,8 +665,9 @@ namespace {
 
 using RPT = CUT_RPT_UTILITY;
 
-int whole(float value) {
-  return static_cast<int>(value);
+// A usage count: the whole part of its float, clamped (whole_count).
+int64_t whole(float value) {
+  return whole_count(value);
 }
 
 // The first-row estimate of the DKCells kept for test and other overhead.
@@ -656,11 +680,12 @@ std::string reserved_dkcells_text(const USAGE& total) {
                      "basic_info->is_valid_int_enum(DEV_BASIC_INFO_INT_HLE_USAGE_CONSTANT_FOR_REPORTING)");
   CUT_ET_ASSERT_TEXT(basic_info->is_valid_int_enum(DEV_BASIC_INFO_INT_HLE_USAGE_MULTIPLIER_FOR_REPORTING),
                      "basic_info->is_valid_int_enum(DEV_BASIC_INFO_INT_HLE_USAGE_MULTIPLIER_FOR_REPORTING)");
-  const int constant = basic_info->get_int_data(DEV_BASIC_INFO_INT_HLE_USAGE_CONSTANT_FOR_REPORTING);
-  const int multiplier = basic_info->get_int_data(DEV_BASIC_INFO_INT_HLE_USAGE_MULTIPLIER_FOR_REPORTING);
-  const int used = whole(total.get(USAGE::CUT_DKCELLS));
-  const int reserved = constant + (multiplier * used) / 100;
-  const int available = RPT::get_dev_elements_available(DEV_ELEMENT_DKCELL);
+  // (64-bit: the constant and multiplier are any int a device file gives, the count a clamped one.)
+  const int64_t constant = basic_info->get_int_data(DEV_BASIC_INFO_INT_HLE_USAGE_CONSTANT_FOR_REPORTING);
+  const int64_t multiplier = basic_info->get_int_data(DEV_BASIC_INFO_INT_HLE_USAGE_MULTIPLIER_FOR_REPORTING);
+  const int64_t used = std::clamp<int64_t>(whole(total.get(USAGE::CUT_DKCELLS)), 0, INT32_MAX);
+  const int64_t reserved = constant + (multiplier * used) / 100;
+  const int64_t available = RPT::get_dev_elements_available(DEV_ELEMENT_DKCELL);
   if (used > available) return std::to_string(reserved);
   if (reserved + used > available) return std::to_string(available - used);
   return std::to_string(reserved);
@@ -1304,14 +1329,14 @@ USAGE region_usage(const REGION& copy, const MANAGER* manager) {
 
 // What a region offers.
 struct AVAILABILITY {
-  int labs = 0;
-  int rams = 0;
-  int dsps = 0;
+  int64_t labs = 0;
+  int64_t rams = 0;
+  int64_t dsps = 0;
 };
 
 struct DEVICE_SHAPE {
-  int ales_per_lab = 0;
-  int registers_per_ale = 0;
+  int64_t ales_per_lab = 0;
+  int64_t registers_per_ale = 0;
 };
 
 DEVICE_SHAPE current_device_shape() {
@@ -1334,7 +1359,7 @@ KTL_2D_ARRAY<int> availability_by_region(const REGIONS& copies) {
 // The region's own cells of the availability array.
 AVAILABILITY boxed_availability(const KTL_2D_ARRAY<int>& cells, size_t row) {
   return {cells.at(row, k_region_lab), cells.at(row, k_region_ram),
-          cells.at(row, k_region_dsp_a) + cells.at(row, k_region_dsp_b)};
+          int64_t{cells.at(row, k_region_dsp_a)} + cells.at(row, k_region_dsp_b)};
 }
 
 AVAILABILITY region_availability(const REGION& copy, const KTL_2D_ARRAY<int>& cells, size_t row) {
@@ -1348,8 +1373,8 @@ AVAILABILITY region_availability(const REGION& copy, const KTL_2D_ARRAY<int>& ce
 // The cell of one resource type of a region.
 std::string region_cell(int type, const USAGE& v, const AVAILABILITY& a, const DEVICE_SHAPE& shape,
                         CUT_RPT_REPORT_MODE mode) {
-  const int alm_capacity = a.labs * shape.ales_per_lab;
-  const int register_capacity = a.labs * shape.registers_per_ale * shape.ales_per_lab;
+  const int64_t alm_capacity = a.labs * shape.ales_per_lab;
+  const int64_t register_capacity = a.labs * shape.registers_per_ale * shape.ales_per_lab;
   const bool fast = mode == CUT_RPT_REPORT_MODE_FAST_PRESERVATION;
   switch (type) {
     case USAGE::CUT_ALUTS:

@@ -94,9 +94,10 @@ std::string make_hierarchy_label(const std::string& key);
 HDB_INSTANCE_NAME* name_of_hierarchy_text(const HDB_NAMESPACE* name_space, std::string_view text);
 // Usage against capacity: "0 / 0", a bare used count against nothing, "%d / %d ( < 1 %% )" below one
 // per cent, else "%d / %d ( %d %% )". The float form prints the used count with one decimal; the
-// ratio form compares two floats.
-std::string format_int_usage(int used, int capacity);
-std::string format_float_usage(float used, int capacity);
+// ratio form compares two floats. Counts are 64-bit: a capacity is a count of blocks times the
+// shape of a LAB (device data), a count of used blocks a sum over the netlist.
+std::string format_int_usage(int64_t used, int64_t capacity);
+std::string format_float_usage(float used, int64_t capacity);
 std::string format_float_ratio(float part, float whole);
 // The type cells of one entity row, one per enabled type in type order; sets `two_numbers` when a
 // cell shows a total and an own value. The first row carries the reserved DKCell estimate.

@@ -1,7 +1,9 @@
 // What an atom netlist uses, as the reports count it: RAM and LUTRAM bits, RAM blocks, registers,
 // pins, DDIO and Zelo registers, element counts through the atom counter; the atom predicates the
 // report code shares; the device and model-status rows of a summary panel.
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -64,15 +66,19 @@ bool iopll_enum(const CDB_ATOM_NODE* atom, CGA_ENUM_DATA_ENUM id, int* value) {
   return cga != nullptr && cga->get_enum_data(atom, id, value);
 }
 
+// A count summed in 64 bits, answered as an int: held at the largest int (a block read from a file
+// may give each output some 2^31 words).
+int held_at_int(int64_t count) { return static_cast<int>(std::min<int64_t>(count, INT_MAX)); }
+
 // The sum of the bits behind the atom's outputs used as `port`.
 int ram_bits_of_outputs(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port) {
-  int bits = 0;
+  int64_t bits = 0;
   for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
     const CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
     if (oterm == nullptr || oterm->is_empty_slot() || !platform::cut_serves_as(oterm, port)) continue;
     bits += CUT_RPT_UTILITY::get_ram_bits_used_in_atom(atom, oterm);
   }
-  return bits;
+  return held_at_int(bits);
 }
 
 int ram_bits_share(const CDB_ATOM_NODE* atom) {
@@ -95,7 +101,7 @@ int register_share(const CDB_ATOM_NODE* atom) {
 // The RAM-bit and register totals: each atom's share, summed on the task scheduler (over a vector,
 // or over a netlist's FLATTEN walk in place). Every piece keeps its own sum and the sums are added
 // once at the end: exact, the same for any number of threads.
-void add_ram_bits(const CDB_ATOM_NODE* atom, int& sum) {
+void add_ram_bits(const CDB_ATOM_NODE* atom, int64_t& sum) {
   sum += ram_bits_share(atom);
 }
 
@@ -106,7 +112,7 @@ void add_registers(const CDB_ATOM_NODE* atom, int& sum) {
 template <class ATOM>
 int ram_bits_used(const std::vector<ATOM*>& atoms, std::string& key) {
   key = RDB_TOTAL_MEMORY_BITS;
-  return cut_rpt_parallel_sum<int>(atoms, add_ram_bits);
+  return held_at_int(cut_rpt_parallel_sum<int64_t>(atoms, add_ram_bits));
 }
 
 // Counts through a fresh atom counter.
@@ -188,8 +194,8 @@ int CUT_RPT_UTILITY::get_ram_bits_used_in_atom(const CDB_ATOM_NODE* atom, const 
     // A LUTRAM without its address range has no words to count.
     const unsigned first = cut_cga_get_uint_data(atom, CGA_UINT_FIRST_ADDRESS, true);
     const unsigned last = cut_cga_get_uint_data(atom, CGA_UINT_LAST_ADDRESS, true);
-    if (first == UINT_MAX || last == UINT_MAX) return 0;
-    return static_cast<int>(last - first + 1);
+    if (first == UINT_MAX || last == UINT_MAX || last < first) return 0;
+    return static_cast<int>(std::min<unsigned>(last - first, INT_MAX - 1) + 1);
   }
   KORVAN_ASSERT_MODULE_TEXT(oterm != nullptr, "CUT", "oterm != nullptr");
   return platform::cut_rpt_ram_words_of_output(atom, oterm);
@@ -211,14 +217,14 @@ int CUT_RPT_UTILITY::get_ram_bits_used(const CDB_ATOM_NETLIST* netlist, std::str
     return 0;
   }
   out = RDB_TOTAL_MEMORY_BITS;
-  return cut_rpt_parallel_sum<int>(*netlist, CDB_TRAVERSE::FLATTEN, add_ram_bits);
+  return held_at_int(cut_rpt_parallel_sum<int64_t>(*netlist, CDB_TRAVERSE::FLATTEN, add_ram_bits));
 }
 
 int CUT_RPT_UTILITY::get_lutram_bits_used(const CDB_ATOM_NETLIST* netlist, const DEV_DEVICE* /*device*/,
                                           bool /*unused*/, std::string* key) {
   if (key != nullptr) *key = RDB_TOTAL_LUTRAM_BITS;
   if (netlist == nullptr) return 0;
-  int bits = 0;
+  int64_t bits = 0;
   for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
     if (!atom->is_lutram()) continue;
     for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
@@ -230,7 +236,7 @@ int CUT_RPT_UTILITY::get_lutram_bits_used(const CDB_ATOM_NETLIST* netlist, const
         bits += get_ram_bits_used_in_atom(atom, oterm);
     }
   }
-  return bits;
+  return held_at_int(bits);
 }
 
 bool CUT_RPT_UTILITY::get_memory_block_counts(const CDB_ATOM_NETLIST* netlist, const DEV_DEVICE* device,

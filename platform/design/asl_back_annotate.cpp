@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "platform/base/ostrel_fstream.h"
+#include "platform/base/text_words.h"
 #include "platform/catalog/cdb_netlist_enums.h"
 #include "platform/design/acf_manager.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
+#include "platform/design/khd_import_check.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_enums.h"
 #include "platform/device/dev_family_manager.h"
@@ -131,16 +133,19 @@ bool family_supports_delay_chains(DEV_FAMILY_ENUM family) {
   return DEV_FAMILY_MANAGER().test_trait_of(family, DEV_FAMILY_TRAIT_HAS_BUFFER_BASED_IO);
 }
 
-// A name as an assignment target: the wildcard characters and the backslash escaped.
-std::string target_of(const CDB_ATOM_NODE* atom) {
+// A name as an assignment target: the wildcard characters and the backslash escaped. False for a
+// name with a control character, which no assignment can target (nor a line of the settings file
+// hold): the refusal names the atom, as the other writers of the project do.
+bool target_of(const CDB_ATOM_NODE* atom, std::string* target) {
   const std::string path = atom->get_string_hpath();
-  std::string target;
-  target.reserve(path.size());
+  if (!platform::is_clean_text(path)) return false;
+  target->clear();
+  target->reserve(path.size());
   for (char c : path) {
-    if (c == '*' || c == '?' || c == '\\') target += '\\';
-    target += c;
+    if (c == '*' || c == '?' || c == '\\') *target += '\\';
+    *target += c;
   }
-  return target;
+  return true;
 }
 
 struct RECORD {
@@ -186,6 +191,21 @@ int collect_records(const DESIGN_VIEW& view, const DEV_DEVICE* device, uint32_t 
   }
   const bool delay_chains =
       (mask & platform::ASL_BA_DELAY_CHAINS) && family_supports_delay_chains(view.family);
+  // Adds a record of the atom, whose target is made once, on its first record; false for an atom no
+  // assignment can target, which `unnamable` refuses.
+  std::string target;
+  const CDB_ATOM_NODE* target_atom = nullptr;
+  const auto add = [&](ACF_VARIABLE_TYPE_ENUM variable, const CDB_ATOM_NODE* atom, std::string value) {
+    if (target_atom != atom) {
+      if (!target_of(atom, &target)) return false;
+      target_atom = atom;
+    }
+    records->add(variable, target, std::move(value));
+    return true;
+  };
+  const auto unnamable = [](const CDB_ATOM_NODE* atom) {
+    return fail(STATUS::BA_STORE_FAILED, platform::khd_control_character_name_text(*atom));
+  };
   for (const CDB_ATOM_NODE* atom : view.netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
     const uint32_t bit = location_bit_of(atom);
     if ((mask & bit) && atom->is_placed()) {
@@ -204,10 +224,10 @@ int collect_records(const DESIGN_VIEW& view, const DEV_DEVICE* device, uint32_t 
                                                     die->get_location_name(atom->get_location_index()) +
                                                     ", which has no package pin");
         }
-        records->add(ACF_VAR_LOCATION, target_of(atom),
-                     "PIN_" + device->get_pkg_info()->get_pin_name(pad->get_pin_id()));
-      } else {
-        records->add(ACF_VAR_LOCATION, target_of(atom), die->get_location_name(atom->get_location_index()));
+        if (!add(ACF_VAR_LOCATION, atom, "PIN_" + device->get_pkg_info()->get_pin_name(pad->get_pin_id())))
+          return unnamable(atom);
+      } else if (!add(ACF_VAR_LOCATION, atom, die->get_location_name(atom->get_location_index()))) {
+        return unnamable(atom);
       }
     }
     if (delay_chains && is_io_atom(atom)) {
@@ -221,7 +241,7 @@ int collect_records(const DESIGN_VIEW& view, const DEV_DEVICE* device, uint32_t 
                                                          "\" uses delay-chain kind " + std::to_string(chain) +
                                                          ", which has no assignment variable");
           }
-          records->add(variable, target_of(atom), std::to_string(index));
+          if (!add(variable, atom, std::to_string(index))) return unnamable(atom);
         }
       }
     }

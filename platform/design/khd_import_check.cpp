@@ -189,4 +189,9 @@ std::string khd_import_check_text(const KHD_IMPORT_CHECK& check) {
   return text;
 }
 
+std::string khd_control_character_name_text(const CDB_ATOM_NODE& atom) {
+  return "atom " + std::to_string(atom.get_id()) + " (\"" + control_characters_escaped(atom.get_string_hpath()) +
+         "\") has a name holding a control character";
+}
+
 }  // namespace platform

@@ -24,6 +24,7 @@
 #include <vector>
 
 class CDB_ATOM_NETLIST;
+class CDB_ATOM_NODE;
 
 namespace platform {
 
@@ -42,5 +43,12 @@ KHD_IMPORT_CHECK khd_check_netlist_for_import(const CDB_ATOM_NETLIST* netlist);
 
 // The problems kept, "; "-separated, then "; and N more problems" for those only counted.
 std::string khd_import_check_text(const KHD_IMPORT_CHECK& check);
+
+// The refusal of an atom whose path (get_string_hpath: its blackboxes' names and its own) holds a
+// control character, worded alike by every writer that cannot name it on a line of a file, with the
+// path's control characters shown as \xNN:
+//   atom 140 ("core|stage2|mix\x01]") has a name holding a control character
+// The import check keeps such names out of new snapshots; a snapshot edited by hand can hold one.
+std::string khd_control_character_name_text(const CDB_ATOM_NODE& atom);
 
 }  // namespace platform

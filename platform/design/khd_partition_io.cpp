@@ -1204,10 +1204,9 @@ bool khd_extract_metadata(const std::string& project_dir, const std::string& rev
   visit(*netlist);
   if (unnamable != nullptr) {
     writer.abandon();
-    return fail(error, khd_snapshot_path(project_dir, revision, snapshot) + ": atom " +
-                           std::to_string(unnamable->get_id()) + " (\"" +
-                           control_characters_escaped(unnamable->get_string_hpath()) +
-                           "\") has a name holding a control character, which no line of " + file + " can hold");
+    return fail(error, khd_snapshot_path(project_dir, revision, snapshot) + ": " +
+                           khd_control_character_name_text(*unnamable) + ", which no line of " + file +
+                           " can hold");
   }
   text += "end " + std::to_string(count) + "\n";
   out.flush();

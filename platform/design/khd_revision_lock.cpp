@@ -313,6 +313,16 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string&
     ::close(fd);
     return fail(path + ": cannot use the revision's lock file: it is not a regular file");
   }
+  // An exclusive holder writes the file in place: a second name (a hard link to a file outside the
+  // project) would be written as well. Judged on the file that was opened, before anything is written
+  // to it. A shared hold writes nothing, so a copy of the project made of hard links (a backup by
+  // links) can still be read.
+  if (exclusive && st.st_nlink > 1) {
+    ::close(fd);
+    return fail(path + ": cannot use the revision's lock file: it has " + std::to_string(st.st_nlink) +
+                " names (hard links), and a run that changes the revision writes into it; remove this "
+                "name while no program uses the revision, and the next run makes a lock file of its own");
+  }
   const std::string key = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 
   REGISTRY& r = registry();

@@ -5,7 +5,8 @@
 // Overview
 //   The lock is flock(2) on the file <project dir>/<revision>.lock, which is created on first use
 //   and never removed (removing it would let two processes lock two different files of one name).
-//   A symbolic link or anything but a regular file in its place is refused, never followed.
+//   A symbolic link or anything but a regular file in its place is refused, never followed; so is,
+//   for an exclusive hold, a file with another name (a hard link), since the holder writes into it.
 //   The kernel releases it when the holder's descriptor closes, so a killed holder leaves no lock.
 //       std::string error;
 //       auto hold = platform::KHD_REVISION_LOCK::acquire(dir, "top", platform::KHD_LOCK_MODE::exclusive,

@@ -9,6 +9,7 @@
 #include "platform/catalog/dsym_enum_text.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
+#include "platform/design/khd_import_check.h"
 #include "platform/design/khd_text.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
@@ -68,10 +69,12 @@ bool RCF_DRL_RCF_WRAPPER::collect_routing_constraints(CDB_ATOM_NETLIST* netlist,
                 std::to_string(atom->get_location_index()) + ", which is no block of its element in device " +
                 device->get_basic_info()->get_device_name());
   };
+  // The name the file gives the atom must fit on its line; in RTL dump mode that is its path.
   auto check_name = [&](const CDB_ATOM_NODE* atom) {
     const CDB_NAME_PIECES name = atom->get_name_pieces();
-    if (platform::is_clean_text(name.prefix) && platform::is_clean_text(name.leaf)) return true;
-    return fail("atom " + std::to_string(atom->get_id()) + " has a name with a control character");
+    const bool clean = m_rtl_names ? platform::is_clean_text(name_of(atom))
+                                   : platform::is_clean_text(name.prefix) && platform::is_clean_text(name.leaf);
+    return clean || fail(platform::khd_control_character_name_text(*atom));
   };
 
   std::vector<SIGNAL> signals;

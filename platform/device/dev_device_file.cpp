@@ -39,6 +39,21 @@ struct DERIVED {
   int id;
 };
 
+// Integer data the tools compute with, bounded where they are read: the shape of a LAB, which the
+// reports multiply by counts of blocks (the ALE utilities take an ALE of 2, 4 or 6 fragments only).
+struct INT_BOUND {
+  DEV_DATA_HOLDER holder;
+  int id;
+  int lowest;
+  int highest;
+  int step;  // the values are lowest, lowest + step, .. highest
+};
+constexpr INT_BOUND k_int_bounds[] = {
+    {DEV_DATA_HOLDER::BASIC_INFO, DEV_BASIC_INFO_INT_FRAGMENTS_PER_ALE, 2, 6, 2},
+    {DEV_DATA_HOLDER::BASIC_INFO, DEV_BASIC_INFO_INT_ALES_PER_LAB, 0, 1024, 1},
+    {DEV_DATA_HOLDER::BASIC_INFO, DEV_BASIC_INFO_INT_REGISTERS_PER_ALE, 0, 16, 1},
+};
+
 }  // namespace
 
 // Reads one device file; a friend of the device holders so that it fills them in place.
@@ -143,13 +158,14 @@ class DEV_DEVICE_READER {
                                                 " comes from the file's structure and cannot be given");
           }
         }
-        if (!datum(member.value(), kind, std::string(name), id, out)) return false;
+        if (!datum(member.value(), holder, kind, std::string(name), id, out)) return false;
       }
     }
     return true;
   }
 
-  bool datum(const value& v, DEV_DATA_KIND kind, const std::string& name, int id, DEV_DATA* out) {
+  bool datum(const value& v, DEV_DATA_HOLDER holder, DEV_DATA_KIND kind, const std::string& name, int id,
+             DEV_DATA* out) {
     const std::string what = "datum " + dev_json_quote(name);
     switch (kind) {
       case DEV_DATA_KIND::BOOL: {
@@ -161,6 +177,18 @@ class DEV_DEVICE_READER {
       case DEV_DATA_KIND::INT: {
         int n = 0;
         if (!m_check.int32(v, what, &n)) return false;
+        for (const INT_BOUND& b : k_int_bounds) {
+          if (b.holder != holder || b.id != id) continue;
+          if (n >= b.lowest && n <= b.highest && (n - b.lowest) % b.step == 0) continue;
+          if (b.step == 1) {
+            return m_check.fail(v, what + " " + std::to_string(n) + " lies outside " + std::to_string(b.lowest) +
+                                       " .. " + std::to_string(b.highest));
+          }
+          std::string values;
+          for (int each = b.lowest; each <= b.highest; each += b.step)
+            values += (values.empty() ? "" : ", ") + std::to_string(each);
+          return m_check.fail(v, what + " " + std::to_string(n) + " is not one of " + values);
+        }
         out->set_int(id, n);
         return true;
       }

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -43,14 +44,16 @@ enum MSG_TAG_TYPE : int {
 // Where a message is reported. Every caller in this system passes null: the process's own report.
 class MSG_REPORT;
 
-// One argument of the checked fill: a text for "!s!" placeholders, an integer for "!d!".
+// One argument of the checked fill: a text for "!s!" placeholders, an integer for "!d!" (64-bit, so
+// that a count or an unsigned value read from a file prints as it is).
 struct MSG_ARG {
   MSG_ARG(const char* text) : is_text(true), text(text ? text : "") {}  // NOLINT: implicit by design
   MSG_ARG(const std::string& text) : is_text(true), text(text) {}       // NOLINT
-  MSG_ARG(int value) : is_text(false), value(value) {}                   // NOLINT
+  template <class T, std::enable_if_t<std::is_integral_v<T>, int> = 0>
+  MSG_ARG(T value) : is_text(false), value(static_cast<long long>(value)) {}  // NOLINT
   bool is_text;
   std::string_view text;
-  int value = 0;
+  long long value = 0;
 };
 
 class MSG_BASE {

@@ -1,6 +1,8 @@
 // The rows of cdb_attr_bounds.def and the check a netlist reader makes with them.
 #include "platform/netlist/cdb_attr_bounds.h"
 
+#include <algorithm>
+
 #include "platform/catalog/cga_data_ids.h"
 #include "platform/netlist/cga_interface.h"
 
@@ -60,6 +62,20 @@ bool cdb_attrs_within_bounds(CDB_ATOM_TYPE type, const CGA_ATOM_ATTRS& attrs, st
              b.what + ")";
     }
     return false;
+  }
+  return true;
+}
+
+bool cdb_attr_range(CDB_ATOM_TYPE type, CGA_KIND kind, int id, uint64_t* lowest, uint64_t* highest) {
+  if (kind != CGA_KIND_INT && kind != CGA_KIND_UINT && kind != CGA_KIND_ENUM) return false;
+  *lowest = 0;
+  *highest = std::numeric_limits<uint32_t>::max();
+  const CDB_ATOM_KIND_SET kinds = cdb_atom_type_kinds(type);
+  for (const BOUND& b : k_bounds) {
+    if (((kinds >> b.atom_kind) & 1u) && b.kind == kind && b.id == id) {
+      *lowest = std::max(*lowest, b.lowest);
+      *highest = std::min(*highest, b.highest);
+    }
   }
   return true;
 }

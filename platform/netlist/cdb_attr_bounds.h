@@ -27,6 +27,11 @@ inline constexpr unsigned CDB_PORT_BITS_MAX = std::numeric_limits<unsigned short
 // with the first that does not in *why (when not null).
 bool cdb_attrs_within_bounds(CDB_ATOM_TYPE type, const CGA_ATOM_ATTRS& attrs, std::string* why);
 
+// The range a reader takes for the attribute on atoms of the type, as stored words (an enum's
+// 32-bit value as unsigned): the row's range where a row bounds it, else the kind's whole range;
+// false for a kind that is no 32-bit word (INT, UINT, ENUM).
+bool cdb_attr_range(CDB_ATOM_TYPE type, CGA_KIND kind, int id, uint64_t* lowest, uint64_t* highest);
+
 // Whether the atom type takes every attribute set (a type with a schema takes only the attributes it
 // declares, as the attribute interface's setters do); false with the first it does not in *why:
 //     attribute "CGA_UINT_PORT_A_ADDRESS_WIDTH": atoms of type "CDB_ATOM_PELGAR_RAM_BLOCK_ENUM" do not take it

@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/netshell/netshell_binary.h"
@@ -60,7 +61,24 @@ struct CASE {
   std::vector<std::string> absent;    // texts neither holds
   const char* rcf = nullptr;          // a routing-constraints file expected (relative to the case dir)
   bool lock_held = false;             // another program holds the revision lock
+  bool control_character = false;     // the snapshot, edited by hand, names an atom with a tab
 };
+
+// The name of the LUT core|stage2|mix[1] (atom 136) in the example's snapshot, and the same name
+// holding a tab, of the same length (the snapshot's header gives the byte count of its netlist).
+constexpr const char* k_clean_lut = R"("name":"core|stage2|mix[1]","wys")";
+constexpr const char* k_tab_lut = R"("name":"core|stage2|mix\t]","wys")";
+// How every refusal names it.
+constexpr const char* k_tab_lut_refusal = "atom 136 (\"core|stage2|mix\\x09]\") has a name holding a control character";
+
+void give_the_lut_a_tab(const fs::path& project) {
+  const fs::path kdb = project / "db" / "sampler.1.kdb";
+  std::string text = read_all(kdb);
+  const size_t at = text.find(k_clean_lut);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, std::string_view(k_clean_lut).size(), k_tab_lut);
+  std::ofstream(kdb, std::ios::trunc | std::ios::binary) << text;
+}
 
 class NetshellBackAnnotate : public ::testing::Test {
  protected:
@@ -176,6 +194,39 @@ TEST_F(NetshellBackAnnotate, DemotionTypesAndSwitchesGiveTheirAssignmentsAndFile
        {"39020", pin},
        nullptr,
        true},
+      // An atom whose name no assignment nor line can hold: the general error, then the cause
+      // naming the atom; nothing is stored. A mask that gives the atom no record does not meet it.
+      {"rcf_control_character",
+       true,
+       {"--rcf", "o.rcf"},
+       1,
+       {"Error (39017)", std::string("Error (39028): Can't generate Routing Constraints File o.rcf: ") + k_tab_lut_refusal},
+       {},
+       {"39020", "39014", pin},
+       nullptr,
+       false,
+       true},
+      {"lc_control_character",
+       true,
+       {"--back_annotate=lc"},
+       1,
+       {"Error (39016)",
+        std::string("Error (26251): Can't back-annotate the compiled design with demotion type lc: ") + k_tab_lut_refusal},
+       {},
+       {"39020", pin},
+       nullptr,
+       false,
+       true},
+      {"pin_control_character",
+       false,
+       {"--back_annotate=pin_device"},
+       0,
+       {ok + "pin_device"},
+       {pin},
+       {"Error", "core|stage2"},
+       nullptr,
+       false,
+       true},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,6 +236,7 @@ TEST_F(NetshellBackAnnotate, DemotionTypesAndSwitchesGiveTheirAssignmentsAndFile
     const fs::path ksf = dir / "sampler" / "sampler.ksf";
     const std::string original = read_all(ksf);
     std::ofstream(ksf, std::ios::trunc) << settings_without_pins(original);
+    if (c.control_character) give_the_lut_a_tab(dir / "sampler");
     std::unique_ptr<platform::test::LOCK_HOLDER_PROCESS> holder;
     if (c.lock_held) {
       holder = std::make_unique<platform::test::LOCK_HOLDER_PROCESS>((dir / "sampler" / "sampler.lock").string());
@@ -216,6 +268,30 @@ TEST_F(NetshellBackAnnotate, DemotionTypesAndSwitchesGiveTheirAssignmentsAndFile
     // The example's compiled database is never rewritten by back-annotation.
     EXPECT_FALSE(fs::exists(dir / "sampler" / "db" / "sampler.2.kdb"));
   }
+}
+
+// On a snapshot edited by hand, --rcf names the atom whose name holds a control character as
+// --extract_metadata does, and its message file keeps the general error and the cause, escaped.
+TEST_F(NetshellBackAnnotate, TheRcfRefusalNamesTheAtomAsTheMetadataExtractionDoes) {
+  const fs::path project = root_ / "tab" / "sampler";
+  fs::create_directories(project.parent_path());
+  fs::copy(example_project(), project, fs::copy_options::recursive);
+  give_the_lut_a_tab(project);
+  const COMMAND_RUN metadata = run_netshell(root_ / "on.ini", project, {"--extract_metadata"});
+  EXPECT_EQ(metadata.code, 1) << metadata.output;
+  EXPECT_NE(metadata.output.find(std::string(": ") + k_tab_lut_refusal + ", which no line of "), std::string::npos)
+      << metadata.output;
+  const COMMAND_RUN rcf = run_netshell(root_ / "on.ini", project, {"--rcf", "o.rcf"});
+  EXPECT_EQ(rcf.code, 1) << rcf.output;
+  EXPECT_NE(rcf.output.find(std::string("o.rcf: ") + k_tab_lut_refusal), std::string::npos) << rcf.output;
+  EXPECT_FALSE(fs::exists(project / "o.rcf"));
+  const std::string kmsg = read_all(project / "sampler.netshell.kmsg");
+  EXPECT_NE(kmsg.find("message 0 error 39017 \"EKATM_RCF_NOT_SUPPORTED\""), std::string::npos) << kmsg;
+  EXPECT_NE(kmsg.find("message 0 error 39028 \"EKATM_RCF_WRITE_FAILED\" \"Can't generate Routing Constraints "
+                      "File o.rcf: atom 136 (\\\"core|stage2|mix\\\\x09]\\\") has a name holding a control "
+                      "character\""),
+            std::string::npos)
+      << kmsg;
 }
 
 // A value of the switch that is neither on nor off is named, once, and counts as off.

@@ -156,6 +156,8 @@ TEST_F(NetshellForeignFiles, ALinkOutOfTheProjectIsNeverWrittenThrough) {
     const bool bare = row.directory || file == "sampler.netshell.kmsg";
     EXPECT_NE(r.output.find(file + (bare ? "" : "\"") + ": " + platform::k_file_is_link), std::string::npos)
         << r.output;
+    // The message file is written, or, refused when the lock was taken, not tried again.
+    EXPECT_EQ(r.output.find("39073"), std::string::npos) << r.output;
     EXPECT_TRUE(tree_of(m_outside) == outside_before);
     EXPECT_TRUE(of_interest(tree_of(m_project)) == project_before);
     EXPECT_EQ(snapshots(), ids);
@@ -219,6 +221,53 @@ TEST_F(NetshellForeignFiles, AFifoIsRefusedAtOnce) {
     EXPECT_EQ(again.code, 0) << again.output;
     EXPECT_LT(seconds, good_seconds + 1.0);
   }
+}
+
+// A hard link in place of the lock file (to a file outside the project) shares the bytes the holder
+// writes its pid into: a changing run, and a changing command of the Tcl package, is refused naming
+// the lock file before it writes; a reading command takes the lock without writing; the outside file
+// stays byte for byte as it was, nothing is saved, and once the second name is gone the run succeeds.
+TEST_F(NetshellForeignFiles, AHardLinkedLockFileIsNeverWritten) {
+  fresh_project();
+  ASSERT_EQ(run({"--export_design"}).code, 0);
+  const fs::path victim = m_outside / "victim.txt";
+  platform::test::write_all(victim.string(), k_victim_text);
+  fs::remove(m_project / "sampler.lock");
+  fs::create_hard_link(victim, m_project / "sampler.lock");
+  const std::vector<uint64_t> ids = snapshots();
+  const std::string refusal = "sampler.lock: cannot use the revision's lock file: it has 2 names (hard links)";
+
+  const COMMAND_RUN r = run({"--update_mif"});
+  EXPECT_EQ(r.code, 1) << r.output;
+  EXPECT_NE(r.output.find("Error (39092)"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(refusal), std::string::npos) << r.output;
+  EXPECT_EQ(read_all(victim.string()), k_victim_text);
+  EXPECT_EQ(snapshots(), ids);
+
+  std::ofstream(m_temp.dir() / "lock.tcl")
+      << "package require ::korvan::database_manager\n"
+         "foreach {label call} {\n"
+         "  import {::korvan::database_manager::internal::import_design . sampler export/sampler.kdb}\n"
+         "  export {::korvan::database_manager::internal::export_design . sampler again.kdb}\n"
+         "} {\n"
+         "  set code [catch $call result]\n"
+         "  puts \"<$label> $code: $result\"\n"
+         "}\n";
+  const COMMAND_RUN tcl = run_command("cd " + shell_quote(m_project.string()) + " && timeout " +
+                                      std::to_string(k_timeout_seconds) + " " +
+                                      shell_quote(netshell_binary().string()) + " -t " +
+                                      shell_quote((m_temp.dir() / "lock.tcl").string()) + " none");
+  EXPECT_NE(tcl.output.find("<import> 1: can't lock the project revision: ./" + refusal), std::string::npos)
+      << tcl.output;
+  EXPECT_NE(tcl.output.find("<export> 0: "), std::string::npos) << tcl.output;
+  EXPECT_EQ(read_all(victim.string()), k_victim_text);
+  EXPECT_EQ(snapshots(), ids);
+
+  fs::remove(m_project / "sampler.lock");
+  const COMMAND_RUN again = run({"--update_mif"});
+  EXPECT_EQ(again.code, 0) << again.output;
+  EXPECT_EQ(read_all(victim.string()), k_victim_text);
+  EXPECT_EQ(fs::hard_link_count(victim), 1u);
 }
 
 // The Tcl package reads and writes through the same files: its message-file reader, its version

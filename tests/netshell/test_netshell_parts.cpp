@@ -43,7 +43,8 @@ TEST_F(KatmMessages, RegistersEveryIdWithItsType) {
                       {39036, MSG_TYPE_ERROR},   {39054, MSG_TYPE_INFO},    {39057, MSG_TYPE_ERROR},
                       {39078, MSG_TYPE_ERROR},   {39084, MSG_TYPE_INFO},    {39093, MSG_TYPE_INFO},
                       {39100, MSG_TYPE_ERROR},   {12882, MSG_TYPE_ERROR},   {16579, MSG_TYPE_WARNING},
-                      {18414, MSG_TYPE_WARNING}, {25150, MSG_TYPE_WARNING}, {26250, MSG_TYPE_ERROR}};
+                      {18414, MSG_TYPE_WARNING}, {25150, MSG_TYPE_WARNING}, {26250, MSG_TYPE_ERROR},
+                      {26251, MSG_TYPE_ERROR}};
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.id);
     ASSERT_TRUE(platform::msg_registered_type(row.id).has_value());

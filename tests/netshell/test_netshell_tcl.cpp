@@ -623,4 +623,75 @@ TEST_F(NetshellScriptMode, EveryRunThatOpensAProjectWritesItsMessageFile) {
   EXPECT_FALSE(fs::exists(root_ / "tiny/tiny.netshell.kmsg"));
 }
 
+// A run that takes the revision lock writes its own message file whether its action succeeds or
+// fails, a script action that fails in its callback included: after a memory update, each failing
+// action leaves its error there and none of the update's messages. A run refused the lock leaves the
+// holder's file alone.
+TEST_F(NetshellScriptMode, AFailedActionLeavesItsErrorInTheMessageFile) {
+  const fs::path project = root_ / "sampler";
+  const fs::path kmsg = project / "sampler.netshell.kmsg";
+  const fs::path ksf = project / "sampler.ksf";
+  const std::string settings = platform::test::read_all(ksf.string());
+  ASSERT_EQ(netshell({"sampler", "--update_mif"}).code, 0);
+  const std::string updated = platform::test::read_all(kmsg.string());
+  ASSERT_NE(updated.find("IKATM_MIFS_PROCESSED"), std::string::npos) << updated;
+  const std::string failed = "message 0 error 39096 \"EKATM_SCRIPT_ACTION_FAILED\" \"The --";
+  const std::string of = " action of Compiler Database Interface (netshell) failed: sampler/";
+  const struct {
+    std::vector<std::string> args;
+    const char* conversion;  // a PARTITION_CONVERSION line added to the settings
+    std::string error;       // the run's one message as the file gives it (escaped)
+  } cases[] = {
+      {{"--import_design"},
+       nullptr,
+       failed + "import_design" + of +
+           "export/sampler.kdb is missing: export a design there with --export_design first\""},
+      {{"--export_block=nosuch"},
+       nullptr,
+       failed + "export_block" + of + "db/sampler.2.kdb: no blackbox has the block path \\\"nosuch\\\"\""},
+      {{"--convert_partition"},
+       "BLACKBOX -to nosuch|path",
+       failed + "convert_partition" + of + "db/sampler.2.kdb: no atom lies below \\\"nosuch|path\\\"\""},
+      {{"--import_block=core|stage3"},
+       nullptr,
+       failed + "import_block" + of + "export/core_stage3.kblk: cannot read the file: No such file or directory\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    platform::test::write_all(kmsg.string(), updated);
+    platform::test::write_all(ksf.string(), c.conversion == nullptr
+                                                ? settings
+                                                : settings + "set_instance_assignment -name PARTITION_CONVERSION " +
+                                                      c.conversion + "\n");
+    std::vector<std::string> args = {"sampler"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const platform::test::COMMAND_RUN run = netshell(args);
+    EXPECT_EQ(run.code, 1) << run.output;
+    EXPECT_EQ(platform::test::read_all(kmsg.string()), "kmsg_format 1\n" + c.error + "\nend 1\n");
+  }
+  platform::test::write_all(ksf.string(), settings);
+
+  // Another program holds the revision: the refused run says so on its output only.
+  platform::test::write_all(kmsg.string(), updated);
+  platform::test::LOCK_HOLDER_PROCESS holder((project / "sampler.lock").string());
+  ASSERT_GT(holder.pid(), 0);
+  const platform::test::COMMAND_RUN refused =
+      netshell({"sampler", "--import_design", "--ini", "revision_lock_wait=0"});
+  EXPECT_EQ(refused.code, 1) << refused.output;
+  EXPECT_NE(refused.output.find("Error (39092)"), std::string::npos) << refused.output;
+  EXPECT_EQ(platform::test::read_all(kmsg.string()), updated);
+  holder.end();
+
+  // A reader holds it: a run that read beside it (the export) and then needs it for a change (the
+  // update) gave its shared hold up and was refused the exclusive one, so the file is not its own.
+  platform::test::LOCK_HOLDER_PROCESS reader((project / "sampler.lock").string(), true);
+  ASSERT_GT(reader.pid(), 0);
+  const platform::test::COMMAND_RUN upgraded =
+      netshell({"sampler", "--export_design", "--update_mif", "--ini", "revision_lock_wait=0"});
+  EXPECT_EQ(upgraded.code, 1) << upgraded.output;
+  EXPECT_NE(upgraded.output.find("Exported snapshot"), std::string::npos) << upgraded.output;
+  EXPECT_NE(upgraded.output.find("Error (39092)"), std::string::npos) << upgraded.output;
+  EXPECT_EQ(platform::test::read_all(kmsg.string()), updated);
+}
+
 }  // namespace

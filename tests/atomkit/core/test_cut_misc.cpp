@@ -51,6 +51,12 @@ class CutMisc : public testing::Test {
 };
 
 TEST_F(CutMisc, RemovableLutTable) {
+  // A cell of the mask whose input count is `inputs`.
+  const auto counted = [&](const std::string& name, uint64_t mask, unsigned inputs) {
+    CDB_ATOM_NODE* cell = lut(name, mask);
+    EXPECT_TRUE(cga_current_interface()->set_uint_data(cell, CGA_UINT_NUM_LUT_INPUTS, inputs));
+    return cell;
+  };
   struct CASE {
     const char* what;
     std::function<CDB_ATOM_NODE*()> build;
@@ -90,6 +96,10 @@ TEST_F(CutMisc, RemovableLutTable) {
          return cell;
        },
        true, false, false},
+      // The input count as a file may give it: data input A is within any count, also the largest.
+      {"an input count of 4294967295", [&] { return counted("w10", k_wire_a, 4294967295u); }, true, true, false},
+      {"an input count of 4294967284", [&] { return counted("w11", k_inverter_a, 4294967284u); }, true, false,
+       true},
       {"a name with the protect-name assignment",
        [&] {
          CDB_ATOM_NODE* cell = lut("w8", k_wire_a);

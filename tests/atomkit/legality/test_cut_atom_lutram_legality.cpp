@@ -163,6 +163,9 @@ TEST_F(LutramLegalityTest, DravonTable) {
        {k_width_fix, k_missing, k_mismatch}, false},
       {"33 words", k_dravon, DEV_FAMILY_DRAVON, {}, [](LUTRAM_NET& n) { n.words(33); },
        {CUT_MSG_ID_ECUT_RAM_BLOCK_ADDR_WIDTH}, false},
+      // Words 0 .. 4294967295: 2^32 words, above the limit too.
+      {"2^32 words", k_dravon, DEV_FAMILY_DRAVON, {}, [](LUTRAM_NET& n) { n.words(0); },
+       {CUT_MSG_ID_ECUT_RAM_BLOCK_ADDR_WIDTH}, false},
       {"ena2 connected", k_dravon, DEV_FAMILY_DRAVON, {}, [](LUTRAM_NET& n) { n.drive(DB_IPORT_CLOCK_ENABLE2); },
        {CUT_MSG_ID_ECUT_CUT_ATOM_NO_ENA2}, false},
       {"ena2 connected, rule switched off", k_dravon, DEV_FAMILY_DRAVON, {{"cut_dravon_lutram_no_ena2", "off"}},

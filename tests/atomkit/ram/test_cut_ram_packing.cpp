@@ -282,6 +282,15 @@ TEST_F(RamPackingTest, GroupsAndByteEnables) {
   group.add_data_width(2, CDB_RAM_PORT_BOTH);
   EXPECT_EQ(group.get_data_width(CDB_RAM_PORT_A), 18u);
   EXPECT_EQ(group.get_data_width(CDB_RAM_PORT_B), 6u);
+  // A width summed past 32 bits stays at the largest (no block takes it); up to it, it adds up.
+  CUT_RAM_PACKING_GROUP_INFO wide(slice, 1, 4, {1});
+  wide.add_data_width(4294967295u - 17u, CDB_RAM_PORT_A);
+  EXPECT_EQ(wide.get_data_width(CDB_RAM_PORT_A), 4294967294u);
+  wide.add_data_width(1, CDB_RAM_PORT_A);
+  EXPECT_EQ(wide.get_data_width(CDB_RAM_PORT_A), 4294967295u);
+  wide.add_data_width(CUT_RAM_PACKING_CHECKER_SLICE_INFO(slice));
+  EXPECT_EQ(wide.get_data_width(CDB_RAM_PORT_A), 4294967295u);
+  EXPECT_EQ(wide.get_data_width(CDB_RAM_PORT_B), 8u);
 
   CDB_ATOM_NODE* a = RamPackingTest::slice("ga");
   CDB_ATOM_NODE* b = RamPackingTest::slice("gb");

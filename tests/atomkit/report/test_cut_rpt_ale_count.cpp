@@ -500,8 +500,10 @@ TEST_F(CutRptAleUtil, GeometryOfTheCurrentDevice) {
     EXPECT_EQ(arch.ales_per_lab, row.ales);
     EXPECT_EQ(arch.half_ales_per_lab, row.half_ales);
   }
-  for (int fragments : {-1, 3}) {
-    platform::SCOPED_CURRENT_DEVICE device(device_of(fragments, 10));
+  // Without the datum and without defaults the utility has no geometry (a device file giving another
+  // count than 2, 4 or 6 is refused where it is read).
+  {
+    platform::SCOPED_CURRENT_DEVICE device(device_of(-1, 10));
     EXPECT_EQ(platform::test::internal_error_text([&] { CUT_RPT_ALE_UTIL util(false); }),
               "m_ale_arch_info.fragments_per_ale == 2 || m_ale_arch_info.fragments_per_ale == 4 || "
               "m_ale_arch_info.fragments_per_ale == 6");

@@ -320,9 +320,11 @@ TEST_F(CutRptAtomLocations, FakePackingOfAnEmptyNetlistCountsNothing) {
   table.generate_fake_locations_for_estimation(false);
   EXPECT_EQ(cut_rpt_greedy_stats.get_post_greedy_lab_count(), 0);
   EXPECT_EQ(cut_rpt_greedy_stats.get_post_greedy_alut_ff_count(), 0);
-  platform::SCOPED_CURRENT_DEVICE odd(device_of(3, 10));
-  EXPECT_EQ(platform::test::internal_error_text([&] { table.generate_fake_locations_for_estimation(false); }),
-            "fragments_per_ale == 2 || fragments_per_ale == 4 || fragments_per_ale == 6");
+  // A device without the datum packs four fragments an ALE (one giving another count than 2, 4 or 6
+  // is refused where it is read).
+  platform::SCOPED_CURRENT_DEVICE bare(device_of(-1, 10));
+  table.generate_fake_locations_for_estimation(false);
+  EXPECT_EQ(cut_rpt_greedy_stats.get_post_greedy_lab_count(), 0);
 }
 
 // The placer's copy: lonely registers move next to lonely LUTs within the budget; the copy serves

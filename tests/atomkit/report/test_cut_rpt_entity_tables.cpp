@@ -139,7 +139,7 @@ void expect_formats(std::string (*format)(A, B), std::initializer_list<FORMAT_RO
 }
 
 TEST(CutRptEntityTables, UsageCellsReadUsedAgainstAvailable) {
-  expect_formats<int, int>(format_int_usage, {{0, 0, "0 / 0"},
+  expect_formats<int64_t, int64_t>(format_int_usage, {{0, 0, "0 / 0"},
                                               {0, 120, "0 / 120 ( 0 % )"},
                                               {50, 0, "50"},
                                               {-3, 0, "-3"},
@@ -147,14 +147,21 @@ TEST(CutRptEntityTables, UsageCellsReadUsedAgainstAvailable) {
                                               {10, 1000, "10 / 1000 ( 1 % )"},
                                               {9, 1000, "9 / 1000 ( < 1 % )"},
                                               {60, 120, "60 / 120 ( 50 % )"},
-                                              {130, 120, "130 / 120 ( 108 % )"}});
-  expect_formats<float, int>(format_float_usage, {{0.0f, 0, "0.0 / 0"},
+                                              {130, 120, "130 / 120 ( 108 % )"},
+                                              // counts beyond 32 bits: a LAB count times a LAB's shape
+                                              {3000000000, 1000, "3000000000 / 1000 ( 300000000 % )"},
+                                              {21474836, 4294967296, "21474836 / 4294967296 ( < 1 % )"},
+                                              {21474837, 2147483648, "21474837 / 2147483648 ( 1 % )"}});
+  expect_formats<float, int64_t>(format_float_usage, {{0.0f, 0, "0.0 / 0"},
                                                   {0.0f, 120, "0.0 / 120 ( 0 % )"},
                                                   {2.5f, 0, "2.5"},
                                                   {0.5f, 100, "0.5 / 100 ( < 1 % )"},
                                                   {1.0f, 100, "1.0 / 100 ( 1 % )"},
                                                   {3.0f, 40, "3.0 / 40 ( 7 % )"},
-                                                  {0.25f, 10, "0.2 / 10 ( 2 % )"}});
+                                                  {0.25f, 10, "0.2 / 10 ( 2 % )"},
+                                                  // a hundred times the count is above any int
+                                                  {4294967296.0f, 1, "4294967296.0 / 1 ( 429496729600 % )"},
+                                                  {1.0f, 4294967296, "1.0 / 4294967296 ( < 1 % )"}});
   expect_formats<float, float>(format_float_ratio, {{0.0f, 0.0f, "0.0 / 0.0"},
                                                     {1.5f, 0.0f, "1.5"},
                                                     {1.0f, 3.0f, "1.0 / 3.0 ( 33 % )"},

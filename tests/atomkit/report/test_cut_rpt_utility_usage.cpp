@@ -221,6 +221,52 @@ TEST(CutRptUtilityUsage, LutramBitsByTheUseOfEachOutput) {
   }
 }
 
+// Address ranges and widths as a netlist file may give them: a LUTRAM's range counts its words (none
+// when it ends before it starts), every count is summed past 32 bits and the totals are held at the
+// largest int.
+TEST(CutRptUtilityUsage, RamBitsAtTheLimitsOfTheAttributes) {
+  struct ROW {
+    const char* what;
+    unsigned first, last;  // the LUTRAM's address range
+    unsigned blocks;       // RAM blocks of 2^31 - 1 words beside it
+    int lutram_bits, ram_bits;
+  };
+  const ROW rows[] = {
+      {"a range of one word", 7, 7, 0, 1, 1},
+      {"a range that ends before it starts", 8, 7, 0, 0, 0},
+      {"the widest range below the absent marker", 0, 4294967294u, 0, 2147483647, 2147483647},
+      {"a range of 2^31 words", 0, 2147483647u, 0, 2147483647, 2147483647},
+      {"a range of 2^31 - 1 words", 1, 2147483647u, 0, 2147483647, 2147483647},
+      {"a range of 2^31 - 2 words", 2, 2147483647u, 0, 2147483646, 2147483646},
+      {"one block beside two words", 6, 7, 1, 2, 2147483647},
+      {"two blocks: the total is held", 7, 7, 2, 1, 2147483647},
+  };
+  const platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_PELGAR);
+  const CGA_INTERFACE* cga = cga_current_interface();
+  ASSERT_NE(cga, nullptr);
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    NETLIST_BUILDER b{"top"};
+    CDB_ATOM_NODE* mlab = b.atom(CDB_ATOM_PELGAR_MLAB_ENUM, "mlab", {{DB_CLOCK0, 0}}, {{DB_PORT_B_DATA_OUT, 0}});
+    ASSERT_TRUE(cga->set_uint_data(mlab, CGA_UINT_FIRST_ADDRESS, row.first));
+    ASSERT_TRUE(cga->set_uint_data(mlab, CGA_UINT_LAST_ADDRESS, row.last));
+    NETLIST_BUILDER::out(mlab, DB_PORT_B_DATA_OUT)->set_usage(DB_PORT_B_DATA_OUT);
+    b.wire(mlab, DB_PORT_B_DATA_OUT, b.ff("sink"), DB_DATA_IN);
+    for (unsigned i = 0; i < row.blocks; ++i) {
+      const std::string name = "block" + std::to_string(i);
+      CDB_ATOM_NODE* block =
+          b.atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, name, {{DB_CLOCK0, 0}}, {{DB_PORT_A_DATA_OUT, 0}});
+      CUT_RAM_UTIL::set_slice_info(block, NETLIST_BUILDER::out(block, DB_PORT_A_DATA_OUT),
+                                   CDB_RAM_SLICE_INFO{7, 0, 1, 2147483647u});
+    }
+    EXPECT_EQ(CUT_RPT_UTILITY::get_ram_bits_used_in_atom(mlab, NETLIST_BUILDER::out(mlab, DB_PORT_B_DATA_OUT)),
+              row.lutram_bits);
+    EXPECT_EQ(CUT_RPT_UTILITY::get_lutram_bits_used(&b.netlist(), nullptr, false, nullptr), row.lutram_bits);
+    std::string key;
+    EXPECT_EQ(CUT_RPT_UTILITY::get_ram_bits_used(&b.netlist(), &key), row.ram_bits);
+  }
+}
+
 TEST(CutRptUtilityUsage, RamBlocksCountEachBlockOnceByTheFirstAtomsType) {
   DESIGN d;
   const CGA_INTERFACE* cga = cga_current_interface();

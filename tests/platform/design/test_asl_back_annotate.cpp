@@ -240,6 +240,42 @@ TEST_F(BackAnnotate, RefusedRunsChangeNothing) {
   EXPECT_EQ(run(platform::ASL_BA_DEVICE | platform::ASL_BA_DEVICE_FAMILY), BA::BA_SUCCESS);
 }
 
+// A snapshot edited by hand may name an atom with a control character, which no assignment can
+// target: the run is refused as a whole, naming the atom by id with the byte shown as \xNN, when
+// the atom would get a record (a location or a delay chain), and not when the mask gives it none.
+TEST_F(BackAnnotate, AnAtomNamedWithAControlCharacterIsNamedInTheRefusal) {
+  const struct {
+    const char* atom;
+    const char* renamed;
+    uint32_t mask;
+    const char* shown;  // nullptr: the run succeeds
+  } cases[] = {
+      {"core|stage2|mix[1]", "core|stage2|mix\x01]", 0x8100F, "core|stage2|mix\\x01]"},
+      {"core|stage2|mix[1]", "core|stage2|mix\x01]", 0x1007, nullptr},
+      {"clk", "cl\x7fk", 0x1007, "cl\\x7fk"},
+      {"clk~input", "clk~in\tput", platform::ASL_BA_DELAY_CHAINS, "clk~in\\x09put"},
+      {"clk~input", "clk~in\tput", platform::ASL_BA_PIN_LOCATIONS, nullptr},
+  };
+  open("sampler", "ksf_format 1\n");
+  atom("clk~input")->iterm_slot(0)->set_delay_chain(DB_DELAY_CHAIN_PAD_TO_CORE, 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.atom) + " " + std::to_string(c.mask));
+    CDB_ATOM_NODE* renamed = atom(c.atom);
+    ASSERT_NE(renamed, nullptr);
+    renamed->set_name(c.renamed);
+    const std::string before = platform::hdb_settings_text(ns());
+    if (c.shown == nullptr) {
+      EXPECT_EQ(run(c.mask), BA::BA_SUCCESS) << platform::asl_last_error();
+    } else {
+      EXPECT_EQ(run(c.mask), BA::BA_STORE_FAILED);
+      EXPECT_EQ(platform::asl_last_error(), "atom " + std::to_string(renamed->get_id()) + " (\"" + c.shown +
+                                                "\") has a name holding a control character");
+      EXPECT_EQ(platform::hdb_settings_text(ns()), before);
+    }
+    renamed->set_name(c.atom);
+  }
+}
+
 // A pad read from a file may be placed where the device has no pad, or on a block of another
 // element: the run fails naming the pin, and nothing is written.
 TEST_F(BackAnnotate, PadsPlacedOffTheDeviceFail) {

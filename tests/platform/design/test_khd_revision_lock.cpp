@@ -355,6 +355,41 @@ TEST_F(RevisionLock, ALinkOrNonFileInPlaceOfTheLockFileIsRefusedAndLeftAlone) {
       << error;
 }
 
+// A hard link in place of the lock file shares its bytes with a file outside the project: the
+// holder's pid must not reach them. A change is refused naming the lock file before it writes; a
+// read, which writes nothing, takes it; once the second name is gone the change locks as usual.
+TEST_F(RevisionLock, AHardLinkedLockFileIsNotWrittenInPlace) {
+  const fs::path victim = m_dir / "elsewhere" / "victim.txt";
+  fs::create_directories(victim.parent_path());
+  write_all(victim.string(), "precious\n");
+  fs::create_hard_link(victim, lock_path());
+  std::string error;
+  bool busy = true;
+  EXPECT_FALSE(take(KHD_LOCK_MODE::exclusive, 0, &error, nullptr, &busy));
+  EXPECT_FALSE(busy) << "waiting does not help";
+  EXPECT_EQ(error, lock_path() +
+                       ": cannot use the revision's lock file: it has 2 names (hard links), and a run that "
+                       "changes the revision writes into it; remove this name while no program uses the "
+                       "revision, and the next run makes a lock file of its own");
+  EXPECT_FALSE(KHD_REVISION_LOCK::holds_exclusive(m_dir.string(), "top"));
+  {
+    auto reader = take(KHD_LOCK_MODE::shared);
+    EXPECT_TRUE(reader);
+    // Under the shared hold a change is still refused, and giving the hold back writes nothing.
+    EXPECT_FALSE(take(KHD_LOCK_MODE::exclusive));
+  }
+  EXPECT_EQ(read_all(victim.string()), "precious\n");
+  EXPECT_EQ(fs::hard_link_count(victim), 2u);
+
+  fs::remove(lock_path());
+  {
+    auto writer = take(KHD_LOCK_MODE::exclusive);
+    ASSERT_TRUE(writer);
+    EXPECT_EQ(read_all(lock_path()), std::to_string(::getpid()) + "\n");
+  }
+  EXPECT_EQ(read_all(victim.string()), "precious\n");
+}
+
 TEST_F(RevisionLock, AReadOnlyProjectCanStillBeReadButNotChanged) {
   if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);

@@ -39,16 +39,20 @@ class RcfWriter : public platform::test::TEMP_DIR_TEST {
     m_ff = die->get_blocks_of_element(DEV_ELEMENT_FF).at(0);
     m_lut = die->get_blocks_of_element(DEV_ELEMENT_LE_COMB).at(0);
     m_lut2 = die->get_blocks_of_element(DEV_ELEMENT_LE_COMB).at(1);
-
+    m_netlist = build("din", "sub", "mix");
+  }
+  // The netlist above with the pad, the blackbox and the LUT inside it named as given.
+  std::unique_ptr<CDB_ATOM_NETLIST> build(const std::string& pad_name, const std::string& box_name,
+                                          const std::string& inner_name) const {
     NETLIST_BUILDER b("top");
-    CDB_ATOM_NODE* pad = b.atom(CDB_ATOM_IO_PAD_42_ENUM, "din", {}, {{DB_PADIO, 0}});
+    CDB_ATOM_NODE* pad = b.atom(CDB_ATOM_IO_PAD_42_ENUM, pad_name, {}, {{DB_PADIO, 0}});
     CDB_ATOM_NODE* ibuf =
         b.atom(CDB_ATOM_IO_IBUF_43_ENUM, "din~input", {{DB_IBUF_IN, 0}}, {{DB_DATA_OUT, 0}});
     CDB_ATOM_NODE* ff = b.ff("q");
     CDB_ATOM_NODE* loose = b.lut("loose", 1);
-    CDB_ATOM_BLACKBOX* box = b.box("sub", {{DB_DATA_A, 0}}, {});
+    CDB_ATOM_BLACKBOX* box = b.box(box_name, {{DB_DATA_A, 0}}, {});
     NETLIST_BUILDER sub = b.child(box, "sub_netlist");
-    CDB_ATOM_NODE* inner = sub.lut("mix", 1);
+    CDB_ATOM_NODE* inner = sub.lut(inner_name, 1);
     b.wire(pad, DB_PADIO, ibuf, DB_IBUF_IN);
     b.wire(ibuf, DB_DATA_OUT, ff, DB_DATA_IN);
     b.wire(ff, DB_REG_OUT, box, DB_DATA_A);
@@ -59,7 +63,7 @@ class RcfWriter : public platform::test::TEMP_DIR_TEST {
     ibuf->set_location(DEV_ELEMENT_IO_INPUT_BUFFER, m_ibuf);
     ff->set_location(DEV_ELEMENT_FF, m_ff);
     inner->set_location(DEV_ELEMENT_LE_COMB, m_lut);
-    m_netlist = b.release();
+    return b.release();
   }
   std::string name(unsigned block) const { return m_device.get()->get_die_info()->get_location_name(block); }
 
@@ -146,6 +150,50 @@ TEST_F(RcfWriter, RefusesUnplacedNetlistsAndUnwritablePaths) {
   m_netlist->raw_nodes().at(2)->set_location(DEV_ELEMENT_FF, m_ff);
   EXPECT_FALSE(rcf->collect_routing_constraints(m_netlist.get(), false, 2));
   EXPECT_NE(rcf->get_last_error().find("no device"), std::string::npos) << rcf->get_last_error();
+}
+
+// A name the file cannot hold on its line (a control character, from a snapshot edited by hand) is
+// refused naming the atom by id and path, the byte shown as \xNN: a source's or a sink's, and in
+// RTL mode also a blackbox's, whose name is then part of the atom's; in atom mode the blackbox's
+// name is written nowhere.
+TEST_F(RcfWriter, NamesWithAControlCharacterAreRefusedNamingTheAtom) {
+  const struct {
+    const char* pad;
+    const char* box;
+    const char* inner;
+    bool rtl;
+    const char* refused;  // the name of the atom refused, nullptr when the netlist is collected
+    const char* shown;    // its path as the refusal shows it
+  } cases[] = {
+      {"d\nin", "sub", "mix", false, "d\nin", "d\\x0ain"},
+      {"din", "sub", "mi\x01x", false, "mi\x01x", "sub|mi\\x01x"},
+      {"din", "sub", "mi\x01x", true, "mi\x01x", "sub|mi\\x01x"},
+      {"din", "s\x1fub", "mix", false, nullptr, nullptr},
+      {"din", "s\x1fub", "mix", true, "mix", "s\\x1fub|mix"},
+      {"din", "s ub", "mix", true, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.box) + "|" + c.inner + (c.rtl ? " rtl" : " atom"));
+    std::unique_ptr<CDB_ATOM_NETLIST> netlist = build(c.pad, c.box, c.inner);
+    std::unique_ptr<RCF_DRL_RCF_WRAPPER> rcf = rcf_drl_rcf_wrapper_factory();
+    rcf->set_rtl_dump_mode(c.rtl);
+    if (c.refused == nullptr) {
+      EXPECT_TRUE(rcf->collect_routing_constraints(netlist.get(), false, 2)) << rcf->get_last_error();
+      continue;
+    }
+    const CDB_ATOM_NODE* named = nullptr;
+    for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN))
+      if (atom->get_name() == c.refused) named = atom;
+    ASSERT_NE(named, nullptr);
+    EXPECT_FALSE(rcf->collect_routing_constraints(netlist.get(), false, 2));
+    EXPECT_EQ(rcf->get_last_error(), "atom " + std::to_string(named->get_id()) + " (\"" + c.shown +
+                                         "\") has a name holding a control character");
+    // The writer names the file it did not write, and makes none.
+    const std::string path = (m_dir / "top.rcf").string();
+    EXPECT_FALSE(rcf->write_all_routing_constraints_to_file(path, false, 0, netlist.get(), false));
+    EXPECT_EQ(rcf->get_last_error().rfind(path + ": not written: atom ", 0), 0u) << rcf->get_last_error();
+    EXPECT_FALSE(fs::exists(path));
+  }
 }
 
 }  // namespace

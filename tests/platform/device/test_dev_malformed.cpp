@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,7 @@ const char* const k_device = R"({
 }
 )";
 
+using platform::test::line_column_of;
 using platform::test::place_of;
 
 struct CASE {
@@ -372,6 +374,51 @@ TEST(DevMalformedFiles, DeviceFilesNameFileLineAndColumn) {
         << c.name;
     EXPECT_EQ(broken, nullptr) << c.name;
     EXPECT_EQ(error, "t1.device.json:" + place_of(text, c.marker, c.nth) + ": " + c.what) << c.name;
+  }
+}
+
+// The shape of a LAB, which the reports multiply by counts of blocks, is bounded: each bound is
+// taken and the value past it refused at the value, with file, line and column.
+TEST(DevMalformedFiles, TheShapeOfALabIsBounded) {
+  const auto index = test_index();
+  const struct {
+    const char* datum;
+    int value;
+    bool taken;
+  } rows[] = {
+      {"FRAGMENTS_PER_ALE", 2, true},   {"FRAGMENTS_PER_ALE", 4, true},    {"FRAGMENTS_PER_ALE", 6, true},
+      {"FRAGMENTS_PER_ALE", 0, false},  {"FRAGMENTS_PER_ALE", 3, false},   {"FRAGMENTS_PER_ALE", 8, false},
+      {"ALES_PER_LAB", 0, true},        {"ALES_PER_LAB", 1024, true},      {"ALES_PER_LAB", -1, false},
+      {"ALES_PER_LAB", 1025, false},    {"ALES_PER_LAB", 2147483647, false}, {"REGISTERS_PER_ALE", 0, true},
+      {"REGISTERS_PER_ALE", 16, true},  {"REGISTERS_PER_ALE", 17, false},  {"REGISTERS_PER_ALE", -2147483647 - 1, false},
+  };
+  const std::map<std::string, DEV_BASIC_INFO_INT_DATA_ENUM> ids = {{"FRAGMENTS_PER_ALE", DEV_BASIC_INFO_INT_FRAGMENTS_PER_ALE},
+                                          {"ALES_PER_LAB", DEV_BASIC_INFO_INT_ALES_PER_LAB},
+                                          {"REGISTERS_PER_ALE", DEV_BASIC_INFO_INT_REGISTERS_PER_ALE}};
+  const std::map<std::string, std::string> ranges = {
+      {"FRAGMENTS_PER_ALE", " is not one of 2, 4, 6"},
+      {"ALES_PER_LAB", " lies outside 0 .. 1024"},
+      {"REGISTERS_PER_ALE", " lies outside 0 .. 16"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.datum) + " " + std::to_string(row.value));
+    const std::string value = std::to_string(row.value);
+    const std::string find = "\"CRC_OSC_DIVISOR_MIN\": 2";
+    const std::string given = "\"" + std::string(row.datum) + "\": " + value;
+    std::string text = k_device;
+    const size_t at = text.find(find);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, find.size(), given + ", " + find);
+    std::unique_ptr<DEV_DEVICE> device;
+    std::string error;
+    const bool read = platform::dev_device_from_text(text, "t1.device.json", *index, 9001, &device, &error);
+    EXPECT_EQ(read, row.taken) << error;
+    if (row.taken) {
+      ASSERT_NE(device, nullptr);
+      EXPECT_EQ(device->get_basic_info()->get_int_data(ids.at(row.datum)), row.value);
+    } else {
+      EXPECT_EQ(error, "t1.device.json:" + line_column_of(text, at + given.size() - value.size()) + ": datum \"" +
+                           row.datum + "\" " + value + ranges.at(row.datum));
+    }
   }
 }
 
