@@ -419,49 +419,65 @@ TEST_F(CutLcellRotation, ExtendedSharedAdderTakesCAndGExchanged) {
 // Positions no recorded term claims are given, in entry order, the lowest positions no recorded
 // term moved to.
 TEST_F(CutLcellRotation, UnrecordedEntriesTakeTheLowestFreePositions) {
+  struct ROW {
+    const char* what;
+    CDB_ATOM_TYPE type;
+    USED used;
+    bool ext;
+    std::vector<DB_INPUT_PORT_TYPE> recorded;  // the only terms the record holds
+    MOVES moves;
+    uint64_t expected;
+  };
   const uint64_t value = 0x0123456789ABCDEFull;
-  const USED comb{true, false, false, false};
-  // Only a and b recorded, moved onto c and d: the mapping is (2, 3, 0, 1, 4, 5).
-  for (CDB_ATOM_TYPE type : {k_dravon, k_pelgar}) {
-    SCOPED_TRACE(type);
-    CELL_RIG r = rig(type, comb, consistent_masks(value));
-    std::vector<CDB_ATOM_ITERM*> recorded(type == k_dravon ? 7 : 8, nullptr);
-    recorded[0] = in(r.cell, DB_DATA_A);
-    recorded[1] = in(r.cell, DB_DATA_B);
+  const USED comb{true, false, false, false}, adder{false, true, true, false};
+  const MOVES ab_onto_cd{
+      {DB_DATA_A, DB_DATA_C}, {DB_DATA_B, DB_DATA_D}, {DB_DATA_C, DB_DATA_A}, {DB_DATA_D, DB_DATA_B}};
+  const ROW rows[] = {
+      // The mapping is (2, 3, 0, 1, 4, 5).
+      {"Dravon LUT, a and b onto c and d",
+       k_dravon,
+       comb,
+       false,
+       {DB_DATA_A, DB_DATA_B},
+       ab_onto_cd,
+       moved_inputs(value, 6, {2, 3, 0, 1, 4, 5})},
+      {"Pelgar LUT, a and b onto c and d",
+       k_pelgar,
+       comb,
+       false,
+       {DB_DATA_A, DB_DATA_B},
+       ab_onto_cd,
+       moved_inputs(value, 6, {2, 3, 0, 1, 4, 5})},
+      // F0 and F2 both follow; quarters 1 and 3 are 0.
+      {"Dravon adder, a and b exchanged",
+       k_dravon,
+       adder,
+       false,
+       {DB_DATA_A, DB_DATA_B},
+       exchange(DB_DATA_A, DB_DATA_B),
+       moved_inputs(0xCDEF, 4, {1, 0, 2, 3}) | moved_inputs(0x4567, 4, {1, 0, 2, 3}) << 32},
+      // The upper half (a, b, f, g, e) takes the mapping (0, 1, 3, 2, 4), the lower half none.
+      {"Pelgar extended, f onto g",
+       k_pelgar,
+       comb,
+       true,
+       {DB_DATA_F},
+       exchange(DB_DATA_F, DB_DATA_G),
+       (value & 0xFFFFFFFFull) | moved_inputs(value >> 32, 5, {0, 1, 3, 2, 4}) << 32},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    CELL_RIG r = rig(row.type, row.used, consistent_masks(value), row.ext);
+    std::vector<CDB_ATOM_ITERM*> recorded(row.type == k_dravon ? 7 : 8, nullptr);
+    for (DB_INPUT_PORT_TYPE port : row.recorded)
+      recorded[CDB_LCELL_COMB_VIEW::data_input_index(port)] = in(r.cell, port);
     std::unique_ptr<CUT_LCELL_UTIL::INPUT_STATE> state;
     CUT_LCELL_UTIL::get_input_state(r.cell, recorded, state);
-    move_terms(
-        r.cell,
-        {{DB_DATA_A, DB_DATA_C}, {DB_DATA_B, DB_DATA_D}, {DB_DATA_C, DB_DATA_A}, {DB_DATA_D, DB_DATA_B}});
+    move_terms(r.cell, row.moves);
     CDB_LUTMASK mask(6, value);
     ASSERT_TRUE(CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(r.cell, mask, state));
-    EXPECT_EQ(mask.get_value(), moved_inputs(value, 6, {2, 3, 0, 1, 4, 5}));
+    EXPECT_EQ(mask.get_value(), row.expected);
   }
-  // A Dravon adder, only a and b recorded and exchanged: F0 and F2 both follow, quarters 1 and 3 are 0.
-  CELL_RIG adder = rig(k_dravon, {false, true, true, false}, consistent_masks(value));
-  {
-    std::vector<CDB_ATOM_ITERM*> recorded(7, nullptr);
-    recorded[0] = in(adder.cell, DB_DATA_A);
-    recorded[1] = in(adder.cell, DB_DATA_B);
-    std::unique_ptr<CUT_LCELL_UTIL::INPUT_STATE> state;
-    CUT_LCELL_UTIL::get_input_state(adder.cell, recorded, state);
-    move_terms(adder.cell, exchange(DB_DATA_A, DB_DATA_B));
-    CDB_LUTMASK mask(6, value);
-    ASSERT_TRUE(CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(adder.cell, mask, state));
-    EXPECT_EQ(mask.get_value(), moved_inputs(0xCDEF, 4, {1, 0, 2, 3}) | moved_inputs(0x4567, 4, {1, 0, 2, 3})
-                                                                            << 32);
-  }
-  // A Pelgar cell in extended mode, only f recorded and moved onto g: the upper half (a, b, f, g, e)
-  // takes the mapping (0, 1, 3, 2, 4), the lower half none.
-  CELL_RIG p = rig(k_pelgar, comb, consistent_masks(value), true);
-  std::vector<CDB_ATOM_ITERM*> recorded(8, nullptr);
-  recorded[5] = in(p.cell, DB_DATA_F);
-  std::unique_ptr<CUT_LCELL_UTIL::INPUT_STATE> state;
-  CUT_LCELL_UTIL::get_input_state(p.cell, recorded, state);
-  move_terms(p.cell, exchange(DB_DATA_F, DB_DATA_G));
-  CDB_LUTMASK mask(6, value);
-  ASSERT_TRUE(CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(p.cell, mask, state));
-  EXPECT_EQ(mask.get_value(), (value & 0xFFFFFFFFull) | moved_inputs(value >> 32, 5, {0, 1, 3, 2, 4}) << 32);
 }
 
 TEST_F(CutLcellRotation, ForbiddenMovesStop) {
