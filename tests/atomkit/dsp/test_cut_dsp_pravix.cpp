@@ -1,6 +1,7 @@
 // The DSP-pravix utilities: the facade's choice of utility per device, the port predicates and
 // widths of the base, and the Pelgar and RK-line rule lists (one row per rule: its exact message,
 // and its skip switch silencing it).
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -549,6 +550,17 @@ TEST_F(DspPravix, PelgarCascadeEdgeCases) {
   clear_messages();
   EXPECT_FALSE(util.is_legal(lone));
   EXPECT_EQ(posted_ids(), std::vector<unsigned>{CUT_MSG_ID_ECUT_DSP_PRAVIX_PORT_CONNECTED_W_PARAM});
+  // CASCADE_DATA_IN with bit 0 tied to GND and bit 1 driven is in use: no rule 16.
+  CDB_ATOM_NODE* half = pravix(nb, CDB_ATOM_PELGAR_DSP_PRAVIX_ENUM, true);
+  set_enum(half, CGA_ENUM_DSP_CASCADE, 1);
+  set_enum(half, CGA_ENUM_DSP_MODE, 13);
+  nb.gnd(half, DB_IPORT_CASCADE_DATA_IN, 0);
+  drive(half, DB_IPORT_CASCADE_DATA_IN, 1);
+  clear_messages();
+  util.is_legal(half);
+  const std::vector<unsigned> half_ids = posted_ids();
+  EXPECT_EQ(std::count(half_ids.begin(), half_ids.end(), CUT_MSG_ID_ECUT_DSP_PRAVIX_PORT_CONNECTED_W_PARAM),
+            0);
   // FEED_SEL with only bit 0 tied to VCC is no 2'b11 constant.
   CDB_ATOM_NODE* feed = pravix(nb, CDB_ATOM_PELGAR_DSP_PRAVIX_ENUM, true);
   nb.vcc(feed, DB_IPORT_FEED_SEL, 0);

@@ -972,6 +972,38 @@ TEST_F(HvRules, EdgeCases) {
          for (unsigned short i = 0; i < 18; ++i) m_b->wire(a, DB_SCANOUT, a, DB_SCANIN, i, i);
        },
        CUT_MSG_ID_ECUT_MAC_SCANIN_NOT_CONNECT_SCANOUT, "", 1},
+      // A single connected bit is driven by, and feeds, a single node, whatever drives it.
+      {"129: one SCANIN bit tied to GND", DEV_FAMILY_HALVRIN, [&](CDB_ATOM_NODE* a) { m_b->gnd(a, DB_SCANIN, 0); },
+       CUT_MSG_ID_ECUT_MAC_PORT_DIFF_ITERM_BUS_SRC, "SCANIN", 0},
+      {"129: two SCANIN bits from one atom", DEV_FAMILY_HALVRIN,
+       [&](CDB_ATOM_NODE* a) {
+         CDB_ATOM_NODE* src = m_b->atom(CDB_ATOM_MAC_52_ENUM, "src", {}, {{DB_SCANOUT, 0}, {DB_SCANOUT, 1}});
+         m_b->wire(src, DB_SCANOUT, a, DB_SCANIN, 0, 0);
+         m_b->wire(src, DB_SCANOUT, a, DB_SCANIN, 1, 1);
+       },
+       CUT_MSG_ID_ECUT_MAC_PORT_DIFF_ITERM_BUS_SRC, "SCANIN", 0},
+      {"133: two SCANOUT bits into one atom", DEV_FAMILY_HALVRIN,
+       [&](CDB_ATOM_NODE* a) {
+         CDB_ATOM_NODE* next = m_b->atom(CDB_ATOM_MAC_52_ENUM, "next", {{DB_SCANIN, 0}, {DB_SCANIN, 1}}, {});
+         m_b->wire(a, DB_SCANOUT, next, DB_SCANIN, 0, 0);
+         m_b->wire(a, DB_SCANOUT, next, DB_SCANIN, 1, 1);
+       },
+       CUT_MSG_ID_ECUT_MAC_PORT_DIFF_ITERM_BUS_SRC, "SCANOUT", 0},
+      // A port is tied to GND, or to a constant, only when every connected bit is.
+      {"136: SCANIN with bit 0 tied to GND and bit 1 driven is used", DEV_FAMILY_HALVRIN,
+       [&](CDB_ATOM_NODE* a) { m_b->gnd(a, DB_SCANIN, 0); in_drive(a, DB_SCANIN, 1, 2); },
+       CUT_MSG_ID_ECUT_MAC_PORT_CONNECTED_W_PARAM, "SCANIN", 1},
+      {"136: SCANIN with every bit tied to GND is not used", DEV_FAMILY_HALVRIN,
+       [&](CDB_ATOM_NODE* a) { m_b->gnd(a, DB_SCANIN, 0); m_b->gnd(a, DB_SCANIN, 1); },
+       CUT_MSG_ID_ECUT_MAC_PORT_CONNECTED_W_PARAM, "SCANIN", 0},
+      {"126: SCANIN from a SCANOUT with one more bit tied to GND", DEV_FAMILY_HALVRIN,
+       [&](CDB_ATOM_NODE* a) {
+         on(a, CGA_BOOL_AY_USE_SCAN_IN);
+         CDB_ATOM_NODE* src = m_b->atom(CDB_ATOM_MAC_52_ENUM, "src", {}, {{DB_SCANOUT, 0}});
+         m_b->wire(src, DB_SCANOUT, a, DB_SCANIN, 0, 0);
+         m_b->gnd(a, DB_SCANIN, 1);
+       },
+       CUT_MSG_ID_ECUT_MAC_SCANIN_NOT_CONNECT_SCANOUT, "", 0},
       {"132_a: not for another id", DEV_FAMILY_HALVRIN,
        [&](CDB_ATOM_NODE* a) { in_one(a, DB_SCANIN); to_next(a, DB_SCANOUT, DB_SCANIN); },
        CUT_MSG_ID_ECUT_MAC_SCANOUT_NOT_CONNECT_SCANIN, "", 0},

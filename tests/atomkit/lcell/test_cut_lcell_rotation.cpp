@@ -5,6 +5,7 @@
 #include <random>
 
 #include "atomkit/lcell/cut_lcell_truth_table.h"
+#include "platform/base/cfg_switches.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "tests/atomkit/lcell/test_cut_lcell_rewrite_fixture.h"
 #include "tests/support/hierarchy_fixtures.h"
@@ -90,6 +91,7 @@ TEST_F(CutLcellRotation, AnExchangeKeepsEveryFunctionOrLeavesTheCellAlone) {
       // A usage of the old port moves with the term.
       if (p1 == DB_DATA_B) {
         EXPECT_TRUE(t1->is_used_as(p2));
+        if (p2 != DB_DATA_B) EXPECT_FALSE(t1->is_used_as(DB_DATA_B));
       }
     } else {
       ++refused;
@@ -193,6 +195,30 @@ TEST_F(CutLcellRotation, ExchangeErrorsAndRefusals) {
   CELL_RIG p = rig(k_pelgar, {false, true, false, false}, consistent_masks(0x1234));
   EXPECT_FALSE(CUT_LCELL_UTIL::rotate_inputs_if_possible(p.cell, DB_DATA_A, DB_DATA_B));
   EXPECT_EQ(in(p.cell, DB_DATA_A)->get_port_type(), DB_DATA_A);
+
+  // g, which a plain LUT does not read, named first and exchanged with a: refused while the function
+  // reads a, taken with the mask as it was when it does not.
+  const STORED_MASKS masks = stored_masks(r.cell);
+  const std::vector<int> ports = term_ports(r.cell);
+  EXPECT_FALSE(CUT_LCELL_UTIL::rotate_inputs_if_possible(r.cell, DB_DATA_G, DB_DATA_A));
+  EXPECT_EQ(stored_masks(r.cell), masks);
+  EXPECT_EQ(term_ports(r.cell), ports);
+  CELL_RIG free = rig(k_dravon, {true, false, false, false}, consistent_masks(0xF0F0F0F0CCCC3333ull));
+  CDB_ATOM_ITERM* a = in(free.cell, DB_DATA_A);
+  const FUNCTIONS before = functions(free);
+  ASSERT_TRUE(CUT_LCELL_UTIL::rotate_inputs_if_possible(free.cell, DB_DATA_G, DB_DATA_A));
+  EXPECT_EQ(free.cell->get_input_term_by_type(DB_DATA_G), a);
+  EXPECT_EQ(CUT_LCELL_UTIL::get_lutmask(free.cell), 0xF0F0F0F0CCCC3333ull);
+  EXPECT_EQ(functions(free), before);
+
+  // Stored masks that disagree on F2 (a netlist file may hold them so): combout reads the LUT
+  // mask's F2 and the second adder operand the adder's, which no single mask gives. Refused.
+  const uint64_t lut = 0x0123456789ABCDEFull;
+  CELL_RIG apart =
+      rig(k_dravon, {true, true, true, false}, {lut, (lut & 0xFFFF) | 0x5A5Aull << 16, lut >> 32 & 0xFFFF});
+  const STORED_MASKS apart_masks = stored_masks(apart.cell);
+  EXPECT_FALSE(CUT_LCELL_UTIL::rotate_inputs_if_possible(apart.cell, DB_DATA_A, DB_DATA_B));
+  EXPECT_EQ(stored_masks(apart.cell), apart_masks);
 }
 
 // ---- recomputation after a pass moved the terms
@@ -214,6 +240,18 @@ uint64_t without(uint64_t table, unsigned input) {
   return value;
 }
 
+// The mask `value` of `inputs` inputs with input k moved to position mapping[k]: the entry of index x
+// lands at the index whose bit mapping[k] is bit k of x.
+uint64_t moved_inputs(uint64_t value, unsigned inputs, const std::vector<unsigned>& mapping) {
+  uint64_t result = 0;
+  for (unsigned x = 0; x < (1u << inputs); ++x) {
+    unsigned y = 0;
+    for (unsigned k = 0; k < inputs; ++k) y |= ((x >> k) & 1u) << mapping[k];
+    result |= ((value >> x) & 1u) << y;
+  }
+  return result;
+}
+
 TEST_F(CutLcellRotation, RecomputedMasksKeepEveryFunction) {
   struct ROW {
     const char* what;
@@ -224,7 +262,8 @@ TEST_F(CutLcellRotation, RecomputedMasksKeepEveryFunction) {
     std::vector<DB_INPUT_PORT_TYPE> open;  // terms disconnected first
   };
   const USED comb{true, false, false, false}, adder{false, true, true, false},
-      share{false, false, false, true};
+      share{false, false, false, true}, shared_adder{false, true, true, true},
+      comb_adder{true, true, true, false};
   const MOVES cycle{{DB_DATA_A, DB_DATA_C}, {DB_DATA_C, DB_DATA_E}, {DB_DATA_E, DB_DATA_A}};
   const MOVES all_six{{DB_DATA_A, DB_DATA_F}, {DB_DATA_B, DB_DATA_A}, {DB_DATA_C, DB_DATA_B},
                       {DB_DATA_D, DB_DATA_C}, {DB_DATA_E, DB_DATA_D}, {DB_DATA_F, DB_DATA_E}};
@@ -243,6 +282,21 @@ TEST_F(CutLcellRotation, RecomputedMasksKeepEveryFunction) {
       {"Dravon shareout, a and b", k_dravon, share, false, false, exchange(DB_DATA_A, DB_DATA_B), {}},
       {"Dravon adder, a and b", k_dravon, adder, false, false, exchange(DB_DATA_A, DB_DATA_B), {}},
       {"Dravon adder, d and f", k_dravon, adder, false, false, exchange(DB_DATA_D, DB_DATA_F), {}},
+      // Sum and carry read sharein, not F2: a may go to d; the share mask follows the move.
+      {"Dravon shared adder with shareout, a and d",
+       k_dravon,
+       shared_adder,
+       false,
+       true,
+       exchange(DB_DATA_A, DB_DATA_D),
+       {}},
+      {"Dravon shared adder with shareout, c and d",
+       k_dravon,
+       shared_adder,
+       false,
+       true,
+       exchange(DB_DATA_C, DB_DATA_D),
+       {}},
       {"Pelgar LUT, a and f", k_pelgar, comb, false, false, exchange(DB_DATA_A, DB_DATA_F), {}},
       {"Pelgar LUT, all six", k_pelgar, comb, false, false, all_six, {}},
       {"Pelgar extended, a and e, c and d, f and g",
@@ -258,6 +312,14 @@ TEST_F(CutLcellRotation, RecomputedMasksKeepEveryFunction) {
         {DB_DATA_G, DB_DATA_F}},
        {}},
       {"Pelgar adder, a and d", k_pelgar, adder, false, false, exchange(DB_DATA_A, DB_DATA_D), high},
+      // e to h stay where they are; combout, which reads e and f, keeps its function too.
+      {"Pelgar adder with combout, a and d",
+       k_pelgar,
+       comb_adder,
+       false,
+       false,
+       exchange(DB_DATA_A, DB_DATA_D),
+       {}},
   };
   std::mt19937_64 rng(31);
   for (const ROW& row : rows) {
@@ -296,6 +358,128 @@ TEST_F(CutLcellRotation, AdderExchangeOfAAndDNeedsAnF2FreeOfA) {
       "Lcell comb adder F2 lutmask independency error");
 }
 
+// A term of a to c moved onto f, which only the second operand reads: F0 must not read the input the
+// term left. With sharein as the second operand, a to d stay among a to d for the share mask, and
+// F2 may read a term moved onto d.
+TEST_F(CutLcellRotation, AdderMovesOntoTheSecondOperandsInput) {
+  struct ROW {
+    const char* what;
+    bool shr;
+    MOVES moves;
+    uint64_t f0, f2;
+    const char* error;  // null: the move is taken and every function kept
+  };
+  const uint64_t f0 = 0x6A5C, f2 = 0x93E1;
+  const ROW rows[] = {
+      {"a onto f, F0 free of a", false, exchange(DB_DATA_A, DB_DATA_F), without(f0, 0), f2, nullptr},
+      {"a onto f, F0 reads a", false, exchange(DB_DATA_A, DB_DATA_F), f0, f2,
+       "Lcell comb adder F0 lutmask independency error"},
+      {"b onto f, F0 reads b", false, exchange(DB_DATA_B, DB_DATA_F), f0, f2,
+       "Lcell comb adder F0 lutmask independency error"},
+      {"shared: a onto d, F2 reads a", true, exchange(DB_DATA_A, DB_DATA_D), f0, f2, nullptr},
+      {"shared: a onto f", true, exchange(DB_DATA_A, DB_DATA_F), without(f0, 0), f2,
+       "Lcell comb with shareout has illegally swapped dataa"},
+      {"shared: c onto f", true, exchange(DB_DATA_C, DB_DATA_F), without(f0, 2), f2,
+       "Lcell comb with shareout has illegally swapped datac"},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    CELL_RIG r =
+        rig(k_dravon, {false, true, true, false}, consistent_masks(row.f0 | row.f2 << 32), false, row.shr);
+    const FUNCTIONS before = functions(r);
+    std::unique_ptr<CUT_LCELL_UTIL::INPUT_STATE> state;
+    CUT_LCELL_UTIL::get_input_state(r.cell, state);
+    move_terms(r.cell, row.moves);
+    if (row.error == nullptr) {
+      ASSERT_TRUE(CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(r.cell, state));
+      EXPECT_EQ(functions(r), before);
+    } else {
+      EXPECT_EQ(internal_error_text(
+                    [&] { CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(r.cell, state); }),
+                row.error);
+    }
+  }
+}
+
+// A shared adder in extended mode takes its c and g terms exchanged: the share mask then reads the
+// other half that e selects, so F2 becomes the old quarter 3; F0 stays, and quarters 1 and 3 are 0.
+TEST_F(CutLcellRotation, ExtendedSharedAdderTakesCAndGExchanged) {
+  const uint64_t value = 0x0123456789ABCDEFull, expected = 0x000001230000CDEFull;
+  CELL_RIG r = rig(k_dravon, {false, true, true, true}, consistent_masks(value), true, true);
+  std::unique_ptr<CUT_LCELL_UTIL::INPUT_STATE> state;
+  CUT_LCELL_UTIL::get_input_state(r.cell, state);
+  move_terms(r.cell, exchange(DB_DATA_C, DB_DATA_G));
+  CDB_LUTMASK mask(6, value);
+  ASSERT_TRUE(CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(r.cell, mask, state));
+  EXPECT_EQ(mask.get_value(), expected);
+  ASSERT_TRUE(CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(r.cell, state));
+  EXPECT_EQ(stored_masks(r.cell), consistent_masks(expected));
+}
+
+// Positions no recorded term claims are given, in entry order, the lowest positions no recorded
+// term moved to.
+TEST_F(CutLcellRotation, UnrecordedEntriesTakeTheLowestFreePositions) {
+  struct ROW {
+    const char* what;
+    CDB_ATOM_TYPE type;
+    USED used;
+    bool ext;
+    std::vector<DB_INPUT_PORT_TYPE> recorded;  // the only terms the record holds
+    MOVES moves;
+    uint64_t expected;
+  };
+  const uint64_t value = 0x0123456789ABCDEFull;
+  const USED comb{true, false, false, false}, adder{false, true, true, false};
+  const MOVES ab_onto_cd{
+      {DB_DATA_A, DB_DATA_C}, {DB_DATA_B, DB_DATA_D}, {DB_DATA_C, DB_DATA_A}, {DB_DATA_D, DB_DATA_B}};
+  const ROW rows[] = {
+      // The mapping is (2, 3, 0, 1, 4, 5).
+      {"Dravon LUT, a and b onto c and d",
+       k_dravon,
+       comb,
+       false,
+       {DB_DATA_A, DB_DATA_B},
+       ab_onto_cd,
+       moved_inputs(value, 6, {2, 3, 0, 1, 4, 5})},
+      {"Pelgar LUT, a and b onto c and d",
+       k_pelgar,
+       comb,
+       false,
+       {DB_DATA_A, DB_DATA_B},
+       ab_onto_cd,
+       moved_inputs(value, 6, {2, 3, 0, 1, 4, 5})},
+      // F0 and F2 both follow; quarters 1 and 3 are 0.
+      {"Dravon adder, a and b exchanged",
+       k_dravon,
+       adder,
+       false,
+       {DB_DATA_A, DB_DATA_B},
+       exchange(DB_DATA_A, DB_DATA_B),
+       moved_inputs(0xCDEF, 4, {1, 0, 2, 3}) | moved_inputs(0x4567, 4, {1, 0, 2, 3}) << 32},
+      // The upper half (a, b, f, g, e) takes the mapping (0, 1, 3, 2, 4), the lower half none.
+      {"Pelgar extended, f onto g",
+       k_pelgar,
+       comb,
+       true,
+       {DB_DATA_F},
+       exchange(DB_DATA_F, DB_DATA_G),
+       (value & 0xFFFFFFFFull) | moved_inputs(value >> 32, 5, {0, 1, 3, 2, 4}) << 32},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    CELL_RIG r = rig(row.type, row.used, consistent_masks(value), row.ext);
+    std::vector<CDB_ATOM_ITERM*> recorded(row.type == k_dravon ? 7 : 8, nullptr);
+    for (DB_INPUT_PORT_TYPE port : row.recorded)
+      recorded[CDB_LCELL_COMB_VIEW::data_input_index(port)] = in(r.cell, port);
+    std::unique_ptr<CUT_LCELL_UTIL::INPUT_STATE> state;
+    CUT_LCELL_UTIL::get_input_state(r.cell, recorded, state);
+    move_terms(r.cell, row.moves);
+    CDB_LUTMASK mask(6, value);
+    ASSERT_TRUE(CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(r.cell, mask, state));
+    EXPECT_EQ(mask.get_value(), row.expected);
+  }
+}
+
 TEST_F(CutLcellRotation, ForbiddenMovesStop) {
   struct ROW {
     CDB_ATOM_TYPE type;
@@ -310,6 +494,13 @@ TEST_F(CutLcellRotation, ForbiddenMovesStop) {
        "C & G swap not allowed in extended LUT mode"},
       {k_dravon, comb, true, false, exchange(DB_DATA_C, DB_DATA_D),
        "An lcell comb in extended_lut mode has had its datac or datag inputs illegally rotated"},
+      // g holds the old c, but c holds the old d, not the old g: moved, not exchanged.
+      {k_dravon,
+       comb,
+       true,
+       false,
+       {{DB_DATA_C, DB_DATA_G}, {DB_DATA_G, DB_DATA_D}, {DB_DATA_D, DB_DATA_C}},
+       "An lcell comb in extended_lut mode has had its datac or datag inputs illegally rotated"},
       {k_dravon, comb, true, false, exchange(DB_DATA_A, DB_DATA_E),
        "An lcell comb in extended_lut mode has had its datae input illegally rotated"},
       {k_dravon, comb, false, false, exchange(DB_DATA_A, DB_DATA_G), "i == datac"},
@@ -317,6 +508,8 @@ TEST_F(CutLcellRotation, ForbiddenMovesStop) {
        "Lcell comb in adder mode has illegally swapped datae"},
       {k_dravon, adder, false, true, exchange(DB_DATA_D, DB_DATA_F),
        "Lcell comb which uses its adder has illegally swapped dataf (with datad in shared mode)"},
+      {k_dravon, adder, true, true, exchange(DB_DATA_C, DB_DATA_D),
+       "An lcell comb in extended_lut mode has had its datac or datag inputs illegally rotated"},
       {k_pelgar, comb, false, false, exchange(DB_DATA_A, DB_DATA_G),
        "Unexpected input rotation on lcell %d. DATA_G and DATA_H are not expected to be used when lcell is "
        "not in "
@@ -340,6 +533,17 @@ TEST_F(CutLcellRotation, ForbiddenMovesStop) {
         internal_error_text([&] { CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(r.cell, state); }),
         expected);
   }
+
+  // The switch that relaxes the Pelgar adder's range check changes only the text.
+  platform::cfg_set_override("cdb_atom_pelgar_skip_arithmetic_assert", "on");
+  CELL_RIG p = rig(k_pelgar, adder, consistent_masks(0x0123456789ABCDEFull));
+  std::unique_ptr<CUT_LCELL_UTIL::INPUT_STATE> state;
+  CUT_LCELL_UTIL::get_input_state(p.cell, state);
+  move_terms(p.cell, exchange(DB_DATA_A, DB_DATA_E));
+  EXPECT_EQ(
+      internal_error_text([&] { CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(p.cell, state); }),
+      "unexpected code reached");
+  platform::cfg_clear_override("cdb_atom_pelgar_skip_arithmetic_assert");
 }
 
 // A recorded term that now sits where the recomputation has no entry for it is answered false, with
@@ -375,6 +579,9 @@ TEST_F(CutLcellRotation, Records) {
   CUT_LCELL_UTIL::get_input_state(b.ff("ff"), state);
   EXPECT_EQ(state, nullptr);
   EXPECT_TRUE(CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(dravon.cell, state));
+  CDB_LUTMASK untouched(6, 0x0123456789ABCDEFull);
+  EXPECT_TRUE(CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(dravon.cell, untouched, state));
+  EXPECT_EQ(untouched.get_value(), 0x0123456789ABCDEFull);
   // A record of null terms leaves the mask alone.
   CUT_LCELL_UTIL::get_input_state(dravon.cell, std::vector<CDB_ATOM_ITERM*>(7, nullptr), state);
   ASSERT_NE(state, nullptr);
@@ -382,6 +589,8 @@ TEST_F(CutLcellRotation, Records) {
   move_terms(dravon.cell, exchange(DB_DATA_A, DB_DATA_B));
   EXPECT_TRUE(CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(dravon.cell, state));
   EXPECT_EQ(CUT_LCELL_UTIL::get_lutmask(dravon.cell), 0x0123456789ABCDEFull);
+  EXPECT_TRUE(CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(dravon.cell, untouched, state));
+  EXPECT_EQ(untouched.get_value(), 0x0123456789ABCDEFull);
   // A record of one kind does not fit a cell of the other.
   CUT_LCELL_UTIL::get_input_state(dravon.cell, state);
   EXPECT_EQ(internal_error_text(
@@ -397,6 +606,11 @@ TEST_F(CutLcellRotation, Records) {
   EXPECT_TRUE(CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(pelgar.cell, mask, state));
   EXPECT_EQ(mask, expected);
   EXPECT_EQ(CUT_LCELL_UTIL::get_lutmask(pelgar.cell), 0x0123456789ABCDEFull);
+  // A Pelgar mask keeps its input count.
+  CDB_LUTMASK five(5, 0x89ABCDEFull);
+  EXPECT_TRUE(CUT_LCELL_UTIL::update_lutmask_after_rotation_from_state(pelgar.cell, five, state));
+  EXPECT_EQ(five.get_num_inputs(), 5u);
+  EXPECT_EQ(five.get_value(), moved_inputs(0x89ABCDEFull, 5, {1, 0, 2, 3, 4}));
 
   EXPECT_EQ(internal_error_text([&] { CUT_LCELL_UTIL::update_lutmask_from_lutmask_map(dravon.cell); }),
             "CUT_LCELL_UTIL_ROTATION::update_lutmask_from_lutmask_map unexpectedly called");
