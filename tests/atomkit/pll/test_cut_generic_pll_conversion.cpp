@@ -176,13 +176,17 @@ TEST_F(GENERIC_PLL_TEST, SupportedTypesAreTheIoPllOnDravonOnly) {
   EXPECT_EQ(json(), before);
 }
 
-// Loops of one to four members, frequencies as frequencies or periods: the IOPLL's outputs are
+const std::vector<std::string> k_nine = {"400 MHz", "200 MHz", "100 MHz", "50 MHz", "25 MHz",
+                                         "80 MHz",  "40 MHz",  "20 MHz",  "10 MHz"};
+
+// Loops of one to nine members, frequencies as frequencies or periods: the IOPLL's outputs are
 // exactly reference x M / (N x C), in name order, and the netlist stays consistent.
 TEST_F(GENERIC_PLL_TEST, LoopsBecomeOneIoPllWithExactOutputs) {
   struct CASE {
     const char* what;
     std::vector<std::string> outputs;
     std::vector<std::string> expected;  // the IOPLL's counter frequencies, in MHz
+    bool legal_value_path = false;
   } cases[] = {
       {"one member", {"200 MHz"}, {"200 MHz"}},
       {"two members", {"100 MHz", "50 MHz"}, {"100 MHz", "50 MHz"}},
@@ -192,10 +196,14 @@ TEST_F(GENERIC_PLL_TEST, LoopsBecomeOneIoPllWithExactOutputs) {
       // reference to the nearest multiple of 30 Hz.
       {"an inexact period", {"3 ns", "10 ns"}, {"333.3333 MHz", "99.99999 MHz"}},
       {"four members", {"400 MHz", "200 MHz", "100 MHz", "25 MHz"}, {"400 MHz", "200 MHz", "100 MHz", "25 MHz"}},
+      // Nine, one per counter, on both paths (ten are refused, below).
+      {"nine members", k_nine, k_nine},
+      {"nine members on the legal-value path", k_nine, k_nine, true},
   };
   int n = 0;
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
+    platform::cfg_set_override("cut_use_generic_pll_converter", c.legal_value_path ? "off" : "on");
     const std::string prefix = "l" + std::to_string(n++) + "_";
     std::vector<CDB_ATOM_NODE*> atoms = loop(prefix, c.outputs);
     std::vector<CDB_ATOM_NODE*> loads;
@@ -223,6 +231,10 @@ TEST_F(GENERIC_PLL_TEST, LoopsBecomeOneIoPllWithExactOutputs) {
       const int ck = division(iopll, k_c[k].high, k_c[k].low, k_c[k].bypass);
       EXPECT_EQ(out, reference * BIG_FRACTION(m, static_cast<std::int64_t>(nn) * ck));
       EXPECT_TRUE(flag(iopll, static_cast<CGA_BOOL_DATA_ENUM>(CGA_BOOL_IOPLL_C0_OUT_EN + 0)) || k > 0);
+      // Each counter's output name is its member's.
+      std::string text;
+      EXPECT_TRUE(cga()->get_string_data(iopll, static_cast<CGA_STRING_DATA_ENUM>(CGA_STRING_IOPLL_OUTPUT_TEXT_0 + k), &text));
+      EXPECT_EQ(text, prefix + std::to_string(k));
     }
     // Ports: the reference from the pin, the loads on outclk[k] in name order, the lock output,
     // the feedback loop closed on the IOPLL itself, the fixed inputs at VCC.
@@ -278,6 +290,8 @@ TEST_F(GENERIC_PLL_TEST, TheCompensationModeChoosesFeedbackPortsAndIsMovedOnce) 
       {ACF_ENUM_VALUE_PLL_COMP_MODE_0, 0, DB_IPORT_FBCLK},
       {ACF_ENUM_VALUE_PLL_COMP_MODE_1, 1, DB_IOPLL_FBCLK},
       {ACF_ENUM_VALUE_PLL_COMP_MODE_5, 5, DB_IOPLL_FBCLK},
+      {ACF_ENUM_VALUE_PLL_COMP_MODE_7, 7, DB_IOPLL_FBCLK},
+      {ACF_ENUM_VALUE_PLL_COMP_MODE_4, 4, DB_IOPLL_FBCLK},
   };
   int n = 0;
   for (const CASE& c : cases) {
@@ -691,6 +705,19 @@ TEST_F(GENERIC_PLL_TEST, TheCmuFractionalPllGroupMakesTwoAtoms) {
   const int m = integer(fpll, CGA_INT_CMU_FPLL_M_CNT_DIV);
   const int n = integer(fpll, CGA_INT_CMU_FPLL_N_CNT_DIV);
   EXPECT_EQ(time(fpll, CGA_TIME_IOPLL_T1_0), BIG_TIME("100 MHz") * BIG_FRACTION(m, static_cast<std::int64_t>(n) * integer(fpll, CGA_INT_CMU_FPLL_C_CNT_0_DIV)));
+  // Four outputs, one per counter, convert: the fourth by name order takes counter 3.
+  std::vector<CDB_ATOM_NODE*> four = loop("q", {"200 MHz", "100 MHz", "50 MHz", "25 MHz"});
+  CDB_ATOM_NODE* fourth_load = four[3]->get_output_term_by_type(DB_PLL_OUTCLK, 0)->get_first_fanout()->get_my_node();
+  {
+    CUT_DRAVON_CMU_FPLL_GROUP group(four[0]);
+    CDB_ATOM_NODE* converted = cut_run_generic_pll_conversion(group, CDB_ATOM_DRAVON_CMU_FPLL_ENUM);
+    ASSERT_NE(converted, nullptr);
+    EXPECT_EQ(time(converted, CGA_TIME_IOPLL_T1_3), BIG_TIME("25 MHz"));
+    const CDB_ATOM_OTERM* driver = fourth_load->get_input_term_by_type(DB_CLOCK)->get_source();
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->get_my_node(), converted);
+    EXPECT_EQ(driver->get_literal_index(), 3u);
+  }
   // Five outputs are more than the four counters: refused before any edit.
   std::vector<CDB_ATOM_NODE*> five = loop("v", {"100 MHz", "50 MHz", "25 MHz", "20 MHz", "10 MHz"});
   const std::string before = json();
