@@ -206,6 +206,8 @@ TEST_F(GENERIC_PLL_TEST, LoopsBecomeOneIoPllWithExactOutputs) {
     platform::cfg_set_override("cut_use_generic_pll_converter", c.legal_value_path ? "off" : "on");
     const std::string prefix = "l" + std::to_string(n++) + "_";
     std::vector<CDB_ATOM_NODE*> atoms = loop(prefix, c.outputs);
+    CDB_ATOM_NODE* reset = m_b.ff(prefix + "reset");
+    m_b.wire(reset, DB_REG_OUT, atoms[0], DB_PLL_RESET);
     std::vector<CDB_ATOM_NODE*> loads;
     for (CDB_ATOM_NODE* atom : atoms) {
       loads.push_back(atom->get_output_term_by_type(DB_PLL_OUTCLK, 0)->get_first_fanout()->get_my_node());
@@ -236,9 +238,11 @@ TEST_F(GENERIC_PLL_TEST, LoopsBecomeOneIoPllWithExactOutputs) {
       EXPECT_TRUE(cga()->get_string_data(iopll, static_cast<CGA_STRING_DATA_ENUM>(CGA_STRING_IOPLL_OUTPUT_TEXT_0 + k), &text));
       EXPECT_EQ(text, prefix + std::to_string(k));
     }
-    // Ports: the reference from the pin, the loads on outclk[k] in name order, the lock output,
+    // Ports: the reference from the pin, the master's reset, the loads on outclk[k] in name order, the lock output,
     // the feedback loop closed on the IOPLL itself, the fixed inputs at VCC.
     EXPECT_EQ(iopll->get_input_term_by_type(DB_PLL_REFCLK)->get_source()->get_my_node(), m_pin);
+    ASSERT_NE(iopll->get_input_term_by_type(DB_IOPLL_RESET), nullptr);
+    EXPECT_EQ(iopll->get_input_term_by_type(DB_IOPLL_RESET)->get_source()->get_my_node(), reset);
     for (size_t i = 0; i < loads.size(); ++i) {
       const CDB_ATOM_OTERM* driver = loads[i]->get_input_term_by_type(DB_CLOCK)->get_source();
       ASSERT_NE(driver, nullptr);
@@ -427,6 +431,7 @@ TEST_F(GENERIC_PLL_TEST, ZeroPeriodsFromANetlistFileAreRefused) {
     CGA_TIME_DATA_ENUM id;
     int member;
     const char* reason;
+    const char* value = "0 ns";
   } cases[] = {
       {"an output of the master", CGA_TIME_OUTPUT_CLOCK_FREQUENCY, 0,
        "generic PLL \"z0\" has the output clock frequency 0.00 ns, which is not a frequency above zero"},
@@ -434,6 +439,9 @@ TEST_F(GENERIC_PLL_TEST, ZeroPeriodsFromANetlistFileAreRefused) {
        "generic PLL \"z1\" has the output clock frequency 0.00 ns, which is not a frequency above zero"},
       {"the reference", CGA_TIME_REFCLK_FREQUENCY, 0,
        "generic PLL \"z0\" has the reference clock frequency 0.00 ns, which is not a frequency above zero"},
+      // A zero given as a frequency, not as a period.
+      {"the reference at 0 MHz", CGA_TIME_REFCLK_FREQUENCY, 0,
+       "generic PLL \"z0\" has the reference clock frequency 0", "0 MHz"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -456,7 +464,7 @@ TEST_F(GENERIC_PLL_TEST, ZeroPeriodsFromANetlistFileAreRefused) {
     }
     for (CDB_ATOM_NODE* atom : atoms) b.wire(atoms[0], DB_PLL_FBOUTCLK, atom, DB_IPORT_FBCLK);
     for (CDB_ATOM_NODE* atom : atoms) b.wire(atom, DB_PLL_OUTCLK, b.ff(atom->get_string_hpath() + "_load"), DB_CLOCK);
-    cga()->set_time_data(atoms[c.member], c.id, BIG_TIME("0 ns"));
+    cga()->set_time_data(atoms[c.member], c.id, BIG_TIME(c.value));
     std::unique_ptr<CDB_ATOM_NETLIST> loaded;
     std::string error;
     ASSERT_TRUE(platform::cdb_netlist_from_json(platform::cdb_netlist_to_json(b.netlist()), "z.json", &loaded, &error)) << error;
