@@ -83,14 +83,15 @@ TEST_F(WRITER, DnzAtomNameSettingLinesAndNoParameters) {
   const std::string text = writer.get_dnz_instance_text(FIO_PATH(path), atom);
   EXPECT_EQ(text, header("cd_dnz_ef", path, "# View: DNZ atom") + "# No parameters found\n\n");
 
-  // Upper-case setting values; "use_cram_bits" left out; a value with a line break stays on its line.
+  // Upper-case setting values; "use_cram_bits" left out; a value with a line break, a return, a tab
+  // or another control character stays on its line.
   auto* dynamic = atom->cast_to_dynamic();
   ASSERT_NE(dynamic, nullptr);
   dynamic->set_enum_parameter_value(CGA_PARAM_SYMBOL::use("use_cram_bits"), CGA_ENUM_VALUE_SYMBOL::use("on"));
-  dynamic->set_enum_parameter_value(CGA_PARAM_SYMBOL::use("mode"), CGA_ENUM_VALUE_SYMBOL::use("fast\nx = 1"));
+  dynamic->set_enum_parameter_value(CGA_PARAM_SYMBOL::use("mode"), CGA_ENUM_VALUE_SYMBOL::use("fast\nx\r=\t1\x01"));
   EXPECT_EQ(writer.get_dnz_instance_text(FIO_PATH(path), atom),
             header("cd_dnz_ef", path, "# View: DNZ atom") + "mode" + std::string(13 + 3 - 4, ' ') +
-                "FAST\\nX = 1\n\n");
+                "FAST\\nX\\r=\\t1\\x01\n\n");
 }
 
 TEST_F(WRITER, RefusedAtomsLeaveNoFile) {

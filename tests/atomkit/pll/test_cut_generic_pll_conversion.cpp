@@ -176,13 +176,17 @@ TEST_F(GENERIC_PLL_TEST, SupportedTypesAreTheIoPllOnDravonOnly) {
   EXPECT_EQ(json(), before);
 }
 
-// Loops of one to four members, frequencies as frequencies or periods: the IOPLL's outputs are
+const std::vector<std::string> k_nine = {"400 MHz", "200 MHz", "100 MHz", "50 MHz", "25 MHz",
+                                         "80 MHz",  "40 MHz",  "20 MHz",  "10 MHz"};
+
+// Loops of one to nine members, frequencies as frequencies or periods: the IOPLL's outputs are
 // exactly reference x M / (N x C), in name order, and the netlist stays consistent.
 TEST_F(GENERIC_PLL_TEST, LoopsBecomeOneIoPllWithExactOutputs) {
   struct CASE {
     const char* what;
     std::vector<std::string> outputs;
     std::vector<std::string> expected;  // the IOPLL's counter frequencies, in MHz
+    bool legal_value_path = false;
   } cases[] = {
       {"one member", {"200 MHz"}, {"200 MHz"}},
       {"two members", {"100 MHz", "50 MHz"}, {"100 MHz", "50 MHz"}},
@@ -192,12 +196,18 @@ TEST_F(GENERIC_PLL_TEST, LoopsBecomeOneIoPllWithExactOutputs) {
       // reference to the nearest multiple of 30 Hz.
       {"an inexact period", {"3 ns", "10 ns"}, {"333.3333 MHz", "99.99999 MHz"}},
       {"four members", {"400 MHz", "200 MHz", "100 MHz", "25 MHz"}, {"400 MHz", "200 MHz", "100 MHz", "25 MHz"}},
+      // Nine, one per counter, on both paths (ten are refused, below).
+      {"nine members", k_nine, k_nine},
+      {"nine members on the legal-value path", k_nine, k_nine, true},
   };
   int n = 0;
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
+    platform::cfg_set_override("cut_use_generic_pll_converter", c.legal_value_path ? "off" : "on");
     const std::string prefix = "l" + std::to_string(n++) + "_";
     std::vector<CDB_ATOM_NODE*> atoms = loop(prefix, c.outputs);
+    CDB_ATOM_NODE* reset = m_b.ff(prefix + "reset");
+    m_b.wire(reset, DB_REG_OUT, atoms[0], DB_PLL_RESET);
     std::vector<CDB_ATOM_NODE*> loads;
     for (CDB_ATOM_NODE* atom : atoms) {
       loads.push_back(atom->get_output_term_by_type(DB_PLL_OUTCLK, 0)->get_first_fanout()->get_my_node());
@@ -223,10 +233,16 @@ TEST_F(GENERIC_PLL_TEST, LoopsBecomeOneIoPllWithExactOutputs) {
       const int ck = division(iopll, k_c[k].high, k_c[k].low, k_c[k].bypass);
       EXPECT_EQ(out, reference * BIG_FRACTION(m, static_cast<std::int64_t>(nn) * ck));
       EXPECT_TRUE(flag(iopll, static_cast<CGA_BOOL_DATA_ENUM>(CGA_BOOL_IOPLL_C0_OUT_EN + 0)) || k > 0);
+      // Each counter's output name is its member's.
+      std::string text;
+      EXPECT_TRUE(cga()->get_string_data(iopll, static_cast<CGA_STRING_DATA_ENUM>(CGA_STRING_IOPLL_OUTPUT_TEXT_0 + k), &text));
+      EXPECT_EQ(text, prefix + std::to_string(k));
     }
-    // Ports: the reference from the pin, the loads on outclk[k] in name order, the lock output,
+    // Ports: the reference from the pin, the master's reset, the loads on outclk[k] in name order, the lock output,
     // the feedback loop closed on the IOPLL itself, the fixed inputs at VCC.
     EXPECT_EQ(iopll->get_input_term_by_type(DB_PLL_REFCLK)->get_source()->get_my_node(), m_pin);
+    ASSERT_NE(iopll->get_input_term_by_type(DB_IOPLL_RESET), nullptr);
+    EXPECT_EQ(iopll->get_input_term_by_type(DB_IOPLL_RESET)->get_source()->get_my_node(), reset);
     for (size_t i = 0; i < loads.size(); ++i) {
       const CDB_ATOM_OTERM* driver = loads[i]->get_input_term_by_type(DB_CLOCK)->get_source();
       ASSERT_NE(driver, nullptr);
@@ -278,6 +294,8 @@ TEST_F(GENERIC_PLL_TEST, TheCompensationModeChoosesFeedbackPortsAndIsMovedOnce) 
       {ACF_ENUM_VALUE_PLL_COMP_MODE_0, 0, DB_IPORT_FBCLK},
       {ACF_ENUM_VALUE_PLL_COMP_MODE_1, 1, DB_IOPLL_FBCLK},
       {ACF_ENUM_VALUE_PLL_COMP_MODE_5, 5, DB_IOPLL_FBCLK},
+      {ACF_ENUM_VALUE_PLL_COMP_MODE_7, 7, DB_IOPLL_FBCLK},
+      {ACF_ENUM_VALUE_PLL_COMP_MODE_4, 4, DB_IOPLL_FBCLK},
   };
   int n = 0;
   for (const CASE& c : cases) {
@@ -413,6 +431,7 @@ TEST_F(GENERIC_PLL_TEST, ZeroPeriodsFromANetlistFileAreRefused) {
     CGA_TIME_DATA_ENUM id;
     int member;
     const char* reason;
+    const char* value = "0 ns";
   } cases[] = {
       {"an output of the master", CGA_TIME_OUTPUT_CLOCK_FREQUENCY, 0,
        "generic PLL \"z0\" has the output clock frequency 0.00 ns, which is not a frequency above zero"},
@@ -420,6 +439,9 @@ TEST_F(GENERIC_PLL_TEST, ZeroPeriodsFromANetlistFileAreRefused) {
        "generic PLL \"z1\" has the output clock frequency 0.00 ns, which is not a frequency above zero"},
       {"the reference", CGA_TIME_REFCLK_FREQUENCY, 0,
        "generic PLL \"z0\" has the reference clock frequency 0.00 ns, which is not a frequency above zero"},
+      // A zero given as a frequency, not as a period.
+      {"the reference at 0 MHz", CGA_TIME_REFCLK_FREQUENCY, 0,
+       "generic PLL \"z0\" has the reference clock frequency 0", "0 MHz"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -442,7 +464,7 @@ TEST_F(GENERIC_PLL_TEST, ZeroPeriodsFromANetlistFileAreRefused) {
     }
     for (CDB_ATOM_NODE* atom : atoms) b.wire(atoms[0], DB_PLL_FBOUTCLK, atom, DB_IPORT_FBCLK);
     for (CDB_ATOM_NODE* atom : atoms) b.wire(atom, DB_PLL_OUTCLK, b.ff(atom->get_string_hpath() + "_load"), DB_CLOCK);
-    cga()->set_time_data(atoms[c.member], c.id, BIG_TIME("0 ns"));
+    cga()->set_time_data(atoms[c.member], c.id, BIG_TIME(c.value));
     std::unique_ptr<CDB_ATOM_NETLIST> loaded;
     std::string error;
     ASSERT_TRUE(platform::cdb_netlist_from_json(platform::cdb_netlist_to_json(b.netlist()), "z.json", &loaded, &error)) << error;
@@ -691,6 +713,19 @@ TEST_F(GENERIC_PLL_TEST, TheCmuFractionalPllGroupMakesTwoAtoms) {
   const int m = integer(fpll, CGA_INT_CMU_FPLL_M_CNT_DIV);
   const int n = integer(fpll, CGA_INT_CMU_FPLL_N_CNT_DIV);
   EXPECT_EQ(time(fpll, CGA_TIME_IOPLL_T1_0), BIG_TIME("100 MHz") * BIG_FRACTION(m, static_cast<std::int64_t>(n) * integer(fpll, CGA_INT_CMU_FPLL_C_CNT_0_DIV)));
+  // Four outputs, one per counter, convert: the fourth by name order takes counter 3.
+  std::vector<CDB_ATOM_NODE*> four = loop("q", {"200 MHz", "100 MHz", "50 MHz", "25 MHz"});
+  CDB_ATOM_NODE* fourth_load = four[3]->get_output_term_by_type(DB_PLL_OUTCLK, 0)->get_first_fanout()->get_my_node();
+  {
+    CUT_DRAVON_CMU_FPLL_GROUP group(four[0]);
+    CDB_ATOM_NODE* converted = cut_run_generic_pll_conversion(group, CDB_ATOM_DRAVON_CMU_FPLL_ENUM);
+    ASSERT_NE(converted, nullptr);
+    EXPECT_EQ(time(converted, CGA_TIME_IOPLL_T1_3), BIG_TIME("25 MHz"));
+    const CDB_ATOM_OTERM* driver = fourth_load->get_input_term_by_type(DB_CLOCK)->get_source();
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->get_my_node(), converted);
+    EXPECT_EQ(driver->get_literal_index(), 3u);
+  }
   // Five outputs are more than the four counters: refused before any edit.
   std::vector<CDB_ATOM_NODE*> five = loop("v", {"100 MHz", "50 MHz", "25 MHz", "20 MHz", "10 MHz"});
   const std::string before = json();

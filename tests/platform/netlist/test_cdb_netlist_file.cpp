@@ -1321,6 +1321,38 @@ TEST(CdbNetlistFile, PortNumbersBesideAnyPortLoad) {
   }
 }
 
+// A term is known by its port and index together: a large index on one port and index 0 on the next
+// are two terms, each with its own connection, on inputs and outputs alike.
+TEST(CdbNetlistFile, LargeIndicesBesideTheNextPortLoad) {
+  for (const unsigned short index : {255, 256, 65535}) {
+    SCOPED_TRACE(index);
+    const auto in_next = static_cast<DB_INPUT_PORT_TYPE>(DB_DATA_IN + 1);
+    const auto out_next = static_cast<DB_OUTPUT_PORT_TYPE>(DB_REG_OUT + 1);
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* f = b.atom(CDB_ATOM_DRAVON_FF_ENUM, "f", {{DB_DATA_IN, index}, {in_next, 0}},
+                              {{DB_REG_OUT, index}, {out_next, 0}});
+    CDB_ATOM_NODE* g = b.atom(CDB_ATOM_DRAVON_FF_ENUM, "g", {{DB_DATA_IN, 0}, {DB_CLOCK, 0}}, {{DB_REG_OUT, 0}});
+    CDB_ATOM_NODE* h = b.ff("h");
+    b.wire(b.out(g, DB_REG_OUT), b.in(f, DB_DATA_IN, index));
+    b.wire(b.out(h, DB_REG_OUT), b.in(f, in_next, 0));
+    b.wire(b.out(f, DB_REG_OUT, index), b.in(g, DB_DATA_IN));
+    b.wire(b.out(f, out_next, 0), b.in(g, DB_CLOCK));
+    const NETLIST_PTR n = b.release();
+    CDB_NETLIST_FILE_ERROR error;
+    const NETLIST_PTR loaded = load(platform::cdb_netlist_to_json(*n), &error);
+    ASSERT_NE(loaded, nullptr) << error.text();
+    EXPECT_EQ(describe(*loaded), describe(*n));
+    const CDB_ATOM_NODE* lf = loaded->find_atom_by_path("f");
+    const CDB_ATOM_NODE* lg = loaded->find_atom_by_path("g");
+    const CDB_ATOM_NODE* lh = loaded->find_atom_by_path("h");
+    ASSERT_TRUE(lf != nullptr && lg != nullptr && lh != nullptr);
+    EXPECT_EQ(lf->get_input_term_by_type(DB_DATA_IN, index)->get_source()->get_my_node(), lg);
+    EXPECT_EQ(lf->get_input_term_by_type(in_next, 0)->get_source()->get_my_node(), lh);
+    EXPECT_EQ(lg->get_input_term_by_type(DB_DATA_IN, 0)->get_source(), lf->get_output_term_by_type(DB_REG_OUT, index));
+    EXPECT_EQ(lg->get_input_term_by_type(DB_CLOCK, 0)->get_source(), lf->get_output_term_by_type(out_next, 0));
+  }
+}
+
 // Every proper prefix of a valid text is refused (no crash, no leak) at its end.
 TEST(CdbNetlistFile, EveryTruncationIsRefused) {
   for (const std::string& text : {std::string(k_flat), hier_text()}) {
