@@ -24,18 +24,19 @@ using platform::test::NETLIST_BUILDER;
 
 constexpr uint64_t k_wire_a = 0xAAAAAAAAAAAAAAAAull;
 constexpr uint64_t k_inverter_a = ~0xAAAAAAAAAAAAAAAAull;
+constexpr uint64_t k_wire_b = 0xCCCCCCCCCCCCCCCCull;
 
 class CutMisc : public testing::Test {
  protected:
   void SetUp() override { b.netlist().set_namespace(m_ns); }
 
-  // A six-input cell with the mask, data input A driven by a register, its output feeding `sinks`
-  // LAB registers' data inputs.
-  CDB_ATOM_NODE* lut(const std::string& name, uint64_t mask, int sinks = 1) {
+  // A six-input cell with the mask, data input A (or `input`) driven by a register, its output
+  // feeding `sinks` LAB registers' data inputs.
+  CDB_ATOM_NODE* lut(const std::string& name, uint64_t mask, int sinks = 1, DB_INPUT_PORT_TYPE input = DB_DATA_A) {
     CDB_ATOM_NODE* cell = cut_lc_test::cell(b, name);
     cut_lc_test::set_mask(cell, 6, mask);
     EXPECT_TRUE(cga_current_interface()->set_uint_data(cell, CGA_UINT_NUM_LUT_INPUTS, 6));
-    b.wire(b.ff(name + "_src"), DB_REG_OUT, cell, DB_DATA_A);
+    b.wire(b.ff(name + "_src"), DB_REG_OUT, cell, input);
     for (int i = 0; i < sinks; ++i) {
       CDB_ATOM_NODE* reg = cut_au_test::mode_ff(b, name + "_dst" + std::to_string(i), "LAB");
       b.wire(cell, DB_COMB_OUT, reg, DB_DATA_IN);
@@ -52,8 +53,9 @@ class CutMisc : public testing::Test {
 
 TEST_F(CutMisc, RemovableLutTable) {
   // A cell of the mask whose input count is `inputs`.
-  const auto counted = [&](const std::string& name, uint64_t mask, unsigned inputs) {
-    CDB_ATOM_NODE* cell = lut(name, mask);
+  const auto counted = [&](const std::string& name, uint64_t mask, unsigned inputs,
+                           DB_INPUT_PORT_TYPE input = DB_DATA_A) {
+    CDB_ATOM_NODE* cell = lut(name, mask, 1, input);
     EXPECT_TRUE(cga_current_interface()->set_uint_data(cell, CGA_UINT_NUM_LUT_INPUTS, inputs));
     return cell;
   };
@@ -100,6 +102,11 @@ TEST_F(CutMisc, RemovableLutTable) {
       {"an input count of 4294967295", [&] { return counted("w10", k_wire_a, 4294967295u); }, true, true, false},
       {"an input count of 4294967284", [&] { return counted("w11", k_inverter_a, 4294967284u); }, true, false,
        true},
+      // The input's port lies within 12 .. 12 + the count, both ends included.
+      {"data input A, an input count of 0", [&] { return counted("w12", k_wire_a, 0); }, true, true, false},
+      {"data input B, an input count of 1", [&] { return counted("w13", k_wire_b, 1, DB_DATA_B); }, true, true, false},
+      {"data input B, an input count of 0", [&] { return counted("w14", k_wire_b, 0, DB_DATA_B); }, true, false,
+       false},
       {"a name with the protect-name assignment",
        [&] {
          CDB_ATOM_NODE* cell = lut("w8", k_wire_a);

@@ -5,6 +5,7 @@
 // disagreement).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -671,6 +672,25 @@ TEST_F(M20kLegalityTest, AsicPrototypeRulesTable) {
   EXPECT_EQ(r.texts.front(),
             "This Error has been downgraded to Warning: Block \"ram\" is configured to use registered port_b_dataout "
             "which does not support Readback/Writeback for ASIC Emulation flow. ");
+}
+
+// The width-mode finding names the shape as logical width x depth, as the netlist file gives them
+// (both ports fail here; the id is posted once, for port A): a width above the largest int prints as
+// it is.
+TEST_F(M20kLegalityTest, AsicPrototypeWidthModeNamesTheShape) {
+  platform::cfg_set_override("legality_check_for_asic_prototype", "on");
+  platform::cfg_set_override("downgrade_emulation_legality_to_warning", "off");
+  for (const unsigned width : {32u, 4294967295u}) {
+    SCOPED_TRACE(width);
+    M20K_SPEC spec;
+    spec.logical_depth = 512, spec.logical_width = width;
+    const RESULT r = check(spec, DEV_FAMILY_PELGAR);
+    const std::string want = "Port A configuration: " + std::to_string(width) +
+                             "x512 is not supported in RAM blocks \"ram\" when ASIC_PROTOTYPING .ksf assignment is "
+                             "set to ON. ";
+    EXPECT_NE(std::find(r.texts.begin(), r.texts.end(), want), r.texts.end()) << want;
+  }
+  platform::cfg_clear_overrides();
 }
 
 TEST_F(M20kLegalityTest, AsicPrototypeDowngradedFindingsObeyTheMessageLimit) {

@@ -271,18 +271,31 @@ TEST(CutRptEntityTables, TheFirstRowEstimatesTheReservedDkcells) {
       k_dk_family, "dk.family.json", k_dk_device, "dk1.device.json", 9731, &error));
   ASSERT_NE(device.get(), nullptr) << error;
   SAVED_FLAGS::show_only({USAGE::CUT_DKCELLS_RESERVED});
-  // H = 5 + 50 * U / 100 against A = 12: H when U > A, A - U when H + U > A, else H.
-  const std::pair<float, const char*> cases[] = {{10, "2"}, {20, "15"}, {2, "6"}, {12, "0"}};
-  for (const auto& [used, want] : cases) {
+  // The first-row cell with `used` DKCells, with the reserved estimate asked for or not.
+  const auto cell = [](float used, bool reserved) {
     USAGE total;
     total.at(USAGE::CUT_DKCELLS) = used;
     bool two_numbers = false;
-    EXPECT_EQ(format_utilization_cells(USAGE(), total, two_numbers, true, true, CUT_RPT_REPORT_MODE_NORMAL),
-              std::vector<std::string>{want})
-        << used;
-    EXPECT_EQ(format_utilization_cells(USAGE(), total, two_numbers, true, false, CUT_RPT_REPORT_MODE_NORMAL),
-              std::vector<std::string>{"0"});
+    return format_utilization_cells(USAGE(), total, two_numbers, true, reserved, CUT_RPT_REPORT_MODE_NORMAL);
+  };
+  // H = 5 + 50 * U / 100 against A = 12: H when U > A, A - U when H + U > A, else H.
+  // U = 12 and U = 13 lie on each side of U > A; U = 5 (H + U = 12) and U = 6 (14) on each side of
+  // H + U > A; nothing used keeps C.
+  const std::pair<float, const char*> cases[] = {{10, "2"}, {20, "15"}, {2, "6"}, {12, "0"}, {13, "11"},
+                                                 {5, "7"},  {6, "6"},   {0, "5"}};
+  for (const auto& [used, want] : cases) {
+    EXPECT_EQ(cell(used, true), std::vector<std::string>{want}) << used;
+    EXPECT_EQ(cell(used, false), std::vector<std::string>{"0"});
   }
+  // With C = A, nothing used still reads H (H + 0 is not above A); one DKCell used reads A - 1.
+  platform::SCOPED_CURRENT_DEVICE full(platform::test::device_from_texts(
+      k_dk_family, "dk.family.json",
+      platform::test::replaced(k_dk_device, "\"HLE_USAGE_CONSTANT_FOR_REPORTING\": 5",
+                               "\"HLE_USAGE_CONSTANT_FOR_REPORTING\": 12"),
+      "dk1.device.json", 9731, &error));
+  ASSERT_NE(full.get(), nullptr) << error;
+  EXPECT_EQ(cell(0, true), std::vector<std::string>{"12"});
+  EXPECT_EQ(cell(1, true), std::vector<std::string>{"11"});
 }
 
 TEST(CutRptEntityTables, ThePelgarDesignShowsTheFiguresWorkedOutByHand) {

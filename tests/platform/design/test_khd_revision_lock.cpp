@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -365,7 +366,13 @@ TEST_F(RevisionLock, AHardLinkedLockFileIsNotWrittenInPlace) {
   fs::create_hard_link(victim, lock_path());
   std::string error;
   bool busy = true;
+  // A refusal keeps no descriptor of the file open (a session refused again and again runs out).
+  const auto open_descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  const auto descriptors_before = open_descriptors();
   EXPECT_FALSE(take(KHD_LOCK_MODE::exclusive, 0, &error, nullptr, &busy));
+  EXPECT_EQ(open_descriptors(), descriptors_before);
   EXPECT_FALSE(busy) << "waiting does not help";
   EXPECT_EQ(error, lock_path() +
                        ": cannot use the revision's lock file: it has 2 names (hard links), and a run that "
