@@ -4,6 +4,8 @@
 # after), `make fuzz` (libFuzzer programs of every reader of outside input, linked from the same
 # sanitizer build, each run FUZZ_SECONDS, within 64 MB a block and 384 MB a process:
 # FUZZ_MALLOC_LIMIT_MB, FUZZ_RSS_LIMIT_MB; FUZZ_PRESET=fuzz builds them optimised instead).
+# `make coverage` (not in CI) measures the suite's branch coverage with clang's source-based coverage
+# into build/coverage/report (scripts/coverage.sh; COVERAGE_ARGS go to ctest, e.g. -R test_atomkit_ram).
 # `make test PRESET=debug-gcc` runs the suite built with gcc, whose warnings find other things.
 JOBS ?= $(shell nproc)
 WERROR ?= OFF
@@ -14,7 +16,7 @@ FUZZ_SECONDS ?= 10
 # The example's directory without a trailing slash, so that "examples/sampler/" names the project too.
 EXAMPLE_DIR = $(patsubst %/,%,$(EXAMPLE))
 
-.PHONY: all deps configure-debug configure-release build test bench fuzz run clean
+.PHONY: all deps configure-debug configure-release build test bench fuzz coverage run clean
 
 all: build
 
@@ -39,6 +41,9 @@ bench: configure-release
 
 fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/fuzz.sh
+
+coverage: deps
+	@JOBS=$(JOBS) bash scripts/coverage.sh $(COVERAGE_ARGS)
 
 # Says so and fails when the build has no netshell program yet, rather than pretending to run.
 # Runs netshell on a scratch copy of the bundled example, so the committed project stays as it is.
