@@ -3,7 +3,8 @@
 // the RAM statistics, packing and LUTRAM conversion test, the clean-up queries, the IO utility's
 // queries on IO cells (asking first for the attributes its getters take as given) and the subgraph
 // document of the whole netlist must take whatever a loaded file holds, reporting what they cannot
-// handle as messages, never ending the process with an internal error.
+// handle as messages, never ending the process with an internal error. The queries that take an
+// atom's or an output's instance name run last (fuzz/stages_names.h), with assignments on every name.
 #include <initializer_list>
 #include <memory>
 #include <sstream>
@@ -26,6 +27,7 @@
 #include "fuzz/fuzz_internal_errors.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/netlist_queries.h"
+#include "fuzz/stages_names.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/device/dev_enums.h"
 #include "platform/device/dev_family_manager.h"
@@ -147,6 +149,8 @@ void run_tools(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
   }
   std::string document;
   SG::document_to_text(doc, &document);
+
+  platform::fuzz::run_name_queries(netlist, atoms, family);
 }
 
 }  // namespace

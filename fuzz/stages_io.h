@@ -7,6 +7,7 @@
 // Each is asked of every atom of the kind it takes, as a tool asks it; none may end the process.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -295,6 +296,11 @@ inline void run_pma_queries(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATO
       if (kind == CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM) (void)pma.get_data_rate_from_hssi_mcgb(atom);
       if (buffer || pll || kind == CDB_ATOM_HSSI_PMA_CGB_MASTER_ENUM)
         (void)pma.allow_low_power_vccer_vccet_for_hssi_atom(atom);
+      // The assignments of the atom and its pad (the atom's or pad's name may be one the tree refused).
+      if (buffer) pma.set_pma_buf_link_value(atom);
+      (void)pma.get_xcvr_ksf_assignment(atom, ACF_VAR_XCVR_VCCR_VCCT_VOLTAGE);
+      std::map<CDB_ATOM_NODE*, std::map<std::string, std::string>> parameters;
+      pma.get_xcvr_param_assignment(atom, parameters);
     }
   }
   factory.destroy(clusters);

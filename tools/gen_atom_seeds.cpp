@@ -1,4 +1,4 @@
-// gen_atom_seeds: writes the netlist texts the netlist_stages fuzz target starts from, one atom of
+// gen_atom_seeds: writes the netlist texts the netlist fuzz targets start from, one atom of
 // every atom type of the catalogue (platform/catalog/cdb_atom_types.def) per netlist, each type
 // twice: as a netlist reader meets it with nothing but its ports, and with the attributes the
 // tools read on atoms of its kind.
@@ -19,7 +19,9 @@
 //                           size of each port enum), which the reader refuses: the seed of that
 //                           refusal;
 //   atom_T_limits_N.json    atoms of the type at the limits of its integer attributes (see
-//                           limit_texts below), a few to a text.
+//                           limit_texts below), a few to a text;
+//   atom_T_refused_names.json  atoms of the type whose names the design's name tree refuses, one of
+//                           each kind (see refused_names_netlist below).
 // Both of the first two also give the atom one input and one output at the numbers just above the
 // "any port" ones, which name no port (a fixed-point DSP block only the input).
 // A blackbox gets one input and one output and, in its attributed form, a child netlist holding the
@@ -307,15 +309,15 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-// Every bit of every port of the type's primitive (up to k_port_bits_written bits a port).
+// Every bit of every port of the type's primitive (up to `most_bits` bits a port).
 void primitive_ports(const CDB_ATOM_DEFINITION& def, std::vector<CDB_IPORT_SLOT>* in,
-                     std::vector<CDB_OPORT_SLOT>* out) {
+                     std::vector<CDB_OPORT_SLOT>* out, unsigned most_bits = k_port_bits_written) {
   if (!def.has_wysiwyg_type()) return;
   const CVE_DODIWYG_TYPE wys = def.get_wysiwyg_type();
   const CVE_DODIWYG_PORT_MAP* map = WYS_INFO::get_port_map(wys, 1);
   const unsigned size = WYS_INFO::get_port_map_size(wys, 1);
   for (unsigned i = 0; i < size; ++i) {
-    const unsigned bits = std::min(std::max(map[i].width, 1u), k_port_bits_written);
+    const unsigned bits = std::min(std::max(map[i].width, 1u), most_bits);
     for (unsigned bit = 0; bit < bits; ++bit) {
       const auto index = static_cast<unsigned short>(bit);
       if (map[i].direction == CVE_DODIWYG_PORT_OUTPUT)
@@ -393,6 +395,23 @@ bool seed_text(const CDB_ATOM_NETLIST& netlist, const std::string& file, std::st
   return platform::cdb_netlist_from_json(*text, file, &back, error);
 }
 
+// The attributes of the attributed form: those the type's schema declares and those of the table
+// for the kinds the type has.
+bool set_attributes(const CDB_ATOM_DEFINITION& def, const CGA_INTERFACE& cga, CDB_ATOM_NODE* atom,
+                    std::string* error) {
+  for (const platform::CGA_SCHEMA_PARAM& param : platform::cga_defined_params(def.get_atom_type()))
+    (void)set_ram_value(cga, atom, param);
+  for (const ATTRIBUTE& row : k_attributes) {
+    if (!def.has_kind(row.atom_kind)) continue;
+    if (!set_value(cga, atom, row.kind, row.id, row.value, row.text, row.inputs)) {
+      *error = std::string(def.get_name()) + " does not take attribute " + std::to_string(row.id) +
+               " of kind " + std::to_string(row.kind);
+      return false;
+    }
+  }
+  return true;
+}
+
 // The netlist of one atom of the type, bare or attributed; a blackbox (which also stands for the
 // boundary port) with its child in the attributed form.
 std::unique_ptr<CDB_ATOM_NETLIST> seed_netlist(const CDB_ATOM_DEFINITION& def, bool attributed,
@@ -441,16 +460,7 @@ std::unique_ptr<CDB_ATOM_NETLIST> seed_netlist(const CDB_ATOM_DEFINITION& def, b
     if (!oterm->is_empty_slot() && oterm->get_port_type() != unnamed_output_port())
       oterm->set_name(name + "_out" + std::to_string(slot));
   }
-  for (const platform::CGA_SCHEMA_PARAM& param : platform::cga_defined_params(type))
-    (void)set_ram_value(cga, atom, param);
-  for (const ATTRIBUTE& row : k_attributes) {
-    if (!def.has_kind(row.atom_kind)) continue;
-    if (!set_value(cga, atom, row.kind, row.id, row.value, row.text, row.inputs)) {
-      *error = std::string(def.get_name()) + " does not take attribute " + std::to_string(row.id) +
-               " of kind " + std::to_string(row.kind);
-      return nullptr;
-    }
-  }
+  if (!set_attributes(def, cga, atom, error)) return nullptr;
   return netlist;
 }
 
@@ -479,6 +489,84 @@ bool any_port_text(const CDB_ATOM_DEFINITION& def, const std::string& file, std:
     return false;
   }
   return true;
+}
+
+// ---- Names the name tree refuses ----
+//
+// A netlist file may name an atom with any text, and the design's name tree refuses some: an empty
+// text, one holding a control character (DEL, any byte below 0x20), one with an empty level ("a||b",
+// "a|"), and every text inside a blackbox whose own name it refused. Such an atom loads and has no
+// instance name; every query must answer it. For each type T (its name t),
+// atom_T_refused_names.json holds atoms of the type named so:
+//   "t\x7f"      (DEL) with the attributed form's attributes and one bit of each port of its
+//                primitive; its outputs carry no name of their own, so their paths are refused as
+//                well; its first inputs are driven, one each, by its own first output and by the two
+//                atoms below, so that the queries that name a driver meet each kind of refused name;
+//   "", "t\x01|" (a byte below 0x20 and an empty last level) with the attributes and one output (the
+//                primitive's first, else one that names no port), no input;
+//   "t"          in the child netlist of a blackbox named "b\x7f", the same.
+// A blackbox (which also stands for the boundary port) is the DEL-named box with a child netlist
+// holding the two boundary ports and a register named "inner", and the other texts as boxes with
+// one output. The atoms hold one bit of each port at most, and the kinds of refused text are few:
+// the stages cost per atom and per term under every family (the DEL-named atom of a DSP block some
+// seconds of CPU in the sanitizer build), and a name the tree refused is absent whatever the reason;
+// the tests of each area take the other texts (a tab, an empty level inside or first) in their tables.
+
+// The texts a type's atoms take beside the DEL-named one, each refused for its own reason.
+std::vector<std::string> refused_texts(const std::string& t) {
+  return {"", t + "\x01|"};
+}
+
+// The one output of a refused-name atom without its ports.
+std::vector<CDB_OPORT_SLOT> one_output(const CDB_ATOM_DEFINITION& def) {
+  std::vector<CDB_IPORT_SLOT> in;
+  std::vector<CDB_OPORT_SLOT> out;
+  primitive_ports(def, &in, &out, 1);
+  if (!out.empty()) return {out.front()};
+  // (A fixed-point DSP block's output-register table answers only for its primitive's outputs.)
+  if (def.has_kind(CDB_KIND_MAC)) return {};
+  return {{unnamed_output_port(), 0}};
+}
+
+std::unique_ptr<CDB_ATOM_NETLIST> refused_names_netlist(const CDB_ATOM_DEFINITION& def,
+                                                        const CGA_INTERFACE& cga, std::string* error) {
+  auto netlist = std::make_unique<CDB_ATOM_NETLIST>("top");
+  const std::string t = lower(def.get_debug_name());
+  const CDB_ATOM_TYPE type = def.get_atom_type();
+  if (type == CDB_ATOM_BLACKBOX_ENUM || type == CDB_ATOM_BOUNDARY_PORT_ENUM) {
+    CDB_ATOM_BLACKBOX* box = netlist->create_blackbox("b\x7f", {{DB_DATA_IN, 0}}, {{DB_DATA_OUT, 0}});
+    CDB_ATOM_NETLIST* inside = netlist->create_child_netlist(box, "inside");
+    CDB_ATOM_NODE* reg =
+        inside->create_atom(CDB_ATOM_DRAVON_FF_ENUM, "inner", {{DB_DATA_IN, 0}}, {{DB_REG_OUT, 0}});
+    reg->set_wysiwyg_type(platform::WYS_FF_37);
+    // The first (empty-named) box drives the DEL-named one.
+    CDB_ATOM_BLACKBOX* driver = nullptr;
+    for (const std::string& text : refused_texts(t)) {
+      CDB_ATOM_BLACKBOX* other = netlist->create_blackbox(text, {}, {{DB_DATA_OUT, 0}});
+      if (driver == nullptr) driver = other;
+    }
+    netlist->connect(driver->oterm_slot(0), box->iterm_slot(0));
+    return netlist;
+  }
+  std::vector<CDB_IPORT_SLOT> in;
+  std::vector<CDB_OPORT_SLOT> out;
+  primitive_ports(def, &in, &out, 1);
+  CDB_ATOM_NODE* del = netlist->create_atom(type, t + "\x7f", in, out);
+  std::vector<CDB_ATOM_NODE*> atoms{del};
+  for (const std::string& text : refused_texts(t))
+    atoms.push_back(netlist->create_atom(type, text, {}, one_output(def)));
+  CDB_ATOM_BLACKBOX* box = netlist->create_blackbox("b\x7f", {}, {});
+  atoms.push_back(netlist->create_child_netlist(box, "inside")->create_atom(type, t, {}, one_output(def)));
+  std::vector<CDB_ATOM_OTERM*> drivers;
+  for (CDB_ATOM_NODE* atom : atoms) {
+    if (!set_attributes(def, cga, atom, error)) return nullptr;
+    // (The child's output is of another netlist.)
+    if (atom->get_parent_netlist() == netlist.get() && atom->oterm_slot_count() != 0)
+      drivers.push_back(atom->oterm_slot(0));
+  }
+  for (unsigned slot = 0; slot < del->iterm_slot_count() && slot < drivers.size(); ++slot)
+    netlist->connect(drivers[slot], del->iterm_slot(slot));
+  return netlist;
 }
 
 // ---- Integer attributes at their limits ----
@@ -1006,6 +1094,13 @@ int run(const std::string& dir) {
     std::string error;
     if (!any_port_text(*def, file, &text, &error)) return fail(file + ": " + error);
     if (!platform::write_file_atomic(dir + "/" + file, text, &error)) return fail(file + ": " + error);
+    const std::unique_ptr<CDB_ATOM_NETLIST> refused = refused_names_netlist(*def, *cga, &error);
+    if (refused == nullptr) return fail(error);
+    const std::string refused_file = stem + "_refused_names.json";
+    if (!seed_text(*refused, refused_file, &text, &error) ||
+        !platform::write_file_atomic(dir + "/" + refused_file, text, &error)) {
+      return fail(refused_file + ": " + error);
+    }
     std::vector<std::string> limits;
     if (!limit_texts(*def, *cga, stem, &limits, &error)) return fail(error);
     for (size_t n = 0; n < limits.size(); ++n) {

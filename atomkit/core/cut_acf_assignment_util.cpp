@@ -37,10 +37,7 @@ HDB_INSTANCE_NAME* cut_get_oterm_iname(const CDB_ATOM_OTERM* oterm) {
   if (oterm == nullptr) return nullptr;
   if (HDB_INSTANCE_NAME* own = oterm->get_instance_name()) return own;
   // Output terms keep their names as texts: the name of the term's path.
-  HDB_NAMESPACE* ns = cut_namespace_of(oterm->get_my_node()->get_parent_netlist());
-  if (ns == nullptr) return nullptr;
-  const std::string path = oterm_path(oterm);
-  return path.empty() ? nullptr : ns->find_name(path);
+  return cut_find_oterm_path_name(cut_namespace_of(oterm->get_my_node()->get_parent_netlist()), oterm);
 }
 
 std::string cut_get_oterm_hpath(const CDB_ATOM_OTERM* oterm) {
@@ -322,7 +319,10 @@ bool lookup(ACF_VARIABLE_TYPE_ENUM variable, bool extended_search,
   }
 
   if (extended_search) {
-    HDB_NAMESPACE* cap_inst = platform::cut_current_namespace();
+    // The name space the names belong to: the destination netlist's, else the current compile's.
+    HDB_NAMESPACE* cap_inst =
+        destination != nullptr ? platform::cut_namespace_of(destination->get_my_node()->get_parent_netlist())
+                               : platform::cut_current_namespace();
     KORVAN_ASSERT_MODULE(cap_inst != 0, k_module);
     std::vector<std::pair<HDB_INSTANCE_NAME*, HDB_ASSIGNMENT*>> pairs;
     if (!cap_inst->get_pt_to_pt_assignments(variable, source_names, destination_name, &pairs)) {

@@ -8,6 +8,7 @@
 #include "atomkit/core/cut_util_internal.h"
 #include "cut_acf_assignment_util.h"
 #include "cut_debug.h"
+#include "cut_msgr.h"
 #include "cut_zelo_util.h"
 #include "platform/base/gen_profile.h"
 
@@ -16,12 +17,20 @@ namespace {
 constexpr unsigned k_cmp_generated = 0x4000;
 
 HDB_INSTANCE_NAME* oterm_iname(const CDB_ATOM_OTERM* oterm) {
-  HDB_NAMESPACE* ns = platform::cut_namespace_of(oterm->get_my_node()->get_parent_netlist());
-  return ns != nullptr ? ns->find_name(platform::cut_get_oterm_hpath(oterm)) : nullptr;
+  return platform::cut_find_oterm_path_name(
+      platform::cut_namespace_of(oterm->get_my_node()->get_parent_netlist()), oterm);
+}
+
+// The atom's own name; an atom whose text the name tree refused has none, which is reported.
+HDB_INSTANCE_NAME* atom_iname(const CDB_ATOM_NODE* atom) {
+  HDB_INSTANCE_NAME* iname = platform::cut_find_atom_iname(atom);
+  if (iname == nullptr)
+    cut_post_atom_not_supported(atom, "it has no instance name, which carries no compiler-generated mark");
+  return iname;
 }
 
 void mark(HDB_INSTANCE_NAME* iname) {
-  CUT_AU_CHECK(iname != nullptr);
+  if (iname == nullptr) return;
   iname->get_flag().set_flag(k_cmp_generated, true);
   if (!iname->get_flag().test_flag(k_cmp_generated)) {
     const std::string text = cut_safe_printf_text("Expected CMP_GENERATED on %s", iname->get_hierarchy_path().c_str());
@@ -33,19 +42,18 @@ void mark(HDB_INSTANCE_NAME* iname) {
 
 void CUT_ATOM_UTIL::set_atom_with_cmp_generated_flag(CDB_ATOM_NODE* atom) {
   CUT_AU_CHECK(atom != nullptr);
-  mark(platform::cut_find_atom_iname(atom));
+  mark(atom_iname(atom));
   for (const CDB_ATOM_OTERM* oterm : oterms(atom)) mark(oterm_iname(oterm));
 }
 
 bool CUT_ATOM_UTIL::check_cmp_generated_flag(const CDB_ATOM_NODE* atom) {
   CUT_AU_CHECK(atom != nullptr);
-  const HDB_INSTANCE_NAME* iname = platform::cut_find_atom_iname(atom);
-  CUT_AU_CHECK(iname != nullptr);
-  if (iname->test_flag(k_cmp_generated)) return true;
+  const auto marked = [](const HDB_INSTANCE_NAME* iname) {
+    return iname != nullptr && iname->test_flag(k_cmp_generated);
+  };
+  if (marked(atom_iname(atom))) return true;
   for (const CDB_ATOM_OTERM* oterm : oterms(atom)) {
-    iname = oterm_iname(oterm);
-    CUT_AU_CHECK(iname != nullptr);
-    if (iname->test_flag(k_cmp_generated)) return true;
+    if (marked(oterm_iname(oterm))) return true;
   }
   return false;
 }

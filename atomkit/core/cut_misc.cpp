@@ -48,8 +48,8 @@ bool name_is_protected(const HDB_INSTANCE_NAME* name) {
 }
 
 HDB_INSTANCE_NAME* oterm_name(const CDB_ATOM_OTERM* oterm) {
-  HDB_NAMESPACE* ns = platform::cut_namespace_of(oterm->get_my_node()->get_parent_netlist());
-  return ns != nullptr ? ns->find_name(platform::cut_get_oterm_hpath(oterm)) : nullptr;
+  return platform::cut_find_oterm_path_name(
+      platform::cut_namespace_of(oterm->get_my_node()->get_parent_netlist()), oterm);
 }
 
 bool flag_42_set(const CDB_ATOM_NODE* atom) {

@@ -359,7 +359,7 @@ void CUT_UTIL::add_flag_to_all_atom_names(CDB_ATOM_NODE* node, HDB_INSTANCE_NAME
   }
   for (const CDB_ATOM_OTERM* oterm : oterms(node)) {
     if (oterm->get_name_index() == CDB_ATOM_OTERM::kNoName || oterm->get_name().empty()) continue;
-    add_flag(hdb_names->find_name(platform::cut_get_oterm_hpath(oterm)), bits);
+    add_flag(platform::cut_find_oterm_path_name(hdb_names, oterm), bits);
   }
 }
 

@@ -12,6 +12,7 @@
     if (!(cond)) MSG_INTERNAL_ERROR::report(text, "CUT", "cut_util", __LINE__); \
   } while (0)
 
+#include "cut_acf_assignment_util.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 
@@ -33,6 +34,14 @@ inline HDB_INSTANCE_NAME* cut_find_atom_iname(const CDB_ATOM_NODE* atom) {
   HDB_NAMESPACE* ns = cut_namespace_of(atom->get_parent_netlist());
   if (ns == nullptr || atom->get_name().empty()) return nullptr;
   return ns->find_name(atom->get_string_hpath());
+}
+// The tree name of an output term's path text (cut_get_oterm_hpath) in `ns`, or null. An empty path
+// (an unnamed term of an atom a netlist file named with the empty text) names nothing, where
+// find_name would answer the root.
+inline HDB_INSTANCE_NAME* cut_find_oterm_path_name(const HDB_NAMESPACE* ns, const CDB_ATOM_OTERM* oterm) {
+  if (ns == nullptr) return nullptr;
+  const std::string path = cut_get_oterm_hpath(oterm);
+  return path.empty() ? nullptr : ns->find_name(path);
 }
 // An atom's instance name in `ns`: its own when `ns` names its netlist, else the name of its path.
 inline HDB_INSTANCE_NAME* cut_atom_iname_in(const HDB_NAMESPACE* ns, const CDB_ATOM_NODE* atom) {

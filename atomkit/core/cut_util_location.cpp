@@ -53,7 +53,7 @@ std::vector<HDB_INSTANCE_NAME*> atom_names(const HDB_NAMESPACE& ns, const CDB_AT
   std::vector<HDB_INSTANCE_NAME*> names;
   for (const CDB_ATOM_OTERM* oterm : oterms(atom)) {
     if (oterm->get_name_index() == CDB_ATOM_OTERM::kNoName) continue;
-    if (HDB_INSTANCE_NAME* name = ns.find_name(platform::cut_get_oterm_hpath(oterm))) names.push_back(name);
+    if (HDB_INSTANCE_NAME* name = platform::cut_find_oterm_path_name(&ns, oterm)) names.push_back(name);
   }
   if (HDB_INSTANCE_NAME* own = platform::cut_atom_iname_in(&ns, atom)) names.push_back(own);
   return names;

@@ -19,7 +19,11 @@
 // Names: a terminal's instance name is the name of the current name manager's cap instance whose
 //   path (below the root) is the terminal's path: the enclosing blackboxes' names, then the
 //   terminal's own name, or its atom's name when the terminal has none. An atom's name is the name
-//   of its get_string_hpath(). Names compare by identity.
+//   of its get_string_hpath(). In a netlist a name space names, the names are that name space's:
+//   the atom's own instance name, and its point-to-point assignments are read there. Names compare
+//   by identity. A netlist file may name an atom with a text the name tree refuses (an empty text, a
+//   control character, an empty level): it has no instance name, nor have its unnamed outputs, and
+//   every lookup on them finds nothing (no global value either) and marks nothing used.
 //
 // Debug: with the switch "CUT_ACF_ASSIGNMENT_UTIL_DEBUG_MSG" on, every lookup prints what it found
 //   on the "CUT" debug channel (level 2).

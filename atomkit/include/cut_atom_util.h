@@ -188,10 +188,14 @@ class CUT_ATOM_UTIL {
                                                         CUT_ATOM_FILTER filter, CDB_TRAVERSE mode);
 
   // ---- compiler-generated names (flag 0x4000 of an instance name) ----
-  // Marks the atom's instance name and those of its output terms. Internal errors for a null atom
-  // ("atom != nullptr") and for an atom or term without an instance name ("iname != nullptr").
+  // Marks the atom's instance name and those of its output terms (the names of their paths). An
+  // internal error for a null atom ("atom != nullptr"). A name that is not there carries no mark: an
+  // atom without an instance name (a netlist file's text the name tree refused) is reported
+  // (ECUT_UNNAMED_ATOM_CONTENT_NOT_SUPPORTED) and its terms are still marked; a term whose path
+  // names nothing (its text is no name of the tree) is passed over.
   static void set_atom_with_cmp_generated_flag(CDB_ATOM_NODE* atom);
-  // The atom's instance name or one of its output terms' carries the mark.
+  // The atom's instance name or one of its output terms' carries the mark; a name that is not there
+  // carries none (an atom without one is reported as above).
   static bool check_cmp_generated_flag(const CDB_ATOM_NODE* atom);
   // Prints how many of the netlist's (not bypassed) registers are preserved from the source, on the
   // "CUT" debug channel, when debug output was enabled at load and "cut_print_ff_preserve_debug" is

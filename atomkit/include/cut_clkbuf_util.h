@@ -89,7 +89,8 @@ class CUT_CLKBUF_UTIL {
   // only answers whether that is possible (num_luts_needed, when given, counts the cells needed;
   // without it and inserted_lcells a needed cell makes the answer false). With `modify` true the
   // remapping must be possible (an internal error before anything changes otherwise; an atom whose
-  // primitive lacks input clocks or select inputs is reported and never possible); the cells
+  // primitive lacks input clocks or select inputs, and one without an instance name that would need a
+  // cell, named below it, are reported and never possible); the cells
   // made are appended to *inserted_lcells. A mapping with fewer entries than input clocks is
   // refused before anything changes: false without `modify`, an internal error with it.
   static bool remap_inclks_and_clkselects(CDB_ATOM_NODE* atom, const std::vector<int>& new_inclk_mappings,

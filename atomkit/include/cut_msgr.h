@@ -120,8 +120,16 @@ class CUT_MSGR {
 bool cut_post_and_delete_msg(MSG_POST* msg, MSG_REPORT* report);
 
 // Posts ECUT_ATOM_CONTENT_NOT_SUPPORTED for an atom whose content (as a loaded netlist may hold it)
-// a utility cannot handle; `why` says what and what the utility does instead.
+// a utility cannot handle; `why` says what and what the utility does instead. An atom whose name the
+// name tree refused (cut_atom_name_is_refused) is named by its id instead
+// (ECUT_UNNAMED_ATOM_CONTENT_NOT_SUPPORTED): its text names nothing ("", a control character).
 void cut_post_atom_not_supported(const CDB_ATOM_NODE* atom, const std::string& why);
+// Whether the atom's name is one the design's name tree refused: a name space names its netlist and
+// the atom has no instance name (its text, or a blackbox's above it, was refused), or no name space
+// does and its path text is no path the tree takes (platform hdb_is_name_path).
+bool cut_atom_name_is_refused(const CDB_ATOM_NODE* atom);
+// How a message names an atom: its path text, or "atom with id <id>" for a name the tree refused.
+std::string cut_atom_message_name(const CDB_ATOM_NODE* atom);
 // The same message, not posted, for a caller that routes it itself (the legality checker); the
 // caller owns it.
 MSG_POST* cut_make_atom_not_supported(const CDB_ATOM_NODE* atom, const std::string& why);

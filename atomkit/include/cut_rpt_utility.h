@@ -269,7 +269,9 @@ class CUT_RPT_UTILITY {
   // location gives the location of its RAM block.
   static std::string get_atom_location_name(const CDB_ATOM_NODE* atom, bool location_for_pins,
                                             bool ram_by_uid);
-  // A pad's user pin name; any other atom the short path of its preferred output's instance name.
+  // A pad's user pin name; any other atom the short path of its preferred output's instance name
+  // (empty without one; an atom without an output, as a netlist file may hold, is reported and has
+  // the empty name, and get_pin_iname answers null for it).
   static std::string get_atom_name(const CDB_ATOM_NODE* atom);
   static HDB_INSTANCE_NAME* get_pin_iname(const CDB_ATOM_NODE* atom);
 

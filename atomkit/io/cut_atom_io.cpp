@@ -227,7 +227,8 @@ HDB_INSTANCE_NAME* term_name_of(const CDB_ATOM_NODE* atom) {
 
 // The names a pin is known by across blackbox boundaries: forwards through its input buffer into
 // blackboxes (the boundary ports' names), backwards through its output buffer out of them. Each
-// step enters a term not seen before, so a ring of buffers ends the walk.
+// step enters a term not seen before, so a ring of buffers ends the walk. A boundary port without a
+// name (below a blackbox whose name the name tree refused) adds none.
 void add_boundary_names(const CDB_ATOM_NODE* pad, std::vector<HDB_INSTANCE_NAME*>* names) {
   std::unordered_set<const void*> seen;
   const CDB_ATOM_OTERM* oterm = pad->get_preferred_oterm();
@@ -236,7 +237,9 @@ void add_boundary_names(const CDB_ATOM_NODE* pad, std::vector<HDB_INSTANCE_NAME*
     const CDB_ATOM_NODE* next = fanout->get_my_node();
     if (next->is_box()) {
       oterm = cdb_hier_get_equivalent_oterm(fanout);
-      if (oterm != nullptr) names->push_back(platform::cut_get_atom_iname(oterm->get_my_node()));
+      if (HDB_INSTANCE_NAME* name =
+              oterm != nullptr ? platform::cut_get_atom_iname(oterm->get_my_node()) : nullptr)
+        names->push_back(name);
     } else if (next->is_io_ibuf()) {
       oterm = next->get_preferred_oterm();
     } else {
@@ -250,7 +253,9 @@ void add_boundary_names(const CDB_ATOM_NODE* pad, std::vector<HDB_INSTANCE_NAME*
     const CDB_ATOM_NODE* previous = source->get_my_node();
     if (previous->is_box()) {
       iterm = cdb_hier_get_equivalent_iterm(source);
-      if (iterm != nullptr) names->push_back(platform::cut_get_atom_iname(iterm->get_my_node()));
+      if (HDB_INSTANCE_NAME* name =
+              iterm != nullptr ? platform::cut_get_atom_iname(iterm->get_my_node()) : nullptr)
+        names->push_back(name);
     } else if (previous->is_io_obuf()) {
       iterm = previous->get_input_term_by_type(DB_OBUF_IN, 0);
     } else {

@@ -8,12 +8,12 @@
 #include "cut_debug.h"
 #include "cut_lcell_util.h"
 #include "cut_msg_factories.h"
+#include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/catalog/cga_data_ids.h"
-#include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_lcell_view.h"
 #include "platform/netlist/cga_interface.h"
-#include "platform/netlist/cdb_atom_node.h"
 
 CUT_PORT_BIT_PREDICATE* cut_make_port_bit_predicate(CUT_PORT_BIT_PREDICATE* out, DB_INPUT_PORT_TYPE port,
                                                     DEV_FAMILY_ENUM family, bool include_special) {
@@ -134,17 +134,18 @@ bool CUT_ATOM_LEGALITY_IMPL::pelgar_lutram_check_zelo_legality(CDB_ATOM_NODE* lu
 // ---------------------------------------------------------------------------------------------------
 // The logic module's register-feedback inputs
 
-// Raises the internal error for an atom that must have an instance name and has none.
-[[noreturn]] void report_missing_instance_name(int atom_id) {
-  const std::string text = cut_safe_printf_text("Atom with id %d has no instance name", atom_id);
-  MSG_INTERNAL_ERROR::report(text.c_str(), "CUT", "cut_atom_pelgar_legality", __LINE__);
-  std::abort();
-}
-
+// The checks name a logic module and its drivers by their names. A netlist file may leave an atom
+// without one (an empty text): such a module is illegal, reported by its id, and its inputs are not
+// checked; such a driver is named by its id in the module's finding.
 void CUT_ATOM_LEGALITY_IMPL::check_pelgar_logic_module(CDB_ATOM_NODE* atom) {
   static const platform::CFG_CACHED_BOOL skip("cut_dont_run_pg_lm_check", false);
   if (atom == nullptr || skip.get()) return;
-  if (atom->get_name().empty()) report_missing_instance_name(static_cast<int>(atom->get_id()));
+  if (atom->get_name().empty()) {
+    m_legal = false;
+    cut_legality::post_error(
+        this, cut_make_atom_not_supported(atom, "it has no name to report its feedback checks by"), atom);
+    return;
+  }
   const std::string name = cut_atom_short_hpath(atom);
   struct FEEDBACK {
     CGA_ENUM_DATA_ENUM enable;
@@ -160,8 +161,8 @@ void CUT_ATOM_LEGALITY_IMPL::check_pelgar_logic_module(CDB_ATOM_NODE* atom) {
       m_legal = false;
       std::string driver_name = "CONSTANT";
       if (driver != nullptr) {
-        if (driver->get_name().empty()) report_missing_instance_name(static_cast<int>(driver->get_id()));
-        driver_name = cut_atom_short_hpath(driver);
+        driver_name =
+            driver->get_name().empty() ? cut_atom_message_name(driver) : cut_atom_short_hpath(driver);
       }
       cut_legality::post_error(this, make_ECUT_LM_USED_QFBK_PORT_NOT_CONNECTED_TO_FF(name, port_text, driver_name), atom);
       continue;

@@ -7,7 +7,9 @@
 #include "cut_msg_factories.h"
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/hierarchy/hdb_msg_location.h"
+#include "platform/hierarchy/hdb_names.h"
 #include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 
 CUT_MSGR::CUT_MSGR(MODE mode) : m_use_queue(mode == QUEUE) {}
@@ -232,10 +234,22 @@ void cut_msgr_debug_print(const MSG_POST* msg, const char* mode, unsigned depth)
     cut_msgr_debug_print(it->get(), mode, depth + 1);
 }
 
-MSG_POST* cut_make_atom_not_supported(const CDB_ATOM_NODE* atom, const std::string& why) {
+bool cut_atom_name_is_refused(const CDB_ATOM_NODE* atom) {
   KORVAN_ASSERT_MODULE_TEXT(atom != nullptr, "CUT", "atom != 0");
-  return make_ECUT_ATOM_CONTENT_NOT_SUPPORTED(atom->get_name().str(),
-                                              cdb_atom_type_name(atom->get_atom_type()), why);
+  if (atom->get_parent_netlist()->get_namespace() != nullptr) return atom->get_instance_name() == nullptr;
+  return !hdb_is_name_path(atom->get_string_hpath());
+}
+
+std::string cut_atom_message_name(const CDB_ATOM_NODE* atom) {
+  return cut_atom_name_is_refused(atom) ? "atom with id " + std::to_string(atom->get_id())
+                                        : atom->get_string_hpath();
+}
+
+MSG_POST* cut_make_atom_not_supported(const CDB_ATOM_NODE* atom, const std::string& why) {
+  const char* type = cdb_atom_type_name(atom->get_atom_type());
+  if (cut_atom_name_is_refused(atom))
+    return make_ECUT_UNNAMED_ATOM_CONTENT_NOT_SUPPORTED(static_cast<int>(atom->get_id()), type, why);
+  return make_ECUT_ATOM_CONTENT_NOT_SUPPORTED(atom->get_name().str(), type, why);
 }
 
 namespace {

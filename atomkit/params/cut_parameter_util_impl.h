@@ -149,7 +149,7 @@ class CUT_PARAMETER_UTIL_IMPL : public CDB_ATOM_VISITOR {
   // ones it lacks (once per list, only those the list takes).
   void list_dsp(const CDB_ATOM_NODE* atom, CUT_PARAM_LIST_ID list, const WYS_PARAM_TYPE* widths, int n);
   void remove_fw_contents_unless(bool keep);
-  void list_mlab(CDB_ATOM_NODE* atom, bool with_sclear, const char* source);
+  void list_mlab(CDB_ATOM_NODE* atom, bool with_sclear);
 
   std::vector<CUT_ATOM_PARAMETER>* m_param_list = nullptr;
   CUT_UTIL* m_cut_util;  // kept for the builders' callers; no builder consults it

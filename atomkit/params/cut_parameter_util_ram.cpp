@@ -470,7 +470,7 @@ std::string cut_param_lutram_contents_text(const std::vector<bool>& contents, in
   return text;
 }
 
-void CUT_PARAMETER_UTIL_IMPL::list_mlab(CDB_ATOM_NODE* atom, bool with_sclear, const char* source) {
+void CUT_PARAMETER_UTIL_IMPL::list_mlab(CDB_ATOM_NODE* atom, bool with_sclear) {
   list_table(atom, CUT_PARAM_LIST_LUTRAM);
   const CVE_DODIWYG_TYPE wys = atom->get_wysiwyg_type();
   const auto role = [wys](WYS_PARAM_TYPE param) {
@@ -507,12 +507,17 @@ void CUT_PARAMETER_UTIL_IMPL::list_mlab(CDB_ATOM_NODE* atom, bool with_sclear, c
     append(CUT_ATOM_PARAMETER(role(WYS_PARAM_OUTPUT_CLEAR), "sclear"));
   }
 
-  // 6: the logical name.
+  // 6: the logical name. A netlist file may name the cell with a text the name tree refuses (a
+  // control character, an empty level): without an instance name it has no logical name, and the
+  // entry is empty, as for a block-RAM without a logical name.
   HDB_INSTANCE_NAME* name = platform::cut_get_atom_iname(atom);
-  if (name == nullptr) MSG_INTERNAL_ERROR::report("logical_name", "CUT", source, __LINE__);
-  append(CUT_ATOM_PARAMETER(role(WYS_PARAM_LOGICAL_RAM_NAME), name->get_short_hpath(HDB_HPATH_SHORT)));
+  if (name == nullptr)
+    cut_post_atom_not_supported(atom, "it has no instance name; its logical RAM name is empty");
+  append(CUT_ATOM_PARAMETER(role(WYS_PARAM_LOGICAL_RAM_NAME),
+                            name != nullptr ? name->get_short_hpath(HDB_HPATH_SHORT) : std::string()));
 
-  // 7: the constrained feed-through assignment, on the atom's name, else its default output's.
+  // 7: the constrained feed-through assignment, on the atom's name, else its default output's (a
+  // lookup on no name finds nothing).
   const HDB_BOOL_OPTION* option = HDB_BOOL_OPTION::get_single_option(name, ACF_VAR_CONSTRAINED_FEEDTHROUGH, true);
   if (option == nullptr) {
     const CDB_ATOM_OTERM* out = atom->get_preferred_oterm();
@@ -550,14 +555,14 @@ void CUT_PARAMETER_UTIL_IMPL::list_mlab(CDB_ATOM_NODE* atom, bool with_sclear, c
 }
 
 void CUT_PARAMETER_UTIL_IMPL::list_dravon_mlab_parameters(CDB_ATOM_NODE* atom) {
-  list_mlab(atom, false, "cut_parameter_util_dravon");
+  list_mlab(atom, false);
 }
 void CUT_PARAMETER_UTIL_IMPL::list_pelgar_mlab_parameters(CDB_ATOM_NODE* atom) {
-  list_mlab(atom, true, "cut_parameter_util_pelgar");
+  list_mlab(atom, true);
 }
 void CUT_PARAMETER_UTIL_IMPL::list_halvrin_mlab_parameters(CDB_ATOM_NODE* atom) {
-  list_mlab(atom, true, "cut_parameter_util_halvrin");
+  list_mlab(atom, true);
 }
 void CUT_PARAMETER_UTIL_IMPL::list_yuldrin_mlab_parameters(CDB_ATOM_NODE* atom) {
-  list_mlab(atom, true, "cut_parameter_util_yuldrin");
+  list_mlab(atom, true);
 }

@@ -10,6 +10,7 @@
 #include "atomkit/passes/cut_post_syn_util_internal.h"
 #include "cut_debug.h"
 #include "cut_lcell_util.h"
+#include "cut_msgr.h"
 #include "cut_post_syn_util.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/mem_segments.h"
@@ -17,6 +18,7 @@
 #include "platform/catalog/dsym_enum_text.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/hierarchy/hdb_names.h"
+#include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
 #include "platform/netlist/cdb_atom_factory.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -130,21 +132,42 @@ std::string path_of(const HDB_INSTANCE_NAME* name) {
   return name != nullptr ? name->get_hierarchy_path() : std::string();
 }
 
-// A new plain name under the parent of the destination atom's name.
+// The part of the name tree the atom's netlist is named in: the name space's root for the top
+// netlist, its blackbox's name for a child (null when a netlist file gave the blackbox a name the
+// tree refused, or no name space names the netlist).
+HDB_INSTANCE_NAME* tree_base_of(const CDB_ATOM_NODE* atom) {
+  const CDB_ATOM_NETLIST* netlist = atom->get_parent_netlist();
+  HDB_NAMESPACE* ns = netlist->get_namespace();
+  if (ns == nullptr) return nullptr;
+  const CDB_ATOM_BLACKBOX* box = netlist->get_parent_box();
+  return box != nullptr ? box->get_instance_name() : ns->get_rooted_at();
+}
+
+// A new plain name under the parent of the destination atom's name; for an atom without one (a
+// netlist file's text the name tree refused), under its netlist's part of the tree. Null when that
+// has no name either.
 HDB_INSTANCE_NAME* created_name(const CDB_ATOM_NODE* dest, const char* leaf, const char* missing_parent) {
   const HDB_INSTANCE_NAME* dest_name = dest->get_instance_name();
-  HDB_INSTANCE_NAME* parent = dest_name != nullptr ? dest_name->get_parent() : nullptr;
-  KORVAN_ASSERT_MODULE_TEXT(parent != nullptr, "CUT", missing_parent);
+  HDB_INSTANCE_NAME* parent = dest_name != nullptr ? dest_name->get_parent() : tree_base_of(dest);
+  if (parent == nullptr) return nullptr;
+  KORVAN_ASSERT_MODULE_TEXT(!parent->is_wildcard(), "CUT", missing_parent);
   HDB_INSTANCE_NAME* made = HDB_INSTANCE_NAME::create_name(parent, leaf);
   KORVAN_ASSERT_MODULE_TEXT(made != nullptr, "CUT", "the name hierarchy takes the created name");
   return made;
 }
 
-// The base of a cell named after its destination.
+// The base of a cell named after its destination: its naming output's name, else its own; a
+// generic atom's, or one's without a name, a created name beside it.
 HDB_INSTANCE_NAME* destination_base(const CDB_ATOM_NODE* dest) {
   if (is_generic(dest)) return created_name(dest, "~KORVAN_CREATED_WIRE", "parent_name");
-  if (const CDB_ATOM_OTERM* out = dest->get_preferred_oterm()) return cut_post_syn::oterm_instance_name(out);
-  return dest->get_instance_name();
+  HDB_INSTANCE_NAME* name = nullptr;
+  if (const CDB_ATOM_OTERM* out = dest->get_preferred_oterm()) name = cut_post_syn::oterm_instance_name(out);
+  if (name == nullptr) name = dest->get_instance_name();
+  return name != nullptr ? name : created_name(dest, "~KORVAN_CREATED_WIRE", "parent_name");
+}
+
+std::string port_name(DB_INPUT_PORT_TYPE port) {
+  return dsym_enum_text(port);
 }
 
 DEV_FAMILY_ENUM cell_family(DEV_FAMILY_ENUM family, bool companion) {
@@ -187,7 +210,19 @@ int insert_wire_lcells(SOURCE_MAP& source_map, bool invert, DEV_FAMILY_ENUM fami
                           "parent_iname");
       ext = "I";
     }
-    if (base == nullptr && !source_named) base = destination_base(dest_node);
+    // A source or destination without a name (a netlist file's text the name tree refused) names no
+    // cell: the cell takes the destination's, or a name beside it. Inside a blackbox whose name was
+    // refused there is none to give: the inputs are left as they are, which is reported.
+    if (base == nullptr) base = destination_base(dest_node);
+    if (base == nullptr) {
+      KORVAN_ASSERT_MODULE_TEXT(netlist->get_namespace() != nullptr, "CUT", "a name space names the netlist");
+      cut_post_atom_not_supported(dest_node,
+                                  "it lies below a blackbox without an instance name, where no cell can be "
+                                  "named; its " +
+                                      port_name(static_cast<DB_INPUT_PORT_TYPE>(dest->get_port_type())) +
+                                      " input is left as it is");
+      continue;
+    }
     HDB_INSTANCE_NAME* name = cut_get_unique_synthesized_name(base, ext);
 
     if (sw.verbose) {
@@ -220,10 +255,6 @@ int insert_wire_lcells(SOURCE_MAP& source_map, bool invert, DEV_FAMILY_ENUM fami
     }
   }
   return made;
-}
-
-std::string port_name(DB_INPUT_PORT_TYPE port) {
-  return dsym_enum_text(port);
 }
 
 bool plays_any(const CDB_ATOM_ITERM* iterm, std::initializer_list<int> ports) {

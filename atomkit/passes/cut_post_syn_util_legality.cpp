@@ -13,6 +13,7 @@
 #include "cut_lcell_util.h"
 #include "cut_logic_module_util.h"
 #include "cut_msg_factories.h"
+#include "cut_msgr.h"
 #include "cut_post_syn_util.h"
 #include "cut_ram_util.h"
 #include "platform/base/cfg_switches.h"
@@ -36,6 +37,13 @@ namespace {
 
 std::string short_path(const HDB_INSTANCE_NAME* name) {
   return name == nullptr ? std::string() : name->get_short_hpath(HDB_HPATH_SHORT);
+}
+
+// How a finding names an atom: its instance name's short path; an atom whose text the name tree
+// refused (a netlist file may name one so) by its id.
+std::string atom_text(const CDB_ATOM_NODE* atom) {
+  const HDB_INSTANCE_NAME* name = atom->get_instance_name();
+  return name != nullptr ? short_path(name) : cut_atom_message_name(atom);
 }
 
 // The family whose attribute interface is current: the family the netlist library works for.
@@ -76,7 +84,7 @@ bool check_carry_chain(CDB_ATOM_NODE* atom, std::unordered_set<const CDB_ATOM_NO
   bool result = chain_ok;
   for (CDB_ATOM_NODE* member : chain) {
     if (!chain_ok) {
-      MSG_E* msg = make_ECUT_CARRY_CHAIN_LOOP_DETECTED(short_path(member->get_instance_name()));
+      MSG_E* msg = make_ECUT_CARRY_CHAIN_LOOP_DETECTED(atom_text(member));
       msg->set_report(nullptr);
       msg->post();
       delete msg;
@@ -194,7 +202,7 @@ std::string ram_text(const CDB_ATOM_NODE* atom) {
     oterm->append_name_to(own);
     if (!own.empty()) return own;
   }
-  return short_path(atom->get_instance_name());
+  return atom_text(atom);
 }
 
 // Whether the block keeps slice information for its port-A data output.

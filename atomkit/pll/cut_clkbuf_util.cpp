@@ -644,6 +644,15 @@ bool CUT_CLKBUF_UTIL::remap_inclks_and_clkselects(CDB_ATOM_NODE* atom, const std
       break;
     }
     const SELECT_LUT lut = build_select_lut(new_inclk_mappings, n, g, signals);
+    // The cell is named below the atom: an atom without an instance name (a netlist file's text the
+    // name tree refused, or a netlist no name space names) can take none.
+    if (lut.inputs > 0 && atom->get_instance_name() == nullptr) {
+      cut_post_atom_not_supported(atom,
+                                  "it has no instance name, below which a select cell would be named; its "
+                                  "input clocks are not remapped");
+      result = false;
+      break;
+    }
     if (lut.inputs > 0 && num_luts_needed != nullptr) ++*num_luts_needed;
     if (!modify) continue;
     CDB_ATOM_ITERM* term = select_term(g);

@@ -46,6 +46,7 @@ bool CUT_DRAVON_CMU_FPLL_GROUP::check_conversion(std::string* why) {
     return false;
   };
   if (master_generic_pll_atom_node == nullptr) return refuse("the generic PLL has no feedback master");
+  if (!check_master_name(master_generic_pll_atom_node, why)) return false;
   if (output_generic_pll_atoms.size() > k_counters) return refuse("The API only support 4 PLL output counters");
   CDB_ATOM_NODE* generic = master_generic_pll_atom_node;
   if (!check_readable(generic, {CGA_TIME_REFCLK_FREQUENCY}, {}, {}, {}, why) ||

@@ -75,9 +75,7 @@ CUT_DRAVON_IOPLL_GROUP::CUT_DRAVON_IOPLL_GROUP(CDB_ATOM_NODE* generic_pll_atom_n
   if (master_generic_pll_atom_node == nullptr) return;
   walk_feedback_fanout(&locked_oterms, [this](CDB_ATOM_NODE* atom, CDB_ATOM_OTERM* clock) {
     IOPLL_OUTPUT_RECORD record{platform::cut_get_oterm_hpath(clock), atom};
-    if (!output_records.insert(record).second) {
-      KORVAN_ASSERT_MODULE_TEXT(false, "CUT", ("Could not insert generic PLL " + record.name).c_str());
-    }
+    if (!output_records.insert(record).second && !m_shared_output_path) m_shared_output_path = record.name;
   });
   // Without a connected clock output the IOPLL still stands for the master.
   if (output_records.empty()) output_records.insert({std::string(), master_generic_pll_atom_node});
@@ -104,6 +102,11 @@ bool CUT_DRAVON_IOPLL_GROUP::check_conversion(std::string* why) {
   };
   if (master_generic_pll_atom_node == nullptr) return refuse("the generic PLL has no feedback master");
   CDB_ATOM_NODE* generic = master_generic_pll_atom_node;
+  if (!check_master_name(master_generic_pll_atom_node, why)) return false;
+  if (m_shared_output_path) {
+    return refuse("two clock outputs of its loop have the path \"" + *m_shared_output_path +
+                  "\", and the outputs are ordered by their paths");
+  }
   if (!check_readable(generic, {CGA_TIME_REFCLK_FREQUENCY}, {}, {}, {}, why) ||
       !check_frequency(generic, CGA_TIME_REFCLK_FREQUENCY, why)) {
     return false;

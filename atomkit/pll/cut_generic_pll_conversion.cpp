@@ -10,6 +10,7 @@
 #include "atomkit/pll/cut_generic_pll_group.h"
 #include "cut_debug.h"
 #include "cut_msg_factories.h"
+#include "cut_msgr.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_helpers.h"
 #include "platform/base/ostrel_fstream.h"
@@ -55,7 +56,8 @@ CDB_ATOM_NODE* cut_run_generic_pll_conversion(CUT_GENERIC_PLL_GROUP& group, CDB_
     return result;
   }
   if (why.empty()) why = "no device atom was made";
-  MSG_POST* msg = make_ECUT_GENERIC_PLL_NOT_CONVERTED(group.get_master()->get_string_hpath(), cut_generic_pll_type_text(type), why);
+  MSG_POST* msg = make_ECUT_GENERIC_PLL_NOT_CONVERTED(cut_atom_message_name(group.get_master()),
+                                                      cut_generic_pll_type_text(type), why);
   msg->post();
   delete msg;
   // The group's destructor takes back whatever the steps did.

@@ -647,6 +647,12 @@ void CUT_GENERIC_PLL_GROUP::move_string_parameter(const CDB_ATOM_NODE* generic,
                   "cga_current_interface()->set_string_data(family_pll_atom_node, family_pll_data_enum, data)");
 }
 
+bool CUT_GENERIC_PLL_GROUP::check_master_name(const CDB_ATOM_NODE* master, std::string* why) {
+  if (!cut_atom_name_is_refused(master)) return true;
+  if (why != nullptr) *why = "the generic PLL has no instance name to name its device atoms by";
+  return false;
+}
+
 bool CUT_GENERIC_PLL_GROUP::check_readable(const CDB_ATOM_NODE* atom, std::initializer_list<CGA_TIME_DATA_ENUM> times,
                                            std::initializer_list<CGA_INT_DATA_ENUM> ints,
                                            std::initializer_list<CGA_STRING_DATA_ENUM> strings,

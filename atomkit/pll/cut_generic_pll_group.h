@@ -30,6 +30,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -124,6 +125,10 @@ class CUT_GENERIC_PLL_GROUP {
     if (m_failure.empty()) m_failure = std::move(why);
   }
   // Whether the parameters a device counter takes from a generic atom can all be read.
+  // The device atoms are named below the master's name ("<master>|<type>"): a master whose name the
+  // name tree refused (a netlist file's empty text, a control character) has none to give them, and
+  // the conversion is refused with *why.
+  static bool check_master_name(const CDB_ATOM_NODE* master, std::string* why);
   static bool check_readable(const CDB_ATOM_NODE* atom, std::initializer_list<CGA_TIME_DATA_ENUM> times,
                              std::initializer_list<CGA_INT_DATA_ENUM> ints,
                              std::initializer_list<CGA_STRING_DATA_ENUM> strings,
@@ -205,6 +210,10 @@ class CUT_DRAVON_IOPLL_GROUP : public CUT_GENERIC_PLL_GROUP {
 
   std::set<IOPLL_OUTPUT_RECORD> output_records;
   std::list<CDB_ATOM_OTERM*> locked_oterms;
+  // The path two clock outputs of the loop share, when they do (a netlist file may name two atoms
+  // alike, or both with the empty text): the outputs are ordered by their paths, so the conversion
+  // is refused.
+  std::optional<std::string> m_shared_output_path;
 };
 
 // The CMU fractional PLL group: a CMU fractional PLL atom and its reference-clock select atom.

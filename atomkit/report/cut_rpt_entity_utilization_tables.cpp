@@ -15,6 +15,7 @@
 #include "cut_atom_util.h"
 #include "cut_debug.h"
 #include "cut_mac_unified_util.h"
+#include "cut_msgr.h"
 #include "cut_ram_util.h"
 #include "cut_rpt_ale_util.h"
 #include "cut_rpt_atom_locations.h"
@@ -1104,7 +1105,14 @@ bool CUT_RPT_UTILITY::populate_hierarchy_resource_manager(CUT_HIERARCHY_RESOURCE
   for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
     CUT_ET_ASSERT_TEXT(atom != nullptr, "atom != NULL");
     const HDB_INSTANCE_NAME* name = atom->get_instance_name();
-    CUT_ET_ASSERT_TEXT(name != nullptr, "atom->get_instance_name() != NULL");
+    // The hierarchy is that of the netlist's name space. An atom whose text the name tree refused (a
+    // netlist file may name one so) has no name: it lies in no instance, and counts in none.
+    CUT_ET_ASSERT_TEXT(name != nullptr || netlist->get_namespace() != nullptr,
+                       "atom->get_instance_name() != NULL");
+    if (name == nullptr) {
+      cut_post_atom_not_supported(atom, "it has no instance name; it counts in no entity of the utilization");
+      continue;
+    }
     // Names of this hierarchy are canonical: the lower-equivalent of a name is the name.
     const HDB_INSTANCE_NAME* lower = name;
     if (CUT_RPT_ATOM_STATS::should_atom_be_counted_in_utilization_stats(atom, inverters_are_wires) &&

@@ -14,6 +14,7 @@
 
 #include "cut_atom_io.h"
 #include "cut_debug.h"
+#include "cut_msgr.h"
 #include "cut_ram_util.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_profile.h"
@@ -364,21 +365,32 @@ std::string CUT_RPT_UTILITY::get_atom_location_name(const CDB_ATOM_NODE* atom, b
   return dloc_user_pin_name_from_location_string(text);
 }
 
+namespace {
+
+// The output whose name names the atom in a report. A netlist file may give an atom no output: it
+// has no name then, which is reported.
+const CDB_ATOM_OTERM* naming_oterm(const CDB_ATOM_NODE* atom) {
+  const CDB_ATOM_OTERM* oterm = atom->get_preferred_oterm();
+  if (oterm == nullptr)
+    cut_post_atom_not_supported(atom, "it has no output, whose name would name it; it has none");
+  return oterm;
+}
+
+}  // namespace
+
 std::string CUT_RPT_UTILITY::get_atom_name(const CDB_ATOM_NODE* atom) {
   KORVAN_ASSERT_MODULE_TEXT(atom != nullptr, "CUT", "atom != NULL");
   if (atom->is_io_pad()) return CUT_ATOM_IO::get_user_pin_name(atom);
-  const CDB_ATOM_OTERM* oterm = atom->get_preferred_oterm();
-  CUT_RPT_ASSERT(oterm);
-  const HDB_INSTANCE_NAME* iname = oterm->get_instance_name();
+  const CDB_ATOM_OTERM* oterm = naming_oterm(atom);
+  const HDB_INSTANCE_NAME* iname = oterm != nullptr ? oterm->get_instance_name() : nullptr;
   return iname != nullptr ? iname->get_short_hpath(static_cast<HDB_HPATH_FORMAT_TYPE>(0)) : std::string();
 }
 
 HDB_INSTANCE_NAME* CUT_RPT_UTILITY::get_pin_iname(const CDB_ATOM_NODE* atom) {
   CUT_RPT_ASSERT(atom != nullptr);
   if (atom->is_io_pad()) return CUT_ATOM_IO::get_user_pin_iname(atom);
-  const CDB_ATOM_OTERM* oterm = atom->get_preferred_oterm();
-  CUT_RPT_ASSERT(oterm);
-  return oterm->get_instance_name();
+  const CDB_ATOM_OTERM* oterm = naming_oterm(atom);
+  return oterm != nullptr ? oterm->get_instance_name() : nullptr;
 }
 
 bool CUT_RPT_UTILITY::is_pg4p_device() {

@@ -17,6 +17,17 @@ bool HDB_INSTANCE_NAME::is_valid_leaf(std::string_view leaf) {
   return true;
 }
 
+bool hdb_is_name_path(std::string_view path) {
+  for (size_t start = 0;;) {
+    const size_t bar = path.find('|', start);
+    if (!HDB_INSTANCE_NAME::is_valid_leaf(
+            path.substr(start, bar == std::string_view::npos ? bar : bar - start)))
+      return false;
+    if (bar == std::string_view::npos) return true;
+    start = bar + 1;
+  }
+}
+
 namespace {
 
 bool can_parent(const HDB_INSTANCE_NAME* parent) {

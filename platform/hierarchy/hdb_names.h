@@ -44,6 +44,11 @@
 class HDB_OPTION;
 class HDB_NAMESPACE;
 
+// Whether the name tree takes `path` as a path of names: levels separated by "|", each of them not
+// empty and without control characters (the rule of HDB_INSTANCE_NAME::create_name per level). A
+// netlist file may name an atom with any text; an atom whose text fails this has no instance name.
+bool hdb_is_name_path(std::string_view path);
+
 // A set of flags of an enumeration, one bit per enumerator value.
 template <typename E>
 class HDB_GEN_ENUM_FLAG {
@@ -214,6 +219,7 @@ class HDB_INSTANCE_NAME : public HDB_OPTION_INTERFACE {
  private:
   friend class HDB_NAMESPACE;
   friend class HDB_NAME_MGR;
+  friend bool hdb_is_name_path(std::string_view path);
   // What few names have.
   struct EXTRA {
     std::vector<HDB_INSTANCE_NAME*> children;

@@ -294,6 +294,66 @@ TEST_F(CutAcfAssignmentTest, OptionGettersPreferTheTerminal) {
   EXPECT_EQ(CUT_ACF_ASSIGNMENT_UTIL::get_enum_option_from_acf(dst_atom, ACF_VAR_PLL_FORCE_OUTPUT_COUNTER), nullptr);
 }
 
+// A design's netlist named in its name space, with atoms a netlist file named with texts the tree
+// refuses (and one below a blackbox whose name it refused): they have no instance names, and so
+// neither do their unnamed outputs. Assignments on every name ("*", also from every name) and global
+// ones reach the named LUT; every lookup on the others finds nothing, and none is marked used.
+TEST(CutAcfAssignmentRefusedNames, AnAtomWithoutANameFindsNoAssignment) {
+  HDB_NAME_MGR mgr;
+  HDB_NAMESPACE* ns = mgr.create_namespace("top");
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_BLACKBOX* box = b.box("b\x7f", {}, {});
+  NETLIST_BUILDER inside = b.child(box, "inside");
+  const struct {
+    CDB_ATOM_NODE* atom;
+    bool named;
+  } rows[] = {
+      {b.lut("", 1), false},     {b.lut("r\x7f", 1), false}, {b.lut("r\t", 1), false},
+      {b.lut("a||r", 1), false}, {b.lut("r|", 1), false},    {inside.lut("r", 1), false},
+      {b.lut("named", 1), true},  // (it marks the last used)
+  };
+  CDB_ATOM_NODE* driver = b.ff("drv");
+  for (const auto& row : rows) {
+    if (row.atom->get_parent_netlist() == &b.netlist()) b.wire(driver, DB_REG_OUT, row.atom, DB_DATA_A);
+  }
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist = b.release();
+  netlist->set_namespace(ns);
+  std::vector<HDB_ASSIGNMENT*> assignments = {
+      platform::test::add_assignment(ns, ACF_VAR_VIRTUAL_PIN, "ON", "*"),
+      platform::test::add_assignment(ns, ACF_VAR_OUTPUT_PIN_LOAD, "4"),
+      platform::test::add_assignment(ns, ACF_VAR_PLL_FORCE_OUTPUT_COUNTER, "FORCE_C2", "*"),
+      platform::test::add_assignment(ns, ACF_VAR_RECONFIG_CONTROLLER_CONNECTION, "on", "*", "*"),
+  };
+  CDB_ATOM_OTERM* source = NETLIST_BUILDER::out(driver, DB_REG_OUT);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.atom->get_string_hpath()));
+    CDB_ATOM_OTERM* out = NETLIST_BUILDER::out(row.atom, DB_COMB_OUT);
+    EXPECT_EQ(platform::cut_get_atom_iname(row.atom) != nullptr, row.named);
+    EXPECT_EQ(platform::cut_get_oterm_iname(out) != nullptr, row.named);
+    using UTIL = CUT_ACF_ASSIGNMENT_UTIL;
+    const std::vector<CDB_ATOM_OTERM*> sources = {source};
+    BOOL_RESULTS pin;
+    INT_RESULTS load;
+    BOOL_RESULTS connection;
+    std::vector<std::pair<CDB_ATOM_OTERM*, ACF_ENUM_VALUE_ENUM>> counter;
+    UTIL::get_acf_assignments(ACF_VAR_VIRTUAL_PIN, true, {}, out, &pin);
+    UTIL::get_acf_assignments(ACF_VAR_OUTPUT_PIN_LOAD, false, {}, out, &load);
+    UTIL::get_acf_assignments(ACF_VAR_PLL_FORCE_OUTPUT_COUNTER, true, {}, out, &counter);
+    UTIL::get_acf_assignments(ACF_VAR_RECONFIG_CONTROLLER_CONNECTION, true, sources, out, &connection);
+    EXPECT_EQ(pin, (row.named ? BOOL_RESULTS{{out, true}} : BOOL_RESULTS{}));
+    EXPECT_EQ(load, (row.named ? INT_RESULTS{{out, 4}} : INT_RESULTS{}));
+    EXPECT_EQ(counter.size(), row.named ? 1u : 0u);
+    EXPECT_EQ(connection.empty(), !row.named);
+    EXPECT_EQ(UTIL::get_bool_option_from_acf(row.atom, ACF_VAR_VIRTUAL_PIN) != nullptr, row.named);
+    EXPECT_EQ(UTIL::get_int_option_from_acf(row.atom, ACF_VAR_OUTPUT_PIN_LOAD) != nullptr, row.named);
+    EXPECT_EQ(UTIL::get_enum_option_from_acf(row.atom, ACF_VAR_PLL_FORCE_OUTPUT_COUNTER) != nullptr,
+              row.named);
+    EXPECT_EQ(UTIL::get_option_from_acf(row.atom, ACF_VAR_VIRTUAL_PIN) != nullptr, row.named);
+    EXPECT_EQ(assignments[3]->test_flag(HDB_ASSIGNMENT::FLAG_USED), row.named);
+  }
+  netlist->set_namespace(nullptr);
+}
+
 class CutAcfDebugTest : public CutAcfAssignmentTest {
  protected:
   void SetUp() override {

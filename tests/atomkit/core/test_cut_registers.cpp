@@ -466,8 +466,38 @@ TEST_F(CutPreservedRegisters, MarkOnAnOutputTermNameCounts) {
   CUT_ATOM_UTIL::set_atom_with_cmp_generated_flag(g);
   EXPECT_TRUE(CUT_ATOM_UTIL::check_cmp_generated_flag(g));
   EXPECT_TRUE(m_ns->find_name("g")->test_flag(0x4000));
-  EXPECT_EQ(internal_error_text([&] { CUT_ATOM_UTIL::check_cmp_generated_flag(b.ff("")); }),  // a text no name takes
-            "iname != nullptr");
+}
+
+// A netlist file may name a register with a text the name tree refuses: it has no instance name,
+// which carries no mark. Setting and reading the mark report it by its id and go on with its
+// output terms, whose names (their texts' names in the tree) may carry it.
+TEST_F(CutPreservedRegisters, AnAtomWithoutANameCarriesNoMark) {
+  struct CASE {
+    const char* name;
+    const char* output;  // the output term's text; null: none of its own
+    bool marked;         // the check's answer after the mark is set
+  };
+  const CASE cases[] = {
+      {"", nullptr, false},     {"r\x7f", nullptr, false}, {"r\t", nullptr, false},
+      {"a||r", nullptr, false}, {"r|", nullptr, false},    {"r\x7f", "q", true},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::Message() << '"' << c.name << '"');
+    CDB_ATOM_NODE* ff = b.ff(c.name);
+    if (c.output != nullptr) {
+      NETLIST_BUILDER::out(ff, DB_REG_OUT)->set_name(c.output);
+      HDB_INSTANCE_NAME::create_name(m_ns->get_rooted_at(), c.output);
+    }
+    const std::string error =
+        "Atom with id " + std::to_string(ff->get_id()) +
+        " of type \"CDB_ATOM_DRAVON_FF_ENUM\" cannot be handled: it has no instance name, which "
+        "carries no compiler-generated mark";
+    platform::MSG_CAPTURE capture;
+    EXPECT_FALSE(CUT_ATOM_UTIL::check_cmp_generated_flag(ff));
+    CUT_ATOM_UTIL::set_atom_with_cmp_generated_flag(ff);
+    EXPECT_EQ(CUT_ATOM_UTIL::check_cmp_generated_flag(ff), c.marked);
+    EXPECT_EQ(capture.texts(MSG_TYPE_ERROR), std::vector<std::string>(3, error));
+  }
 }
 
 TEST_F(CutPreservedRegisters, StatisticsLine) {

@@ -309,6 +309,57 @@ TEST_F(AtomDumperTest, SnapshotRoundTripGivesTheSameDump) {
   back->set_namespace(nullptr);
 }
 
+// A netlist file may name an atom with a text the name tree refuses (or any text below a blackbox
+// whose name it refused): the atom has no instance name. Its block says so in place of the name and
+// its path to the root, and lists no assignment (none can target it); its output, which has no name
+// of its own, shows none.
+TEST_F(AtomDumperTest, AnAtomWithoutAnInstanceNameIsDumpedWithoutOne) {
+  platform::cfg_set_override("cut_dump_atom_assignments", "on");
+  platform::cfg_set_override("cut_dump_atom_parameters", "off");
+  NETLIST_BUILDER b("top");
+  struct CASE {
+    CDB_ATOM_NODE* atom;
+    const char* header;  // the lines after the block's first
+    const char* assignments;
+  };
+  CDB_ATOM_BLACKBOX* box = b.box("b\x7f", {}, {});
+  NETLIST_BUILDER inside = b.child(box, "inside");
+  const std::vector<CASE> cases = {
+      {b.lut("named", 1), "\tATOM_NAME: named -- UNIQUE\n\tPath to Root: top|named\n",
+       "\t\tKEEP_THIS: on (from  , to named)\n"},
+      {b.lut("", 1), "***** NO NAME *****\n", "\t\tEMPTY!!\n"},
+      {b.lut("r\x7f", 1), "***** NO NAME *****\n", "\t\tEMPTY!!\n"},
+      {b.lut("r\t", 1), "***** NO NAME *****\n", "\t\tEMPTY!!\n"},
+      {b.lut("a||r", 1), "***** NO NAME *****\n", "\t\tEMPTY!!\n"},
+      {inside.lut("r", 1), "***** NO NAME *****\n", "\t\tEMPTY!!\n"},
+  };
+  std::unique_ptr<CDB_ATOM_NETLIST> top = b.release();
+  HDB_NAMESPACE* ns = m_names->create_namespace("top");
+  top->set_namespace(ns);
+  for (const char* target : {"named", "*"}) {
+    HDB_ASSIGNMENT_FIELDS fields;
+    fields.variable_name = "KEEP_THIS";
+    fields.target = target;
+    fields.value = "on";
+    std::string error;
+    EXPECT_NE(ns->add_assignment(fields, &error), nullptr) << error;
+  }
+  CUT_ATOM_DUMPER dumper(static_cast<const CDB_ATOM_NETLIST*>(top.get()));
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.atom->get_string_hpath()));
+    std::ostringstream out;
+    dumper.dump_atom(out, c.atom);
+    const std::string text = out.str();
+    EXPECT_EQ(text.substr(0, text.find("\tAtom Id:")),
+              std::string("- ATOM ------------------------\n") + c.header);
+    EXPECT_NE(text.find("\tAtom Id: " + std::to_string(c.atom->get_id()) + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tASSIGNMENTS:\n" + std::string(c.assignments) + "\n"), std::string::npos) << text;
+    if (c.atom->get_instance_name() == nullptr)
+      EXPECT_NE(text.find("\tNO NAME\t"), std::string::npos) << text;
+  }
+  top->set_namespace(nullptr);
+}
+
 TEST_F(AtomDumperTest, AtomFileWriterRefusals) {
   std::unique_ptr<CDB_ATOM_NETLIST> netlist = small_netlist();
   const CDB_ATOM_NETLIST* child = netlist->child_netlists().front().get();

@@ -303,4 +303,39 @@ TEST_F(BlockLegalityTest, LogicModuleFeedbackTable) {
   EXPECT_TRUE(posted_ids().empty());
 }
 
+// A netlist file may leave a logic module or its feedback driver without a name (an empty text): the
+// module is illegal, reported by its id, and its feedback is not checked; a driver is named by its id.
+TEST_F(BlockLegalityTest, LogicModuleFeedbackWithoutNames) {
+  platform::CGA_SCOPED_FAMILY pelgar(DEV_FAMILY_PELGAR);
+  struct CASE {
+    const char* module;
+    const char* driver;
+    unsigned id;
+    const char* text;  // with "#" for the id of the atom it names
+  };
+  const CASE cases[] = {
+      {"", "r0", CUT_MSG_ID_ECUT_UNNAMED_ATOM_CONTENT_NOT_SUPPORTED,
+       "Atom with id # of type \"CDB_ATOM_PELGAR_LOGIC_MODULE_ENUM\" cannot be handled: it has no name to "
+       "report its "
+       "feedback checks by"},
+      {"lm", "", CUT_MSG_ID_ECUT_LM_USED_QFBK_PORT_NOT_CONNECTED_TO_FF,
+       "Logic module atom \"lm\" has its \"DB_LM_QFBK0\" port connected to a non-register source: \"atom "
+       "with id #\"."},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.module);
+    m_capture.clear();
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* lm =
+        b.atom(CDB_ATOM_PELGAR_LOGIC_MODULE_ENUM, c.module, {{DB_LM_QFBK0, 0}}, {{DB_COMB_OUT, 0}});
+    CDB_ATOM_NODE* driver = b.lut(c.driver, 1);
+    b.wire(driver, DB_COMB_OUT, lm, DB_LM_QFBK0);
+    EXPECT_FALSE(run(lm, DEV_FAMILY_PELGAR));
+    EXPECT_EQ(posted_ids(), std::vector<unsigned>{c.id});
+    std::string text = c.text;
+    text.replace(text.find('#'), 1, std::to_string((*c.module == '\0' ? lm : driver)->get_id()));
+    EXPECT_EQ(texts(), std::vector<std::string>{text});
+  }
+}
+
 }  // namespace

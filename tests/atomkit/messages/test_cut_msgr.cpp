@@ -331,6 +331,54 @@ TEST_F(CutMsgrLocationTest, TheNamesOwnSourceLocationAndUnnamedAtoms) {
   EXPECT_EQ(generic_node_ids(*loose_msg), std::vector<unsigned>{0u});
 }
 
+// The report of an atom a utility cannot handle names it by its text, or by its id when the name
+// tree refused the text (a netlist file's empty text, a control character, an empty level, or any
+// text below a blackbox whose name was refused): in a netlist a name space names, the atom has no
+// instance name; in one it names not, its path is no path of names. Other messages name such an atom
+// "atom with id <id>".
+TEST_F(CutMsgrLocationTest, AnAtomWhoseNameTheTreeRefusedIsNamedByItsId) {
+  NETLIST_BUILDER loose("loose");
+  CDB_ATOM_BLACKBOX* box = builder.box("b\x7f", {}, {});
+  NETLIST_BUILDER inside = builder.child(box, "inside");
+  struct CASE {
+    CDB_ATOM_NODE* atom;
+    bool by_id;
+  };
+  const CASE cases[] = {
+      {named, false},
+      {builder.lut("", 1), true},
+      {builder.lut("r\x7f", 1), true},
+      {builder.lut("r\t", 1), true},
+      {builder.lut("a||r", 1), true},
+      {builder.lut("r|", 1), true},
+      {inside.lut("r", 1), true},
+      {loose.lut("r", 1), false},
+      {loose.lut("", 1), true},
+      {loose.lut("r\x01", 1), true},
+      {loose.lut("|r", 1), true},
+  };
+  for (const CASE& c : cases) {
+    const std::string id = std::to_string(c.atom->get_id());
+    SCOPED_TRACE(testing::Message() << "atom " << id << " "
+                                    << testing::PrintToString(c.atom->get_string_hpath()));
+    EXPECT_EQ(cut_atom_name_is_refused(c.atom), c.by_id);
+    EXPECT_EQ(cut_atom_message_name(c.atom), c.by_id ? "atom with id " + id : c.atom->get_string_hpath());
+    platform::MSG_CAPTURE capture;
+    cut_post_atom_not_supported(c.atom, "why");
+    ASSERT_EQ(capture.messages().size(), 1u);
+    const platform::MSG_RECORD& posted = capture.messages()[0];
+    if (c.by_id) {
+      EXPECT_EQ(posted.id_name, "ECUT_UNNAMED_ATOM_CONTENT_NOT_SUPPORTED");
+      EXPECT_EQ(posted.text, "Atom with id " + id +
+                                 R"( of type "CDB_ATOM_DRAVON_LCELL_COMB_ENUM" cannot be handled: why)");
+    } else {
+      EXPECT_EQ(posted.id_name, "ECUT_ATOM_CONTENT_NOT_SUPPORTED");
+      EXPECT_EQ(posted.text, "Atom \"" + c.atom->get_string_hpath() +
+                                 R"(" of type "CDB_ATOM_DRAVON_LCELL_COMB_ENUM" cannot be handled: why)");
+    }
+  }
+}
+
 TEST_F(CutMsgrTest, TransferToParent) {
   for (CUT_MSGR::MODE mode : {CUT_MSGR::QUEUE, CUT_MSGR::IMMEDIATE}) {
     SCOPED_TRACE(mode);

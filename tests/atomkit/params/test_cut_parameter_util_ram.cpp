@@ -379,6 +379,56 @@ TEST_F(MLAB_LISTS, ByteEnablesRegisterAndLogicalName) {
   EXPECT_EQ(list(d)[9].get_string_value(), "clear");
 }
 
+// A netlist file may name an MLAB with a text the name tree refuses: the cell has no instance name,
+// so no logical name. The list ends with an empty logical RAM name, and the error names the cell by
+// its id, whether the tree was asked for the text (a netlist in no name space) or refused it when
+// the netlist was named.
+TEST_F(MLAB_LISTS, WithoutAnInstanceNameTheLogicalNameIsEmpty) {
+  struct CASE {
+    CDB_ATOM_TYPE type;
+    const char* name;
+    const char* logical_name;  // null: the cell's name is refused
+  };
+  const CASE cases[] = {
+      {CDB_ATOM_DRAVON_MLAB_ENUM,
+       "r\x7f"
+       "am",
+       nullptr},
+      {CDB_ATOM_PELGAR_MLAB_ENUM, "", nullptr},
+      {CDB_ATOM_HALVRIN_MLAB_ENUM, "m\x01", nullptr},
+      {CDB_ATOM_LUTRAM_87_ENUM, "m\t", nullptr},
+      {CDB_ATOM_PELGAR_MLAB_ENUM, "a||m", nullptr},
+      {CDB_ATOM_DRAVON_MLAB_ENUM, "m|", nullptr},
+      {CDB_ATOM_HALVRIN_MLAB_ENUM, "|m", nullptr},
+      {CDB_ATOM_LUTRAM_87_ENUM, "core|ram", "core|ram"},
+  };
+  std::vector<CDB_ATOM_NODE*> atoms;
+  for (const CASE& c : cases) atoms.push_back(mlab(c.type, c.name));
+  for (const bool named : {false, true}) {
+    if (named) b.netlist().set_namespace(ns);
+    for (size_t i = 0; i < atoms.size(); ++i) {
+      const CASE& c = cases[i];
+      SCOPED_TRACE(testing::Message() << "atom " << i << (named ? " of a named netlist" : ""));
+      platform::MSG_CAPTURE capture;
+      const std::vector<P> l = list(atoms[i]);
+      ASSERT_FALSE(l.empty());
+      EXPECT_EQ(l.back().get_name(), "logical_ram_name");
+      EXPECT_EQ(l.back().get_string_value(), c.logical_name != nullptr ? c.logical_name : "");
+      if (c.logical_name != nullptr) {
+        EXPECT_TRUE(capture.messages().empty());
+        continue;
+      }
+      ASSERT_EQ(capture.messages().size(), 1u);
+      EXPECT_EQ(capture.messages()[0].id_name, "ECUT_UNNAMED_ATOM_CONTENT_NOT_SUPPORTED");
+      EXPECT_EQ(capture.messages()[0].text,
+                "Atom with id " + std::to_string(atoms[i]->get_id()) + " of type \"" +
+                    cdb_atom_type_name(c.type) +
+                    "\" cannot be handled: it has no instance name; its logical RAM name is empty");
+    }
+  }
+  b.netlist().set_namespace(nullptr);
+}
+
 TEST_F(MLAB_LISTS, ConstrainedFeedThroughIsForcedWithAWarning) {
   // The setting is always forced; only a mode other than "don't care" is worth a warning, and the
   // mode is compared by its value text.

@@ -4,6 +4,7 @@
 // have the expected names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -384,6 +385,39 @@ const std::vector<INVERT_CASE>& cases() {
        {{"scl_dont_insert_vcc_for_quor_data", "on"}},
        [](FIXUP_DESIGN& d) { d.b.vcc(d.b.lut("l1", 2), DB_DATA_B); },
        {}},
+      // Atoms a netlist file named with texts the name tree refused have no names to give a cell.
+      {"a source without a name names the cell after its destination",
+       k_dravon,
+       {},
+       [](FIXUP_DESIGN& d) { d.inverted_wire(d.ff("s\x7f"), d.ff("r"), DB_DATA_IN); },
+       {"r_wirecell"}},
+      {"without a name on either side the cell is named at the netlist's top",
+       k_dravon,
+       {},
+       [](FIXUP_DESIGN& d) { d.inverted_wire(d.ff(""), d.ff("r\t"), DB_DATA_IN); },
+       {"~KORVAN_CREATED_WIRE_wirecell"}},
+      {"an inverted VCC of a register without a name reads a GND cell at the netlist's top",
+       k_pelgar,
+       {},
+       [](FIXUP_DESIGN& d) {
+         CDB_ATOM_NODE* r = d.ff("a||r");
+         d.b.vcc(r, DB_DATA_IN);
+         d.invert(r, DB_DATA_IN);
+       },
+       {"~KORVAN_CREATED_GNDI"}},
+      {"inside a blackbox without a name no cell can be named: the inputs stay",
+       k_dravon,
+       {},
+       [](FIXUP_DESIGN& d) {
+         NETLIST_BUILDER inside = d.b.child(d.b.box("b\x7f", {}, {}), "inside");
+         CDB_ATOM_NODE* r = inside.ff("r");
+         inside.wire(inside.ff("s"), DB_REG_OUT, r, DB_DATA_IN);
+         NETLIST_BUILDER::in(r, DB_DATA_IN)->set_inverted(true);
+         CDB_ATOM_NODE* v = inside.ff("v");
+         inside.vcc(v, DB_DATA_IN);
+         NETLIST_BUILDER::in(v, DB_DATA_IN)->set_inverted(true);
+       },
+       {}},
   };
   return table;
 }
@@ -508,6 +542,33 @@ TEST(ProgrammableInvertFixup, InternalErrors) {
   EXPECT_EQ(platform::test::internal_error_text(
                 [&] { cut_fix_programmable_inverts(d.facade.get(), &d.b.netlist(), true, nullptr); }),
             "Unsupported family");
+}
+
+// Below a blackbox whose name the name tree refused, a cell can be named nowhere: each input left
+// as it is is reported, naming its atom by its id (the atom's name is refused with its blackbox's).
+TEST(ProgrammableInvertFixup, InputsLeftInsideABlackboxWithoutANameAreReported) {
+  SWITCH_GUARD guard;
+  FIXUP_DESIGN d(k_dravon);
+  NETLIST_BUILDER inside = d.b.child(d.b.box("b\x7f", {}, {}), "inside");
+  CDB_ATOM_NODE* r = inside.ff("r");
+  inside.wire(inside.ff("s"), DB_REG_OUT, r, DB_DATA_IN);
+  NETLIST_BUILDER::in(r, DB_DATA_IN)->set_inverted(true);
+  CDB_ATOM_NODE* v = inside.ff("v");
+  inside.vcc(v, DB_DATA_IN);
+  NETLIST_BUILDER::in(v, DB_DATA_IN)->set_inverted(true);
+  cut_fix_programmable_inverts(d.facade.get(), &d.b.netlist(), false, nullptr);
+  std::vector<std::string> expected;
+  for (const CDB_ATOM_NODE* atom : {r, v}) {
+    expected.push_back(
+        "Atom with id " + std::to_string(atom->get_id()) +
+        " of type \"CDB_ATOM_DRAVON_FF_ENUM\" cannot be handled: it lies below a blackbox without an "
+        "instance name, where no cell can be named; its DB_DATA_IN input is left as it is");
+  }
+  std::vector<std::string> posted = d.capture.texts(MSG_TYPE_ERROR);
+  std::sort(posted.begin(), posted.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(posted, expected);
+  EXPECT_TRUE(NETLIST_BUILDER::in(r, DB_DATA_IN)->is_inverted());
 }
 
 // Only Durrow and Durrow II have a companion family: any other keeps its own cells with the flag.

@@ -5,11 +5,12 @@
 #include <set>
 
 #include "cut_lcell_util.h"
-#include "pll_fixture.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_sink.h"
+#include "pll_fixture.h"
 
 namespace cut_pll_test {
 namespace {
@@ -229,6 +230,46 @@ TEST_F(CLOCK_SELECT_TEST, ImpossibleOrUnsoundMappingsAreRefusedBeforeAnyChange) 
             "MEM_STATIC_CAST(int, new_inclk_mappings.size()) <= max_inclks");
   EXPECT_EQ(internal_error_text([&] { CUT_CLKBUF_UTIL::remap_inclks_and_clkselects(load(pll("p"), DB_CLOCK_OUT, 0), {0}, nullptr, nullptr, false); }),
             "atom != NULL && (atom->is_clkbuf() || atom->is_clkselect())");
+}
+
+// A select cell is named below its buffer: a buffer whose name the name tree refused (a netlist
+// file's empty text, a control character, an empty level) can take none. A remapping that needs a
+// cell is then impossible, reported by the buffer's id and changing nothing; one without a cell
+// still goes ahead.
+TEST_F(CLOCK_SELECT_TEST, ABufferWithoutAnInstanceNameTakesNoSelectCell) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_DRAVON));
+  const struct {
+    std::vector<int> mapping;
+    int luts;  // -1: impossible
+  } mappings[] = {{{2, 3, 0, 1}, -1}, {{0, 2, 1, 3}, 0}};
+  for (const char* name : {"", "b\x7f", "b\t", "a||b", "b|"}) {
+    for (const auto& m : mappings) {
+      SCOPED_TRACE(testing::Message() << testing::PrintToString(std::string(name)) << " " << m.luts);
+      CDB_ATOM_NODE* buf = buffer(false, DRIVEN_A, DRIVEN_B);
+      buf->set_name(name);
+      ASSERT_EQ(buf->get_instance_name(), nullptr);
+      const std::string before = state(buf);
+      int luts = -1;
+      platform::MSG_CAPTURE capture;
+      EXPECT_EQ(CUT_CLKBUF_UTIL::remap_inclks_and_clkselects(buf, m.mapping, &luts, nullptr, false),
+                m.luts >= 0);
+      EXPECT_EQ(state(buf), before);
+      if (m.luts < 0) {
+        EXPECT_EQ(capture.texts(MSG_TYPE_ERROR),
+                  std::vector<std::string>{
+                      "Atom with id " + std::to_string(buf->get_id()) + " of type \"" +
+                      cdb_atom_type_name(buf->get_atom_type()) +
+                      "\" cannot be handled: it has no instance name, below which a select cell "
+                      "would be named; its input clocks are not remapped"});
+        continue;
+      }
+      EXPECT_EQ(luts, m.luts);
+      std::list<CDB_ATOM_NODE*> cells;
+      EXPECT_TRUE(CUT_CLKBUF_UTIL::remap_inclks_and_clkselects(buf, m.mapping, nullptr, &cells, true));
+      EXPECT_TRUE(cells.empty());
+      EXPECT_TRUE(capture.texts(MSG_TYPE_ERROR).empty());
+    }
+  }
 }
 
 TEST_F(CLOCK_SELECT_TEST, SelectableClocksFollowTheSelectInputs) {

@@ -423,6 +423,70 @@ TEST_F(GENERIC_PLL_TEST, ARefusedConversionLeavesTheNetlistByteIdentical) {
   EXPECT_EQ(json(), before);
 }
 
+// The device atoms are named below the master's name: a master whose name the name tree refused (a
+// netlist file's empty text, a control character, an empty level) has none to give them, and the
+// conversion is refused naming the master by its id, for both kinds of device PLL.
+TEST_F(GENERIC_PLL_TEST, AMasterWithoutAnInstanceNameIsRefused) {
+  const char* const names[] = {"", "g\x7f", "g\t", "g|", "a||g"};
+  for (const CDB_ATOM_TYPE type : {CDB_ATOM_DRAVON_IOPLL_ENUM, CDB_ATOM_DRAVON_CMU_FPLL_ENUM}) {
+    for (const char* name : names) {
+      SCOPED_TRACE(testing::Message() << type << " \"" << name << '"');
+      CDB_ATOM_NODE* master = generic(name, "100 MHz");
+      m_b.wire(master, DB_PLL_FBOUTCLK, master, DB_IPORT_FBCLK);
+      load(master, DB_PLL_OUTCLK);
+      load(master, DB_PLL_LOCKED);
+      ASSERT_EQ(master->get_instance_name(), nullptr);
+      const std::string before = json();
+      platform::MSG_CAPTURE capture;
+      if (type == CDB_ATOM_DRAVON_IOPLL_ENUM) {
+        EXPECT_EQ(CUT_GENERIC_PLL_CONVERSION::convert_atom(master, type), nullptr);
+      } else {
+        CUT_DRAVON_CMU_FPLL_GROUP group(master);
+        EXPECT_EQ(cut_run_generic_pll_conversion(group, type), nullptr);
+      }
+      EXPECT_EQ(json(), before);
+      ASSERT_EQ(capture.messages().size(), 1u);
+      EXPECT_EQ(capture.messages()[0].id, 25750u);
+      EXPECT_EQ(capture.texts()[0],
+                "Generic PLL \"atom with id " + std::to_string(master->get_id()) +
+                    "\" cannot be converted to a " + cut_generic_pll_type_text(type) +
+                    " atom: the generic PLL has no instance name to name its device atoms by. "
+                    "The netlist is left unchanged.");
+    }
+  }
+}
+
+// The IOPLL's outputs are ordered by the paths of the loop's clock outputs: two of one path (a
+// netlist file may name two members alike, or both with a text the name tree refuses and the same
+// path) are refused, naming the path.
+TEST_F(GENERIC_PLL_TEST, TwoClockOutputsOfOnePathAreRefused) {
+  const struct {
+    const char* first;
+    const char* second;
+  } rows[] = {{"twin", "twin"}, {"", ""}, {"a||b", "a||b"}};
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.first);
+    CDB_ATOM_NODE* master = generic("m" + std::to_string(n++), "100 MHz");
+    const std::vector<CDB_ATOM_NODE*> members = {master, generic(row.first, "50 MHz"),
+                                                 generic(row.second, "25 MHz")};
+    for (CDB_ATOM_NODE* atom : members) {
+      m_b.wire(master, DB_PLL_FBOUTCLK, atom, DB_IPORT_FBCLK);
+      load(atom, DB_PLL_OUTCLK);
+    }
+    load(master, DB_PLL_LOCKED);
+    const std::string before = json();
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(CUT_GENERIC_PLL_CONVERSION::convert_atom(master, CDB_ATOM_DRAVON_IOPLL_ENUM), nullptr);
+    EXPECT_EQ(json(), before);
+    ASSERT_EQ(capture.texts().size(), 1u);
+    EXPECT_NE(capture.texts()[0].find(std::string("two clock outputs of its loop have the path \"") +
+                                      row.first + "\""),
+              std::string::npos)
+        << capture.texts()[0];
+  }
+}
+
 // A zero period in an output or the reference, as a netlist file holds it: refused with the user
 // error, the loaded netlist unchanged.
 TEST_F(GENERIC_PLL_TEST, ZeroPeriodsFromANetlistFileAreRefused) {

@@ -20,6 +20,7 @@
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/messages/msg_sink.h"
 #include "platform/report/rdb_report.h"
 #include "tests/atomkit/report/test_cut_rpt_designs.h"
 #include "tests/support/device_fixtures.h"
@@ -459,6 +460,30 @@ void expect_no_tables(const CUT_RPT_UTILITY& rpt, const std::vector<REGION>& reg
   EXPECT_EQ(CUT_RPT_UTILITY::collect_entity_utilization_table_fractional(netlist, ns, DEV_FAMILY_PELGAR, true,
                                                                          CUT_RPT_REPORT_MODE_NORMAL),
             nullptr);
+}
+
+// A netlist file may name an atom with a text the name tree refuses: it lies in no instance, so the
+// fractional table counts it in no row (the figures of the design above stay), and each such atom is
+// reported by its id.
+TEST(CutRptEntityTables, AnAtomWithoutAnInstanceNameCountsInNoEntity) {
+  SAVED_FLAGS saved;
+  REPORT_DESIGN d(DEV_FAMILY_PELGAR);
+  std::vector<std::string> errors;
+  for (const char* text : {"", "r\x7f", "a||r"}) {
+    const CDB_ATOM_NODE* lut = d.builder().lut(text, 2);
+    ASSERT_EQ(lut->get_instance_name(), nullptr);
+    errors.push_back(
+        "Atom with id " + std::to_string(lut->get_id()) +
+        " of type \"CDB_ATOM_DRAVON_LCELL_COMB_ENUM\" cannot be handled: it has no instance name; it "
+        "counts in no entity of the utilization");
+  }
+  platform::MSG_CAPTURE capture;
+  std::unique_ptr<RDB_OBJECT> fractional(CUT_RPT_UTILITY::collect_entity_utilization_table_fractional(
+      d.netlist, d.ns, DEV_FAMILY_PELGAR, true, CUT_RPT_REPORT_MODE_NORMAL));
+  expect_cells(fractional.get(), {{"top|", "Combinational ALUTs", "4 (1)"},
+                                  {"      |alu:u_alu|", "Combinational ALUTs", "2 (2)"},
+                                  {"      |ram_wrap:u_mem|", "Combinational ALUTs", "1 (1)"}});
+  EXPECT_EQ(capture.texts(MSG_TYPE_ERROR), errors);
 }
 
 TEST(CutRptEntityTables, NoTableWithoutANameSpaceOrADevice) {

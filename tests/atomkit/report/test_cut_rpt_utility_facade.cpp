@@ -182,8 +182,27 @@ TEST(CutRptUtilityFacade, AtomNames) {
     ASSERT_EQ(capture.texts(MSG_TYPE_ERROR).size(), 1u);
     EXPECT_NE(capture.texts(MSG_TYPE_ERROR)[0].find("it has no instance name; its pin has none"), std::string::npos);
   }
-  EXPECT_EQ(internal_error_text([&] { CUT_RPT_UTILITY::get_atom_name(sink); }), "oterm");
-  EXPECT_EQ(internal_error_text([&] { CUT_RPT_UTILITY::get_pin_iname(sink); }), "oterm");
+  // A netlist file may give an atom no output, whose name would name it: it has none, which is
+  // reported (by its id when its own text is no name either).
+  CDB_ATOM_NODE* unnamed_sink = b.atom(sink->get_atom_type(), "", {{DB_DATA_A, 0}}, {});
+  const struct {
+    const CDB_ATOM_NODE* atom;
+    std::string error;
+  } sinks[] = {
+      {sink,
+       R"(Atom "sink" of type "CDB_ATOM_DRAVON_LCELL_COMB_ENUM" cannot be handled: it has no output, whose )"
+       "name would name it; it has none"},
+      {unnamed_sink,
+       "Atom with id " + std::to_string(unnamed_sink->get_id()) +
+           R"( of type "CDB_ATOM_DRAVON_LCELL_COMB_ENUM" cannot be handled: it has no output, whose )"
+           "name would name it; it has none"},
+  };
+  for (const auto& row : sinks) {
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(CUT_RPT_UTILITY::get_atom_name(row.atom), "");
+    EXPECT_EQ(CUT_RPT_UTILITY::get_pin_iname(row.atom), nullptr);
+    EXPECT_EQ(capture.texts(MSG_TYPE_ERROR), std::vector<std::string>(2, row.error));
+  }
   EXPECT_EQ(internal_error_text([] { CUT_RPT_UTILITY::get_atom_name(nullptr); }), "atom != NULL");
   EXPECT_EQ(internal_error_text([] { CUT_RPT_UTILITY::get_pin_iname(nullptr); }), "atom != nullptr");
 }

@@ -226,6 +226,47 @@ TEST_F(IMPORT_TEST, NamesDanglingTerminalsAndGeneratedOutputNames) {
   EXPECT_EQ(SG::sanitize_name("a|b.c[1] d"), "a_b_c_1__d");
 }
 
+// A netlist file may name an atom with a text the name tree refuses (or any text below a blackbox
+// whose name it refused): the export writes the empty "metadata name" and the empty name for its
+// dangling output, and the import leaves the atom and its outputs without names, beside named atoms
+// that keep theirs.
+TEST_F(IMPORT_TEST, AnAtomWithoutAnInstanceNameTravelsWithoutOne) {
+  auto source = netlist("source");
+  NETLIST_BUILDER b(*source);
+  CDB_ATOM_BLACKBOX* box = b.box("b\x7f", {}, {});
+  NETLIST_BUILDER inside = b.child(box, "inside");
+  const struct {
+    CDB_ATOM_NODE* atom;
+    bool named;
+  } rows[] = {
+      {b.lut("named", 1), true}, {b.lut("", 1), false},     {b.lut("r\x7f", 1), false},
+      {b.lut("r\t", 1), false},  {b.lut("a||r", 1), false}, {inside.lut("r", 1), false},
+  };
+  SG::ATOM_ID_SET ids;
+  for (const auto& row : rows) ids.insert(static_cast<int>(row.atom->get_id()));
+  const boost::json::object doc = SG::filter_and_export_subgraph(ids, source.get(), CDB_TRAVERSE::FLATTEN);
+  auto parent = netlist("parent");
+  std::unique_ptr<CDB_ATOM_NETLIST> imported(
+      SG::import_subgraph_for_test(doc, DEV_FAMILY_ENUM(52), parent.get()));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.atom->get_string_hpath()));
+    ASSERT_EQ(row.atom->get_instance_name() != nullptr, row.named);
+    const boost::json::object* node = nullptr;
+    for (const boost::json::value& v : doc.at(SG::k_node_info).as_array()) {
+      if (v.at("id").as_int64() == row.atom->get_id()) node = &v.as_object();
+    }
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->at(SG::k_metadata_name).as_string(), row.named ? "top|named" : "");
+    const boost::json::array& dangling = node->at(SG::k_dangling_oterms).as_array();
+    ASSERT_EQ(dangling.size(), 1u);
+    EXPECT_EQ(dangling[0].at("name").as_string(), "");
+    const CDB_ATOM_NODE* back = twin(*imported, row.atom);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->get_instance_name() != nullptr, row.named);
+    if (!row.named) EXPECT_EQ(back->get_output_term_by_type(DB_COMB_OUT)->get_instance_name(), nullptr);
+  }
+}
+
 TEST_F(IMPORT_TEST, APreferredOutputThatDrivesTakesItsAtomsName) {
   auto source = netlist("source");
   NETLIST_BUILDER b(*source);

@@ -74,6 +74,39 @@ TEST_F(HdbNamesTest, CreateNameIsIdempotentAndRefusesBadLeaves) {
   EXPECT_EQ(mgr.create_namespace("a|b"), nullptr);
 }
 
+// The texts the tree takes as paths of names: every level not empty, no byte below 0x20 nor DEL; a
+// netlist file's atom of any other text has no instance name. The tree agrees with the answer.
+TEST_F(HdbNamesTest, NamePathsTheTreeTakes) {
+  const struct {
+    std::string text;
+    bool taken;
+  } rows[] = {
+      {"a", true},
+      {"core|fifo|q", true},
+      {"", false},
+      {"|", false},
+      {"|a", false},
+      {"a|", false},
+      {"a||b", false},
+      {"a\tb", false},
+      {"a\nb", false},
+      {"\x1f", false},
+      {" ", true},
+      {"~", true},
+      {"r\x7f"
+       "am",
+       false},
+      {"\x80", true},
+      {"c\x7f|q", false},
+      {std::string("a\0b", 3), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.text));
+    EXPECT_EQ(hdb_is_name_path(row.text), row.taken);
+    EXPECT_EQ(ns->make_path(ns->get_rooted_at(), row.text) != nullptr, row.taken);
+  }
+}
+
 TEST_F(HdbNamesTest, SynthesizedNamesAreMadeUniqueOnRequest) {
   HDB_INSTANCE_NAME* core = make("core");
   HDB_INSTANCE_NAME* user = make("core|buf");
