@@ -103,6 +103,13 @@ const NUMBER k_numbers[] = {
     {"pad_io_decoder", k_int_min, k_int_max, 1},
     {"io_rate_mbps", 1, 1'000'000, 1600},
     {"migration_building_blocks", 0, 1'000'000, 4},
+    {"hle_given", 0, 1, 1},                             // the two HLE data at all
+    {"io_current_strength", k_int_min, k_int_max, 9},   // the pad's IO standard: strengths, load,
+    {"io_output_load_pf", k_int_min, k_int_max, 0},     // bit tables
+    {"io_output_load_given", 0, 1, 1},
+    {"io_bits", k_int_min, k_int_max, 31},
+    {"io_bit_tables_given", 0, 1, 1},
+    {"configuration_mode", k_int_min, k_int_max, 0},    // the pad information's configuration row
     // The PLL table: every type, every timing record.
     {"number_of_output_counters", 1, 20, 0},  // 0 below 1: the shipped value
     {"m_counter_max", 0, 100'000, 0},
@@ -227,8 +234,9 @@ std::string device_text(const NUMBERS& n, const platform::DEV_DEVICE_RECORD& dev
        ", \"ALES_PER_LAB\": " + number(n["ales_per_lab"]) + ", \"REGISTERS_PER_ALE\": " +
        number(n["registers_per_ale"]) + ", \"FRAGMENTS_PER_LAB\": " + number(n["fragments_per_lab"]) +
        ", \"LOCATION_SLOT_COMPONENT\": " + number(n["location_slot_component"]) +
-       ", \"HLE_USAGE_CONSTANT_FOR_REPORTING\": " + number(n["hle_constant"]) +
-       ", \"HLE_USAGE_MULTIPLIER_FOR_REPORTING\": " + number(n["hle_multiplier"]) +
+       (n["hle_given"] != 0 ? ", \"HLE_USAGE_CONSTANT_FOR_REPORTING\": " + number(n["hle_constant"]) +
+                                  ", \"HLE_USAGE_MULTIPLIER_FOR_REPORTING\": " + number(n["hle_multiplier"])
+                            : std::string()) +
        ", \"CRC_OSC_DIVISOR_MIN\": " + number(n["crc_divisor_min"]) + ", \"CRC_OSC_DIVISOR_MAX\": " +
        number(n["crc_divisor_max"]) + ", \"DELAY_CHAIN_12_MAX_DELAY\": " + number(n["delay_chain_max"]) +
        ", \"DELAY_CHAIN_446_MAX_DELAY\": " + number(n["delay_chain_max"]) + "}},\n";
@@ -246,8 +254,20 @@ std::string device_text(const NUMBERS& n, const platform::DEV_DEVICE_RECORD& dev
                                     entry + "]], \"LOOP_FILTER_RESISTANCES\": [[" + entry +
                                     "]], \"LOOP_FILTER_CAPACITANCES\": [[" + entry + "]]" + phase_errors + "}");
   t += "],\n";
+  const std::string strength = number(n["io_current_strength"]);
+  const std::string bits = "[[" + strength + ", 0, " + number(n["io_bits"]) + "], [0, 1, " + number(n["io_bits"]) + "]]";
+  t += "\"io_standards\": [{\"standard\": \"LVCMOS_18\", \"bool\": {\"DEFAULT\": true, \"OCT_SERIES_SUPPORTED\": true}, "
+       "\"int\": {\"DEFAULT_CURRENT_STRENGTH\": " + strength + ", \"CURRENT_STRENGTH_2\": " + strength +
+       ", \"CURRENT_STRENGTH_3\": " + strength +
+       (n["io_output_load_given"] != 0 ? ", \"DEFAULT_OUTPUT_LOAD_PF\": " + number(n["io_output_load_pf"]) : std::string()) +
+       "}, \"int_2d\": {\"CURRENT_STRENGTHS\": [[" + strength + "]]" +
+       (n["io_bit_tables_given"] != 0 ? ", \"PULLUP_BIT_SETTINGS_FOR_DRIVE_STRENGTH\": " + bits +
+                                            ", \"PULLDOWN_BIT_SETTINGS_FOR_DRIVE_STRENGTH\": " + bits
+                                      : std::string()) +
+       "}}],\n";
   t += "\"banks\": [\"1A\"],\n";
-  t += "\"pads\": [{\"bank\": 0, \"block\": " + number(die.pad) +
+  t += "\"pad_info\": {\"int_2d\": {\"CONFIGURATION_PADS\": [[" + number(n["configuration_mode"]) + ", 0, 7]]}},\n";
+  t += "\"pads\": [{\"bank\": 0, \"block\": " + number(die.pad) + ", \"io_standards\": [0]" +
        ", \"bool\": {\"BONDED\": true, \"USER_PIN\": true, \"TRANSCEIVER\": true, \"BONDED_CHANNEL\": true, "
        "\"NO_CORE_ROUTING\": false, \"BANK_BONDING\": true}, \"int\": {\"XCVR_MAX_DATA_RATE_MBPS\": " +
        number(n["pad_xcvr_mbps"]) + ", \"IO_DECODER_NUMBER\": " + number(n["pad_io_decoder"]) + "}}],\n";
@@ -326,8 +346,8 @@ std::string netlist_text(const NUMBERS& n, const DIE& die) {
   std::string t = "{\"format\":\"korvan-netlist\",\"version\":1,\"netlist\":{\"name\":\"top\",\"flatten\":0,"
                   "\"modifiable\":true,\"atoms\":[\n";
   // 0: the pin; 1, 2: the generic PLLs; 3, 4: the registers; 5, 6: their LUTs; 7: the LUT above;
-  // 8: the LUTRAM; 9: the RAM block.
-  t += "{\"id\":0,\"type\":\"CDB_ATOM_DRAVON_IO_IBUF_ENUM\",\"name\":\"pin\"" + loc("IO_PAD", die.pad) +
+  // 8: the LUTRAM; 9: the RAM block; 10: the pad that feeds the pin.
+  t += "{\"id\":0,\"type\":\"CDB_ATOM_DRAVON_IO_IBUF_ENUM\",\"name\":\"pin\",\"in\":[[\"DB_IBUF_IN\",0]]"
        ",\"out\":[[\"DB_DATA_OUT\",0,{\"name\":\"pin\",\"fanout\":[[1,0],[2,0]]}]]},\n";
   for (int g = 1; g <= 2; ++g) {
     const std::string name = "g" + number(g);
@@ -362,7 +382,10 @@ std::string netlist_text(const NUMBERS& n, const DIE& die) {
   t += "{\"id\":9,\"type\":\"CDB_ATOM_DRAVON_RAM_BLOCK_ENUM\",\"name\":\"r\"" + loc("MEDIUM_EAB", die.ram) +
        ",\"in\":[[\"DB_CLOCK0\",0]],\"out\":[[\"DB_PORT_A_DATA_OUT\",0,{\"name\":\"r\"}]],\"attrs\":{\"uint\":{"
        "\"CGA_UINT_LOGICAL_RAM_WIDTH\":" + number(n["ram_width"]) + ",\"CGA_UINT_LOGICAL_RAM_DEPTH\":" +
-       number(n["ram_depth"]) + "}}}\n";
+       number(n["ram_depth"]) + "}}},\n";
+  t += "{\"id\":10,\"type\":\"CDB_ATOM_DRAVON_IO_PAD_ENUM\",\"name\":\"pad\"" + loc("IO_PAD", die.pad) +
+       ",\"out\":[[\"DB_PAD_OUT\",0,{\"name\":\"pad\",\"fanout\":[[0,0]]}]],\"attrs\":{\"enum\":{"
+       "\"CGA_ENUM_IO_STANDARD\":12,\"CGA_ENUM_CURRENT_STRENGTH\":9}}}\n";
   t += "]}}\n";
   return t;
 }
