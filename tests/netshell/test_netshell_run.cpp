@@ -410,6 +410,62 @@ TEST_F(NetshellRun, RelativeProjectDirectoriesNameTheDirectoryTheyResolveTo) {
   }
 }
 
+// The script actions on the project in the working directory ("." as the project), and with -c naming
+// a revision other than the default: each action works on that directory and that revision, for the
+// actions given the project and those that take the command line's (--extract_metadata,
+// --convert_partition). With -c and no project, each says a project is required and writes nothing.
+TEST_F(NetshellRun, ScriptActionsTakeTheProjectAsLocatedAndTheRevisionOfC) {
+  const fs::path project = root_ / "dot" / "tiny";
+  fs::create_directories(project.parent_path());
+  fs::copy(example_project(), project, fs::copy_options::recursive);
+  // A second revision, "late", compiled as a copy of the first and named by -c.
+  replace_in_file(project / "tiny.kpf", "revision \"tiny\"\n", "revision \"tiny\"\nrevision \"late\"\n");
+  fs::copy_file(project / "tiny.ksf", project / "late.ksf");
+  const std::string snapshot = platform::test::read_all((project / "db" / "tiny.1.kdb").string());
+  std::string late = snapshot;
+  late.replace(late.find("revision \"tiny\""), 15, "revision \"late\"");
+  platform::test::write_all((project / "db" / "late.1.kdb").string(), late);
+  fs::copy_file(project / "db" / "tiny.snapshots", project / "db" / "late.snapshots");
+  std::string info = platform::test::read_all((project / "db" / "tiny.db_info").string());
+  info.replace(info.find("revision \"tiny\""), 15, "revision \"late\"");
+  platform::test::write_all((project / "db" / "late.db_info").string(), info);
+  const struct {
+    std::vector<std::string> args;
+    const char* outcome;   // in the output
+    const char* written;   // below the project, "" for nothing
+  } cases[] = {
+      {{".", "--export_design"}, "Exported snapshot 1 of revision \"tiny\" of project \"tiny\" to ./export/tiny.kdb",
+       "export/tiny.kdb"},
+      {{".", "-c", "late", "--export_design"}, "Exported snapshot 1 of revision \"late\"", "export/late.kdb"},
+      {{".", "-c", "late", "--extract_metadata"}, "of revision \"late\" to ./export/late.kmeta", "export/late.kmeta"},
+      {{".", "--extract_metadata"}, "of revision \"tiny\" to ./export/tiny.kmeta", "export/tiny.kmeta"},
+      {{".", "-c", "late", "--convert_partition"}, "./late.ksf: no PARTITION_CONVERSION assignment", ""},
+      {{".", "-c", "late", "--import_design"}, "Imported ./export/late.kdb as snapshot 2 of revision \"late\"",
+       "db/late.2.kdb"},
+      {{"-c", "late", "--export_design"}, "failed: a project is required", ""},
+      {{"-c", "late", "--extract_metadata"}, "failed: a project is required", ""},
+      {{"-c", "late", "--convert_partition"}, "failed: a project is required", ""},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& arg : c.args) line += " " + arg;
+    SCOPED_TRACE(line);
+    const platform::test::FILE_TREE before = platform::test::tree_of(project);
+    const COMMAND_RUN run = run_netshell(project, c.args);
+    EXPECT_EQ(run.code, *c.written != '\0' ? 0 : 1) << run.output;
+    EXPECT_NE(run.output.find(c.outcome), std::string::npos) << c.outcome << "\n" << run.output;
+    if (*c.written != '\0') {
+      EXPECT_TRUE(fs::is_regular_file(project / c.written)) << c.written;
+    } else if (c.args.front() != ".") {
+      EXPECT_TRUE(platform::test::tree_of(project) == before);
+    }
+  }
+  // The design imported into "late" is "late"'s own exported one; "tiny" has its one snapshot.
+  const std::string imported = platform::test::read_all((project / "db" / "late.2.kdb").string());
+  EXPECT_EQ(imported.substr(imported.find("\nnetlist ")), late.substr(late.find("\nnetlist ")));
+  EXPECT_FALSE(fs::exists(project / "db" / "tiny.2.kdb"));
+}
+
 // What a new user does with the script actions on a copy of the example: make a partition of a
 // stage, export it, import it back, write the metadata, dissolve the partition; the design ends as
 // it began, and exporting and importing the design commits the same netlist again.
