@@ -838,11 +838,6 @@ bool katm_write_routing_constraints(CMP_FACADE* facade, std::string file) {
   const std::string name = named ? framework->get_rcf_name() : facade->get_revision_name() + ".rcf";
   const std::string full_path = FIO_PATH(dir.path_of(name)).fullpath();
   if (file.empty()) file = name;
-  // A directory that was not there when the run opened it holds no file to replace and takes none.
-  if (!dir.is_open()) {
-    post(make_EKATM_RCF_WRITE_FAILED(file, dir.path_of(name) + ": cannot make the file: " + std::strerror(ENOENT)));
-    return false;
-  }
 
   // A file the user named is no file of the revision, whose leftovers the lock removes: what a
   // killed run left beside it goes here, under this run's exclusive hold.
