@@ -175,10 +175,12 @@ TEST_F(NetshellMif, UpdatesMemoriesReportsEachFileOnceAndStampsIt) {
   write(dir_ / "b.hex", ":0400000012345678E8\n:00000001FF\n");
   write(dir_ / "unused.mif", mif(8, 8, {5}));
   const std::string hex_path = (dir_ / "b.hex").string();
+  // A fourth RAM names no file: no file is its, and its words stay.
   make_project(dir_, "top",
                {{"ram_x", 8, 8, "mem/shared.mif"},
                 {"ram_y", 8, 8, "./mem/../mem/shared.mif"},
-                {"ram_z", 8, 4, hex_path.c_str()}},
+                {"ram_z", 8, 4, hex_path.c_str()},
+                {"ram_w", 8, 8, ""}},
                {{HDB_SOURCE_FILE::MIF_FILE, "mem/shared.mif"},
                 {HDB_SOURCE_FILE::MIF_FILE, "mem/shared.mif"},  // the same record again
                 {HDB_SOURCE_FILE::HEX_FILE, "b.hex"},
@@ -206,6 +208,7 @@ TEST_F(NetshellMif, UpdatesMemoriesReportsEachFileOnceAndStampsIt) {
   EXPECT_EQ(after.contents("ram_x"), bits_of(8, shared));
   EXPECT_EQ(after.contents("ram_y"), bits_of(8, shared));
   EXPECT_EQ(after.contents("ram_z"), bits_of(8, hex_words));
+  EXPECT_EQ(after.contents("ram_w"), std::vector<bool>(64, false));
   EXPECT_EQ(after.source("mem/shared.mif")->get_md5_digest(), k_shared_mif_md5);
   EXPECT_EQ(after.source("b.hex")->get_md5_digest(), k_b_hex_md5);
   EXPECT_GT(after.source("b.hex")->get_time_stamp(), 0);
@@ -288,10 +291,15 @@ TEST_F(NetshellMif, FilesNoMemoryCanUseAreUserErrorsAndNothingIsCommitted) {
     const fs::path dir = dir_ / c.name;
     write(dir / "good.mif", mif(8, 8, {9, 9}));
     write(dir / "bad.mif", c.text);
+    // The design names the bad file twice: its fault is reported once for the atom.
     make_project(dir, "top", {{"ram_p", 8, 8, "good.mif"}, {"ram_q", 8, 8, "bad.mif"}},
-                 {{HDB_SOURCE_FILE::MIF_FILE, "good.mif"}, {HDB_SOURCE_FILE::MIF_FILE, "bad.mif"}});
+                 {{HDB_SOURCE_FILE::MIF_FILE, "good.mif"},
+                  {HDB_SOURCE_FILE::MIF_FILE, "bad.mif"},
+                  {HDB_SOURCE_FILE::MIF_FILE, "./bad.mif"}});
     const COMMAND_RUN run = run_netshell(dir / "top.kpf", {"--update_mif"});
     EXPECT_EQ(run.code, 1) << run.output;
+    const size_t first = run.output.find("Error (39026)");
+    EXPECT_EQ(run.output.find("Error (39026)", first + 1), std::string::npos) << run.output;
     for (const std::string& text : c.expected)
       EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
     EXPECT_EQ(run.output.find("Internal"), std::string::npos) << run.output;

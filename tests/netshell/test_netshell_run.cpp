@@ -59,7 +59,7 @@ class NetshellRun : public ::testing::Test {
     root_ = s_temp->dir();
     for (const char* variant :
          {"good", "mismatch", "autodev", "otherfamily", "nofamily", "baddevice", "nosnapshot", "unknownline",
-          "damaged", "noinfo", "noksf", "alias", "tworev"}) {
+          "damaged", "noinfo", "noksf", "alias", "tworev", "badfamily", "nodevice"}) {
       fs::create_directories(root_ / variant);
       fs::copy(example_project(), root_ / variant / "tiny", fs::copy_options::recursive);
     }
@@ -71,6 +71,8 @@ class NetshellRun : public ::testing::Test {
     replace_in_file(root_ / "nofamily/tiny/tiny.ksf", "set_global_assignment -name DEVICE_FAMILY Pelgar\n",
                     "");
     replace_in_file(root_ / "baddevice/tiny/tiny.ksf", "DEVICE PG10-P128-C1", "DEVICE NOPE-1");
+    replace_in_file(root_ / "badfamily/tiny/tiny.ksf", "DEVICE_FAMILY Pelgar", "DEVICE_FAMILY Nope");
+    replace_in_file(root_ / "nodevice/tiny/tiny.ksf", "set_global_assignment -name DEVICE PG10-P128-C1\n", "");
     fs::remove(root_ / "nosnapshot/tiny/db/tiny.1.kdb");
     fs::remove(root_ / "noinfo/tiny/db/tiny.db_info");
     fs::remove(root_ / "noksf/tiny/tiny.ksf");
@@ -226,6 +228,22 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
        {"Error (39008)", "noksf/tiny/tiny.ksf: the settings file of revision \"tiny\" is missing"},
        {"has no DEVICE_FAMILY assignment", "Internal"}},
       {{"baddevice/tiny", "--update_mif"}, 1, {"Error (39010): Device name NOPE-1"}, {}},
+      // A family assignment that names no family is the device check's to name; without a DEVICE
+      // assignment the compiled part stands and the action runs.
+      {{"badfamily/tiny", "--update_mif"},
+       1,
+       {"Error (39008)", "DEVICE_FAMILY \"Nope\" names no known family"},
+       {"39022", "Internal"}},
+      {{"nodevice/tiny", "--update_mif"}, 1, {"Error (39022)"}, {"39008", "39010", "39018", "Internal"}},
+      // The run step's actions need a project.
+      {{"--update_mif"}, 1, {"Error (39005): Specify a project"}, {"39022"}},
+      // Back-annotation of a project that could not be opened (the failure bypassed) has no design.
+      {{"missing", "--bypass_project_open_failure", "--back_annotate=pin_device"},
+       1,
+       {"Warning (39029)", "Error (39016)"},
+       {"39020"}},
+      // A -t script whose project does not load does not run.
+      {{"-t", "show_argv.tcl", "nosnapshot/tiny"}, 1, {"Error (39002)"}, {"argv="}},
       {{"nosnapshot/tiny", "--update_mif"}, 1, {"Error (39002)", "\"tiny\"", "tiny.1.kdb"}, {"Internal"}},
       // Without its version index the database's version is unknown: the update refuses before it
       // looks for a file, as the import check does.
@@ -439,6 +457,8 @@ TEST_F(NetshellRun, ScriptActionsTakeTheProjectAsLocatedAndTheRevisionOfC) {
       {{".", "-c", "late", "--export_design"}, "Exported snapshot 1 of revision \"late\"", "export/late.kdb"},
       {{".", "-c", "late", "--extract_metadata"}, "of revision \"late\" to ./export/late.kmeta", "export/late.kmeta"},
       {{".", "--extract_metadata"}, "of revision \"tiny\" to ./export/tiny.kmeta", "export/tiny.kmeta"},
+      {{"late.ksf", "--export_design"}, "Exported snapshot 1 of revision \"late\" of project \"tiny\" to ./export/late.kdb",
+       "export/late.kdb"},
       {{".", "-c", "late", "--convert_partition"}, "./late.ksf: no PARTITION_CONVERSION assignment", ""},
       {{".", "-c", "late", "--import_design"}, "Imported ./export/late.kdb as snapshot 2 of revision \"late\"",
        "db/late.2.kdb"},
