@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -17,6 +19,7 @@
 
 #include "netshell/katm_debug.h"
 #include "netshell/katm_msg_factories.h"
+#include "netshell/katm_stop.h"
 #include "netshell/katm_tcl.h"
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_helpers.h"
@@ -209,6 +212,20 @@ std::unique_ptr<KHD_REVISION_LOCK> katm_acquire_revision_lock(const DIR_HANDLE& 
   return lock;
 }
 
+KATM_PROJECT_LOCATION katm_locate_for_command(const std::string& argument, const std::string& revision) {
+  const KATM_FRAMEWORK* framework = KATM_FRAMEWORK::get_instance();
+  std::string own;
+  std::string own_revision;
+  if (!argument.empty() && !framework->get_project().empty() &&
+      (argument == framework->get_project() ||
+       (framework->script_project(&own, &own_revision) && argument == own))) {
+    KATM_PROJECT_LOCATION where = framework->location();
+    if (!revision.empty()) where.revision = revision;
+    return where;
+  }
+  return katm_locate_project(argument, revision);
+}
+
 KHD_PROJECT_DIR katm_project_dir(const std::string& dir) {
   const KATM_FRAMEWORK* framework = KATM_FRAMEWORK::get_instance();
   if (!framework->get_project().empty()) {
@@ -270,7 +287,7 @@ bool KATM_FRAMEWORK::lock_revision(platform::KHD_LOCK_MODE mode) {
   std::string error;
   m_revision_lock = platform::katm_acquire_revision_lock(*where.project, revision, mode, &error);
   if (!m_revision_lock) {
-    m_message_file.clear();  // the holder's
+    set_message_file("", "", nullptr);  // the holder's
     post(make_EKATM_REVISION_LOCKED(error));
     return false;
   }
@@ -281,18 +298,43 @@ bool KATM_FRAMEWORK::lock_revision(platform::KHD_LOCK_MODE mode) {
   const std::string message_file = FIO_PATH(where.project->path_of(name)).fullpath();
   std::string refusal;
   if (!platform::file_may_be_replaced_at(*where.project, name, &refusal)) {
-    m_message_file.clear();
+    set_message_file("", "", nullptr);
     post(make_EKATM_PROJECT_OPEN_FAILED(get_project(), message_file + ": " + refusal));
     return false;
   }
-  m_message_file = message_file;
-  m_message_name = name;
+  set_message_file(message_file, name, where.project);
+  platform::katm_test_wait_at("locked");
   return true;
 }
 
+void KATM_FRAMEWORK::set_message_file(const std::string& path, const std::string& name,
+                                      platform::KHD_PROJECT_DIR dir) {
+  // Under the save gate: a stop reads these on its own thread.
+  const platform::KATM_SAVE_SCOPE gate;
+  m_message_file = path;
+  m_message_name = name;
+  m_message_dir = std::move(dir);
+}
+
 bool KATM_FRAMEWORK::write_message_file(platform::MSG_FILE_RECORDER* recorder, std::string* error) {
-  if (m_message_file.empty()) return true;
-  return recorder->write(*location().project, m_message_name, error);
+  const platform::KATM_SAVE_SCOPE save;
+  if (m_message_file.empty() || m_message_written) return true;
+  m_message_written = true;
+  return recorder->write(*m_message_dir, m_message_name, error);
+}
+
+void KATM_FRAMEWORK::set_recorder(platform::MSG_FILE_RECORDER* recorder) {
+  const platform::KATM_SAVE_SCOPE gate;
+  m_recorder = recorder;
+}
+
+void KATM_FRAMEWORK::stop_run(int signal) {
+  post(make_EKATM_RUN_STOPPED(platform::katm_stop_text(signal)));
+  if (m_recorder == nullptr) return;
+  std::string error;
+  if (!write_message_file(m_recorder, &error)) {
+    post(make_WKATM_MESSAGE_FILE_NOT_WRITTEN(std::filesystem::path(m_message_file).filename().string(), error));
+  }
 }
 
 const platform::KATM_PROJECT_LOCATION& KATM_FRAMEWORK::location() const {
@@ -307,6 +349,8 @@ const platform::KATM_PROJECT_LOCATION& KATM_FRAMEWORK::location() const {
 
 void KATM_FRAMEWORK::reset() {
   m_rcf_file.clear();
+  m_rcf_dir.close();
+  m_rcf_name.clear();
   m_demotion_type.clear();
   m_update_mif = false;
   m_processed_mifs.clear();
@@ -317,8 +361,9 @@ void KATM_FRAMEWORK::reset() {
   clear_added_assignments();
   m_facade.reset();
   m_revision_lock.reset();
-  m_message_file.clear();
-  m_message_name.clear();
+  set_message_file("", "", nullptr);
+  m_message_written = false;
+  platform::katm_forget_saved();
   m_location = platform::KATM_PROJECT_LOCATION();
   m_location_of = {};
   m_located = false;
@@ -344,13 +389,17 @@ bool KATM_FRAMEWORK::validate_arguments() {
       return false;
     }
     // A mistyped name must not cost the project its files: refused before the run takes the lock,
-    // reads the project or writes anything.
+    // reads the project or writes anything. Its directory is opened now, once: in the project through
+    // the project directory's handle and never through a link below it.
     std::string refusal;
-    if (!m_rcf_file.empty() &&
-        !platform::khd_check_output_outside_database(
-            where.dir, platform::katm_rcf_output_path(where.dir, m_rcf_file), &refusal)) {
-      post(make_EKATM_OUTPUT_IS_PROJECT_FILE("rcf", refusal));
-      return false;
+    if (!m_rcf_file.empty()) {
+      const std::string& dir = where.project->path().empty() ? where.dir : where.project->path();
+      const std::string target = platform::katm_rcf_output_path(dir, m_rcf_file);
+      if (!platform::khd_check_output_outside_database(dir, target, &refusal) ||
+          !platform::khd_open_file_dir(*where.project, target, false, &m_rcf_dir, &m_rcf_name, &refusal)) {
+        post(make_EKATM_OUTPUT_IS_PROJECT_FILE("rcf", refusal));
+        return false;
+      }
     }
     if (!get_cap().empty() && !platform::khd_is_valid_design_name(get_cap())) {
       post(make_EKATM_INVALID_FOCUS_ENTITY_NAME(get_cap()));
@@ -453,6 +502,7 @@ bool KATM_FRAMEWORK::open_design() {
     post(make_EKATM_SNAPSHOT_LOAD_FAILED(m_facade->get_revision_name(), error));
     return false;
   }
+  platform::katm_test_wait_at("loaded");
   KHD_DESIGN_STATE* state = m_design->get_current_state();
   KORVAN_ASSERT_MODULE(state != nullptr && state->get_chip_entry() != nullptr, "KATM");
   m_facade->set_hdb(state->get_hdb(), 0);
@@ -578,8 +628,13 @@ bool KATM_FRAMEWORK::run_requested_action() {
     std::string error;
     bool committed = false;
     {
+      // A stop waits for the commit to end, and then says what it saved.
+      platform::KATM_SAVE_SCOPE save;
+      platform::katm_test_wait_at("saving");
       const GEN_PROFILER profile("KATM", "KATM::commit_design", nullptr);
-      committed = m_design->get_database_utils()->commit(nullptr, &error);
+      KHD_SNAPSHOT id = KHD_NO_SNAPSHOT;
+      committed = m_design->get_database_utils()->commit(&id, &error);
+      if (committed) save.saved("snapshot " + std::to_string(id) + " of revision \"" + revision + "\"");
     }
     if (!committed) {
       post(make_EKATM_COMMIT_FAILED(revision, error));
@@ -631,8 +686,10 @@ bool store_back_annotated_assignments() {
     post(make_EKATM_BACK_ANNOTATION_WRITE_FAILED(revision->get_last_error()));
     return false;
   }
+  platform::KATM_SAVE_SCOPE save;
   const bool stored = revision->write_back_assignments(true, false);
   const std::string why = revision->get_last_error();
+  if (stored) save.saved("the settings of revision \"" + acf_mgr->get_facade()->get_revision_name() + "\"");
   if (took_lock) revision->write_unlock(true);
   if (!stored) {
     post(make_EKATM_BACK_ANNOTATION_WRITE_FAILED(why));
@@ -772,24 +829,28 @@ bool katm_write_routing_constraints(CMP_FACADE* facade, std::string file) {
   if (cfg_is_on("rcf_dump_rtl", false)) rcf->set_rtl_dump_mode(true);
   rcf->set_chip_entry(chip_entry, 0);
 
-  // A relative name is the project directory's; an absolute one stands.
-  std::string full_path;
-  if (!file.empty()) {
-    full_path = platform::katm_rcf_output_path(facade->get_project_dir().fullpath(), file);
-  } else {
-    const FIO_PATH target = rcf->get_default_output_path();
-    full_path = target.fullpath();
-    file = target.filename();
-  }
+  // The file --rcf names is written in the directory the run opened for it when it checked the
+  // arguments (in the project never through a link below it); the default one in the project
+  // directory the run opened.
+  const KATM_FRAMEWORK* framework = KATM_FRAMEWORK::get_instance();
+  const bool named = !file.empty();
+  const platform::DIR_HANDLE& dir = named ? framework->get_rcf_dir() : *facade->get_project_handle();
+  const std::string name = named ? framework->get_rcf_name() : facade->get_revision_name() + ".rcf";
+  const std::string full_path = FIO_PATH(dir.path_of(name)).fullpath();
+  if (file.empty()) file = name;
 
   // A file the user named is no file of the revision, whose leftovers the lock removes: what a
   // killed run left beside it goes here, under this run's exclusive hold.
-  platform::khd_remove_ended_writers_temp_files(full_path);
+  platform::khd_remove_ended_writers_temp_files(dir, name);
   bool written = false;
   if (netlist != nullptr && rcf->collect_routing_constraints(netlist, false, 2)) {
     katm_debug_line("rcf->write_all_routing_constraints_to_file(%s)", full_path);
-    written = rcf->write_all_routing_constraints_to_file(full_path, false, 0, netlist, false);
-    if (written) rcf->complete(true, full_path);
+    platform::KATM_SAVE_SCOPE save;
+    written = rcf->write_all_routing_constraints_to_file(dir, name, netlist);
+    if (written) {
+      rcf->complete(true, full_path);
+      save.saved(full_path);
+    }
   }
   if (!written) {
     post(make_EKATM_RCF_WRITE_FAILED(
@@ -1103,6 +1164,7 @@ int katm_main_callback(int argc, char** argv) {
   const KEXE_OPTION_DEFINITION* const tables[] = {kexe_get_tcl_options(), kexe_get_common_options(),
                                                   kcu_get_common_options(), katm_get_options(), nullptr};
   platform::MSG_FILE_RECORDER recorder;
+  KATM_FRAMEWORK::get_instance()->set_recorder(&recorder);
   // A settings file that is there but cannot be read is named by the switch reader; one that is not
   // there at all would leave every switch at its default without a word.
   const char* ini = std::getenv("KORVAN_INI");
@@ -1120,5 +1182,6 @@ int katm_main_callback(int argc, char** argv) {
   }
   // The run's last write (its message file) is done: the next run on the revision may start.
   KATM_FRAMEWORK::get_instance()->release_revision_lock();
+  KATM_FRAMEWORK::get_instance()->set_recorder(nullptr);
   return code;
 }

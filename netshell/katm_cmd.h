@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "netshell/katm_mif_update.h"
+#include "platform/base/dir_handle.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_revision_lock.h"
 #include "platform/framework/kexe_framework.h"
@@ -83,8 +84,16 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   // refused the lock leaves the file to the run that holds it).
   const std::string& message_file() const { return m_message_file; }
   // Writes what `recorder` holds as the run's message file, relative to the project directory the
-  // run opened; false with *error. Nothing to write (true) while message_file() is empty.
+  // run opened; false with *error. Nothing to write (true) while message_file() is empty, or once it
+  // was written.
   bool write_message_file(platform::MSG_FILE_RECORDER* recorder, std::string* error);
+  // The recorder of the run's messages (katm_main_callback's), for a stop's message file; null when
+  // none records.
+  void set_recorder(platform::MSG_FILE_RECORDER* recorder);
+  // Ends the run stopped by `signal` (katm_stop.h, on the stop thread, while no save goes on): posts
+  // the stop's error and writes the message file when the run holds the revision lock and has not
+  // written it yet.
+  void stop_run(int signal);
   // Where the command line's project argument points, located and opened once per run: the
   // revision lock, the facade, the designs, the message file and the script actions all reach the
   // project's files through location().project.
@@ -101,6 +110,11 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   KHD_DESIGN* get_design() const { return m_design; }
 
   const std::string& get_rcf_file() const { return m_rcf_file; }
+  // The directory of the file --rcf names and its name there, opened once when the arguments are
+  // checked (in the project through the project's handle, never through a link below it); closed
+  // while no --rcf was given.
+  const platform::DIR_HANDLE& get_rcf_dir() const { return m_rcf_dir; }
+  const std::string& get_rcf_name() const { return m_rcf_name; }
   void set_rcf_file(const std::string& file) { m_rcf_file = file; }
   const std::string& get_demotion_type() const { return m_demotion_type; }
   void set_demotion_type(const std::string& type) { m_demotion_type = type; }
@@ -119,8 +133,12 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   bool run_requested_action();
   // Applies the project assignments the options added (rcf) to the revision's settings.
   bool apply_added_assignments();
+  // Sets (or, with "", clears) the run's message file: its path for messages, its name in `dir`.
+  void set_message_file(const std::string& path, const std::string& name, platform::KHD_PROJECT_DIR dir);
 
   std::string m_rcf_file;
+  platform::DIR_HANDLE m_rcf_dir;
+  std::string m_rcf_name;
   std::string m_demotion_type;
   bool m_update_mif = false;
   KATM_MIF_LIST m_processed_mifs;
@@ -131,6 +149,9 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   std::unique_ptr<platform::KHD_REVISION_LOCK> m_revision_lock;
   std::string m_message_file;
   std::string m_message_name;  // its name in the project directory
+  platform::KHD_PROJECT_DIR m_message_dir;
+  bool m_message_written = false;
+  platform::MSG_FILE_RECORDER* m_recorder = nullptr;
   // The located project and the (project, revision) arguments it was located for.
   mutable platform::KATM_PROJECT_LOCATION m_location;
   mutable std::pair<std::string, std::string> m_location_of;
@@ -182,6 +203,11 @@ std::unique_ptr<KHD_REVISION_LOCK> katm_acquire_revision_lock(const std::string&
                                                               KHD_LOCK_MODE mode, std::string* error);
 std::unique_ptr<KHD_REVISION_LOCK> katm_acquire_revision_lock(const DIR_HANDLE& project, const std::string& revision,
                                                               KHD_LOCK_MODE mode, std::string* error);
+// Where a project argument a command of the Tcl package is given points: the run's own location
+// (its directory opened once) when `argument` names the run's project as the command line or the
+// scripts of the actions name it; else the argument located and its directory opened for the
+// command. `revision` is the one the command was given ("" for none).
+KATM_PROJECT_LOCATION katm_locate_for_command(const std::string& argument, const std::string& revision);
 // The project directory a command of the Tcl package works in, named `dir`: the run's own, opened
 // once, when `dir` names it as the run located it (the scripts of the actions are given that name);
 // else `dir` opened now, for the one command, and named as given.

@@ -1,7 +1,12 @@
 // The memory-initialization update of netshell (--update_mif and the Tcl command update_mif).
 #include "netshell/katm_mif_update.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -13,7 +18,9 @@
 #include "netshell/katm_debug.h"
 #include "netshell/katm_msg_factories.h"
 #include "platform/base/gen_helpers.h"
+#include "platform/base/gen_md5.h"
 #include "platform/base/ostrel_fstream.h"
+#include "platform/design/cmp_facade.h"
 #include "platform/design/flow_file_util.h"
 #include "platform/design/khd_design.h"
 #include "platform/device/dmgr_utility.h"
@@ -32,11 +39,11 @@ void debug(const std::string& text) {
   katm_debug_printf(2, "%s", text.c_str());
 }
 
-// Whether anything is at the path (a link is followed); a path that cannot be looked at counts as
-// something there that cannot be read.
-bool path_exists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::status(path, ec).type() != std::filesystem::file_type::not_found;
+// The project directory the run opened, through which the update reaches its files; null without
+// an attached facade (the files are then read by their paths).
+platform::KHD_PROJECT_DIR run_project_dir() {
+  const CMP_FACADE* facade = KHD_ROOT::is_alive() ? KHD_ROOT::get().get_facade() : nullptr;
+  return facade != nullptr ? facade->get_project_handle() : nullptr;
 }
 
 bool is_memory_init_file(const HDB_SOURCE_FILE* file) {
@@ -44,8 +51,10 @@ bool is_memory_init_file(const HDB_SOURCE_FILE* file) {
 }
 
 // The report of the processed files (sorted by path, each (path, record) once), stamping each with
-// the time and its digest on disk.
-std::unique_ptr<MSG_POST> report_processed(KATM_MIF_LIST* processed) {
+// the time and the digest of its text as the update read it (`digests`, by path; on disk for one
+// not there).
+std::unique_ptr<MSG_POST> report_processed(KATM_MIF_LIST* processed,
+                                           const std::map<std::string, std::string>& digests) {
   std::stable_sort(processed->begin(), processed->end(), katm_compare_mif_paths);
   std::set<KATM_MIF_ENTRY> seen;
   processed->erase(std::remove_if(processed->begin(), processed->end(),
@@ -58,7 +67,10 @@ std::unique_ptr<MSG_POST> report_processed(KATM_MIF_LIST* processed) {
     HDB_SOURCE_FILE* file = entry.second;
     KORVAN_ASSERT_MODULE_TEXT(file != nullptr, "KATM", "sf != 0");
     file->set_time_stamp(now);
-    file->set_md5_digest(FLOW_FILE_UTIL::get_instance()->get_md5_digest_on_disk(file, true));
+    // The digest of the text the update read: what the memories took is what is stamped.
+    const auto digest = digests.find(entry.first);
+    file->set_md5_digest(digest != digests.end() ? digest->second
+                                                 : FLOW_FILE_UTIL::get_instance()->get_md5_digest_on_disk(file, true));
     std::string full_path;
     file->get_fullpath(&full_path);
     MSG_POST* line = make_IKATM_PROCESSED_MIF_CONTENT(full_path);
@@ -76,9 +88,16 @@ bool katm_compare_mif_paths(const KATM_MIF_ENTRY& a, const KATM_MIF_ENTRY& b) {
 }
 
 bool katm_update_memory_atoms(CDB_ATOM_NETLIST* netlist, const KATM_MIF_LIST& mifs, KATM_MIF_LIST* processed,
-                              CDB_CHIP_DB_ENTRY* /*chip*/) {
+                              CDB_CHIP_DB_ENTRY* /*chip*/, std::map<std::string, std::string>* digests) {
   const FIO_PATH project_dir(gen_get_project_dir_path());
   platform::CDB_MEM_INIT_CACHE cache;
+  if (const platform::KHD_PROJECT_DIR project = run_project_dir()) {
+    cache.set_reader([project, digests](const std::string& path, std::string* text, std::string* reason) {
+      if (!platform::khd_read_project_file(*project, path, text, reason)) return false;
+      if (digests != nullptr) (*digests)[path] = platform::gen_md5_hex(*text);
+      return true;
+    });
+  }
   const CGA_INTERFACE* cga = cga_current_interface();
 
   // One walk indexes the memories by the full path of the file each names, so that every file is
@@ -165,34 +184,39 @@ bool katm_update_mif(std::unique_ptr<MSG_POST>* report) {
   debug("Collecting MIF/HEX files");
   KATM_MIF_LIST mifs;
   HDB_NAMESPACE* hdb = state->get_hdb();
+  const platform::KHD_PROJECT_DIR project = run_project_dir();
   for (auto it = hdb->begin_source_file(); it != hdb->end_source_file(); ++it) {
     HDB_SOURCE_FILE* file = *it;
     if (!is_memory_init_file(file)) continue;
     std::string path;
-    const bool found = file->get_fullpath(&path);
+    file->get_fullpath(&path);
     debug("    found: " + path);
-    // A file that is there but cannot be read (a directory, a device, no permission) is named with
-    // the reason, not as missing.
+    // Opened as it will be read: through the project directory the run opened. A file that is there
+    // but cannot be read (a directory, a device, no permission, a link below the project) is named
+    // with the reason, not as missing.
     std::string why;
-    if (found && platform::regular_file_is_readable(path, &why)) {
+    const int fd = project ? platform::khd_open_project_file(*project, path, &why)
+                           : platform::open_regular_file(path, O_RDONLY, &why);
+    if (fd >= 0) {
+      ::close(fd);
       mifs.emplace_back(FIO_PATH(path).fullpath(), file);
-    } else if (!found && !path_exists(path)) {
+    } else if (why == std::strerror(ENOENT)) {
       katm_post_message(make_WKATM_MIF_NOT_FOUND(path), nullptr);
     } else {
-      if (why.empty()) platform::regular_file_is_readable(path, &why);
       katm_post_message(make_WKATM_MIF_UNREADABLE(path, why), nullptr);
     }
   }
 
+  std::map<std::string, std::string> digests;
   if (!mifs.empty()) {
     debug("Processing updates");
-    katm_update_memory_atoms(top_partition->get_netlist(), mifs, &processed, state->get_chip_entry());
+    katm_update_memory_atoms(top_partition->get_netlist(), mifs, &processed, state->get_chip_entry(), &digests);
   }
 
   if (processed.empty()) {
     katm_post_message(make_EKATM_NO_MIFS_PROCESSED(), nullptr);
   } else {
-    *report = report_processed(&processed);
+    *report = report_processed(&processed, digests);
   }
   const bool ok = platform::msg_get_error_count() == errors_before;
   // A failed update saves nothing, so its files are not reported as processed.

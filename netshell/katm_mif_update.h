@@ -13,6 +13,12 @@
 //   again and succeeds. The caller commits the design (netshell --update_mif, which reports the
 //   files only once the commit succeeded) or not (the Tcl command update_mif).
 //
+//   Every file is reached through the project directory the run opened (CMP_FACADE::
+//   get_project_handle), never by a path looked up again: a project directory exchanged for another
+//   one while the update goes on gives it no file of the other's, and a file named below the project
+//   through a link is refused, naming the link. A file is stamped with the digest of the text the
+//   update read from it.
+//
 //   Each update starts with an empty processed list, so a second update in one process reports and
 //   stamps only what it changed itself. A file some atom cannot use (it does not parse, or its shape
 //   is not the memory's) is a user error naming the file and the atom; the update then goes on with
@@ -21,6 +27,7 @@
 //   Nothing in this system derives from memory contents (no bitstream or timing data is kept), so
 //   no post-fit update follows the change: the netlist's RAM contents are all there is to update.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -44,9 +51,12 @@ bool katm_update_mif(std::unique_ptr<MSG_POST>* report);
 
 // Offers every file of `mifs` to the RAM atoms of the netlist (flattened) that name it and appends
 // to *processed the file for each atom that took its contents from it. True when some atom did.
-// Files an atom cannot use are reported as user errors.
+// Files an atom cannot use are reported as user errors. The files are read through the project
+// directory of the facade attached to the design root, as opened once for the run (a file in the
+// project never through a link below it), else by their paths; *digests (when not null) gets the
+// MD5 digest of each file's text as read, by path.
 bool katm_update_memory_atoms(CDB_ATOM_NETLIST* netlist, const KATM_MIF_LIST& mifs, KATM_MIF_LIST* processed,
-                              CDB_CHIP_DB_ENTRY* chip);
+                              CDB_CHIP_DB_ENTRY* chip, std::map<std::string, std::string>* digests = nullptr);
 
 // Ascending by path (byte order).
 bool katm_compare_mif_paths(const KATM_MIF_ENTRY& a, const KATM_MIF_ENTRY& b);

@@ -25,7 +25,7 @@ constexpr ID_ROW k_rows[] = {
 #undef KATM_MSG_ID
 };
 static_assert(std::size(k_rows) == katm_registered_id_count,
-              "the catalogue registers 75 ids, the program two of its own");
+              "the catalogue registers 75 ids, the program four of its own");
 
 // The registrar takes two parallel arrays that must live as long as it does.
 struct ID_TABLE {

@@ -36,9 +36,9 @@ enum KATM_MSG_ID_ENUM : unsigned {
 #undef KATM_MSG_ID
 };
 
-// The number of ids the program registers: the catalogue's 75 and three of its own (25150, 26250,
-// 26251).
-inline constexpr size_t katm_registered_id_count = 78;
+// The number of ids the program registers: the catalogue's 75 and four of its own (25150, 26250,
+// 26251, 26252).
+inline constexpr size_t katm_registered_id_count = 79;
 
 // Registers the catalogue's ids for the rest of the process. Idempotent and thread-safe; the program's
 // main calls it before anything posts, tests call it in their set-up.

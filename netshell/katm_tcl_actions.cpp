@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "netshell/katm_cmd.h"
+#include "netshell/katm_stop.h"
 #include "netshell/katm_tcl.h"
 #include "platform/base/dir_handle.h"
 #include "platform/design/khd_partition_io.h"
@@ -83,7 +84,9 @@ int cmd_export_design(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   if (!lock) return TCL_ERROR;
   uint64_t id = 0;
   std::string error;
+  platform::KATM_SAVE_SCOPE save;
   if (!platform::khd_export_design(project, w[1], w[2], &id, &error)) return finish(interp, false, error);
+  save.saved(w[2]);
   return finish(interp, true, std::to_string(id));
 }
 
@@ -96,7 +99,9 @@ int cmd_import_design(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   if (!lock) return TCL_ERROR;
   uint64_t id = 0;
   std::string error;
+  platform::KATM_SAVE_SCOPE save;
   if (!platform::khd_import_design(project, w[1], w[2], &id, &error)) return finish(interp, false, error);
+  save.saved("snapshot " + std::to_string(id) + " of revision \"" + w[1] + "\"");
   return finish(interp, true, "Imported " + w[2] + " as snapshot " + std::to_string(id) + " of revision \"" + w[1] + "\"");
 }
 
@@ -110,7 +115,9 @@ int cmd_export_block(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   const auto lock = hold_revision(interp, *project, w[1], kReads);
   if (!lock) return TCL_ERROR;
   std::string error;
+  platform::KATM_SAVE_SCOPE save;
   if (!platform::khd_export_block(project, w[1], w[2], file, &error)) return finish(interp, false, error);
+  save.saved(file);
   return finish(interp, true, "Exported block \"" + w[2] + "\" of revision \"" + w[1] + "\" to " + file);
 }
 
@@ -124,7 +131,9 @@ int cmd_import_block(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   const std::string file = platform::khd_block_file_path(w[0], w[2]);
   uint64_t id = 0;
   std::string error;
+  platform::KATM_SAVE_SCOPE save;
   if (!platform::khd_import_block(project, w[1], file, w[2], &id, &error)) return finish(interp, false, error);
+  save.saved("snapshot " + std::to_string(id) + " of revision \"" + w[1] + "\"");
   return finish(interp, true, "Imported block \"" + w[2] + "\" from " + file + " as snapshot " + std::to_string(id) +
                                   " of revision \"" + w[1] + "\"");
 }
@@ -139,7 +148,9 @@ int cmd_extract_metadata(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   if (!lock) return TCL_ERROR;
   uint64_t atoms = 0;
   std::string error;
+  platform::KATM_SAVE_SCOPE save;
   if (!platform::khd_extract_metadata(project, w[1], w[2], &atoms, &error)) return finish(interp, false, error);
+  save.saved(w[2]);
   return finish(interp, true, "Wrote the metadata of " + std::to_string(atoms) + " atoms of revision \"" + w[1] +
                                   "\" to " + w[2]);
 }
@@ -154,7 +165,9 @@ int cmd_convert_partition(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   uint64_t id = 0;
   std::vector<std::string> done;
   std::string error;
+  platform::KATM_SAVE_SCOPE save;
   if (!platform::khd_convert_partitions(project, w[1], &id, &done, &error)) return finish(interp, false, error);
+  if (id != 0) save.saved("snapshot " + std::to_string(id) + " of revision \"" + w[1] + "\"");
   if (done.empty()) return finish(interp, true, "Every partition of revision \"" + w[1] + "\" is as its settings ask");
   std::string text = "Converted";
   for (size_t i = 0; i < done.size(); ++i) text += (i == 0 ? " " : ", ") + done[i];
@@ -172,13 +185,7 @@ int cmd_locate_project(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   if (!words_of(interp, objc, objv, 2, "project revision", &w)) return TCL_ERROR;
   const std::string& argument = w[0];
   if (argument.empty()) return finish(interp, false, "a project is required");
-  const KATM_FRAMEWORK* framework = KATM_FRAMEWORK::get_instance();
-  std::string own;
-  std::string own_revision;
-  const bool is_own = !framework->get_project().empty() && framework->script_project(&own, &own_revision) &&
-                      argument == own;
-  const platform::KATM_PROJECT_LOCATION where =
-      is_own ? framework->location() : platform::katm_locate_project(argument, w[1]);
+  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_for_command(argument, w[1]);
   if (!where.problem.empty()) return finish(interp, false, where.problem);
   const std::string kpf = where.project->path_of(where.name + ".kpf");
   platform::KPF_PROJECT_FILE project;
@@ -186,7 +193,7 @@ int cmd_locate_project(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   if (where.name.empty() || !platform::kpf_read_project_file(*where.project, where.name + ".kpf", &project, &error))
     return finish(interp, false, "can't read project file " + (where.name.empty() ? argument : kpf) +
                                      (error.empty() ? std::string() : " (" + error + ")"));
-  const std::string revision = !w[1].empty() ? w[1] : !where.revision.empty() ? where.revision : project.default_revision;
+  const std::string revision = !where.revision.empty() ? where.revision : project.default_revision;
   const std::string& dir = where.project->path().empty() ? std::string(".") : where.project->path();
   Tcl_Obj* list[3] = {Tcl_NewStringObj(dir.c_str(), -1), Tcl_NewStringObj(where.name.c_str(), -1),
                       Tcl_NewStringObj(revision.c_str(), -1)};

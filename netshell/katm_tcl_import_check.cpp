@@ -36,7 +36,8 @@ bool katm_check_netlist_for_import(const std::string& project, const std::string
   // The revision is named: an empty name is one lost on the way, not the project's default.
   if (revision_arg.empty()) return fail(check, "the revision name is empty");
   const std::string& revision = revision_arg;
-  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(project, revision);
+  // The run's project is the directory the run opened; another is opened for the check.
+  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_for_command(project, revision);
   if (!where.problem.empty()) return fail(check, where.problem);
   if (where.name.empty()) return fail(check, "the project name is not valid");
   platform::KPF_PROJECT_FILE kpf;

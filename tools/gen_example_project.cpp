@@ -2,7 +2,7 @@
 // committed snapshot with a fitted netlist, and the memory-initialization files of its two RAMs)
 // through the project database's own writers. examples/ holds its output.
 //
-//   gen_example_project --out DIR [--name NAME] [--stages N] [--rams N] [--assignments N]
+//   gen_example_project --out DIR [--name NAME] [--stages N] [--rams N] [--lutrams N] [--assignments N]
 //
 // The project is named NAME, by default after DIR's last component (so `--out work/demo` makes the
 // project "demo", which `netshell work/demo` opens).
@@ -31,7 +31,10 @@
 // between the two shapes, each initialised from its own file, every fourth a .hex one; extra RAM r
 // feeds mixing stage r - 1 in place of its input registers) and
 // --assignments N adds N instance assignments to the settings file (KEEP_OUTPUT on the mixing cells,
-// every 64th a wildcard over one stage), as a synthesized design's settings carry.
+// every 64th a wildcard over one stage), as a synthesized design's settings carry. --lutrams N (0 by
+// default) adds N LUT RAMs, each a ROM of 32 words of 4 bits in four MLAB cells (one a bit, read
+// through port B by the counter's low five bits, each cell's output registered), initialised from a
+// .mif file of its own: the MLAB cells hold the logical RAM's words as a compile leaves them.
 //
 // The output depends only on the arguments.
 #include <algorithm>
@@ -79,6 +82,7 @@ unsigned g_stages = k_default_stages;
 constexpr unsigned k_default_rams = 2;
 unsigned g_rams = k_default_rams;
 unsigned g_assignments = 0;
+unsigned g_lutrams = 0;
 
 // Every eighth mixing stage, from stage 3 on, adds two words through a carry chain; the others mix
 // through LUTs. Stage 0 reads the RAMs and is never an adder.
@@ -138,6 +142,16 @@ std::string ram_file(const std::string& project, const RAM_BLOCK& ram) {
   return project + "_" + ram.leaf + (ram.hex ? ".hex" : ".mif");
 }
 
+// The LUT RAMs of --lutrams: ROMs of 32 words of 4 bits, one MLAB cell a bit.
+constexpr RAM_SHAPE k_lutram_shape = {"lutram", 4, 32, 5};
+std::string lutram_leaf(unsigned l) {
+  return "lutram_" + std::to_string(l);
+}
+// The word generator's RAM number of LUT RAM `l`: past every block RAM's.
+unsigned lutram_index(unsigned l) {
+  return 1'000'000 + l;
+}
+
 // When the source files were taken in (2026-01-01 00:00:00 UTC); fixed so the output is too.
 constexpr int64_t k_compile_time = 1767225600;
 
@@ -147,7 +161,7 @@ constexpr int64_t k_compile_time = 1767225600;
 }
 
 void usage() {
-  std::fputs("usage: gen_example_project --out DIR [--name NAME] [--stages N] [--rams N] [--assignments N]\n",
+  std::fputs("usage: gen_example_project --out DIR [--name NAME] [--stages N] [--rams N] [--lutrams N] [--assignments N]\n",
              stderr);
 }
 
@@ -176,8 +190,8 @@ std::string hex(unsigned value, unsigned digits) {
   return text;
 }
 
-std::string mif_text(unsigned ram, const RAM_SHAPE& shape) {
-  std::string text = "-- Initial contents of core|" + ram_block(ram).leaf + "\n";
+std::string mif_text(unsigned ram, const RAM_SHAPE& shape, const std::string& leaf) {
+  std::string text = "-- Initial contents of core|" + leaf + "\n";
   text += "WIDTH=" + std::to_string(shape.width) + ";\n";
   text += "DEPTH=" + std::to_string(shape.depth) + ";\n";
   text += "ADDRESS_RADIX=HEX;\nDATA_RADIX=HEX;\n\nCONTENT BEGIN\n";
@@ -215,7 +229,7 @@ std::string hex_text(unsigned ram, const RAM_SHAPE& shape) {
 
 std::string init_file_text(unsigned ram) {
   const RAM_BLOCK block = ram_block(ram);
-  return block.hex ? hex_text(ram, *block.shape) : mif_text(ram, *block.shape);
+  return block.hex ? hex_text(ram, *block.shape) : mif_text(ram, *block.shape, block.leaf);
 }
 
 // What the fitter leaves on the IO cells of a compiled design: every attribute the IO utility's
@@ -258,7 +272,7 @@ class PLACER {
     FREE& free = free_blocks(element);
     if (free.next >= free.blocks.size()) {
       // A design grown past the device stays partly unplaced; the example itself must fit.
-      if (g_stages != k_default_stages || g_rams != k_default_rams) return k_unplaced;
+      if (g_stages != k_default_stages || g_rams != k_default_rams || g_lutrams != 0) return k_unplaced;
       die("the device has too few blocks of an element the design needs");
     }
     return free.blocks[free.next++];
@@ -356,6 +370,13 @@ class BUILDER {
       const HDB_INSTANCE_NAME* logical_name = HDB_INSTANCE_NAME::create_name(core, block.leaf);
       ram_q.push_back(make_ram("core|" + block.leaf, logical_name, r, *block.shape, ram_file(project, block), clk,
                                counter, in_reg));
+    }
+
+    // The LUT RAMs: ROMs read by the counter, each bit registered.
+    for (unsigned l = 0; l < g_lutrams; ++l) {
+      const HDB_INSTANCE_NAME* logical_name = HDB_INSTANCE_NAME::create_name(core, lutram_leaf(l));
+      make_lutram("core|" + lutram_leaf(l), logical_name, l, project + "_" + lutram_leaf(l) + ".mif", clk, rst,
+                  counter);
     }
 
     // The mixing stages; the last drives the outputs. A stage's input word is its bits of the input
@@ -624,6 +645,43 @@ class BUILDER {
     return q;
   }
 
+  // A LUT RAM of k_lutram_shape as a ROM: one MLAB cell a bit ("NAME|bit[b]"), each read through
+  // port B by the counter's low bits and holding the logical RAM's words, its output registered
+  // ("NAME|q[b]").
+  void make_lutram(const std::string& name, const HDB_INSTANCE_NAME* logical_name, unsigned l,
+                   const std::string& mif, CDB_ATOM_OTERM* clk, CDB_ATOM_OTERM* clr,
+                   const std::vector<CDB_ATOM_OTERM*>& address) {
+    const RAM_SHAPE& shape = k_lutram_shape;
+    for (unsigned b = 0; b < shape.width; ++b) {
+      const std::string cell_name = bus(name + "|bit", b);
+      std::vector<CDB_IPORT_SLOT> ins;
+      for (unsigned i = 0; i < shape.address_bits; ++i)
+        ins.push_back({DB_PORT_B_ADDRESS, static_cast<unsigned short>(i)});
+      CDB_ATOM_NODE* cell =
+          m_netlist->create_atom(CDB_ATOM_PELGAR_MLAB_ENUM, cell_name, ins, {{DB_PORT_B_DATA_OUT, 0}});
+      for (unsigned i = 0; i < shape.address_bits; ++i) m_netlist->connect(address[i], cell->iterm_slot(i));
+      const bool ok = m_cga->set_uint_data(cell, CGA_UINT_LOGICAL_RAM_WIDTH, shape.width) &&
+                      m_cga->set_uint_data(cell, CGA_UINT_LOGICAL_RAM_DEPTH, shape.depth) &&
+                      m_cga->set_uint_data(cell, CGA_UINT_FIRST_ADDRESS, 0) &&
+                      m_cga->set_uint_data(cell, CGA_UINT_LAST_ADDRESS, shape.depth - 1) &&
+                      m_cga->set_uint_data(cell, CGA_UINT_FIRST_BIT_NUMBER, b) &&
+                      m_cga->set_uint_data(cell, CGA_UINT_DATA_WIDTH, 1) &&
+                      m_cga->set_uint_data(cell, CGA_UINT_ADDRESS_WIDTH, shape.address_bits) &&
+                      m_cga->set_uint_data(cell, CGA_UINT_BYTE_ENA_MASK_WIDTH, 0) &&
+                      m_cga->set_hdbid_data(cell, CGA_HDBID_LOGICAL_RAM_NAME, logical_name->get_id()) &&
+                      m_cga->set_uint_vec(cell, CGA_UINT_VEC_LUTRAM_SLICE_INFO,
+                                          {logical_name->get_id(), b, 0, shape.depth - 1}) &&
+                      m_cga->set_string_data(cell, CGA_STRING_MIF_FILENAME, mif) &&
+                      m_cga->set_bitvec_data(cell, CGA_BITVEC_MEM_CONTENTS, ram_bits(lutram_index(l), shape));
+      if (!ok) die("cannot set the attributes of " + cell_name);
+      place(cell, m_placer.next(DEV_ELEMENT_LE_COMB));
+      CDB_ATOM_OTERM* out = cell->oterm_slot(0);
+      out->set_name(cell_name);
+      out->set_usage(DB_PORT_B_DATA_OUT);
+      reg(bus(name + "|q", b), out, clk, clr);
+    }
+  }
+
   const DEV_DEVICE* m_device;
   const DEV_DIE_INFO* m_die;
   CDB_ATOM_NETLIST* m_netlist;
@@ -702,6 +760,15 @@ int run(const std::string& out, const std::string& project) {
       die("cannot add the source file " + leaf);
   }
 
+  for (unsigned l = 0; l < g_lutrams; ++l) {
+    const std::string leaf = project + "_" + lutram_leaf(l) + ".mif";
+    const std::string text = mif_text(lutram_index(l), k_lutram_shape, lutram_leaf(l));
+    if (!platform::write_file_atomic(out + "/" + leaf, text, &error)) die(error);
+    HDB_SOURCE_FILE* mif = ns->add_source_file(HDB_SOURCE_FILE::MIF_FILE, leaf);
+    if (mif == nullptr || !mif->set_md5_digest(platform::gen_md5_hex(text)) || !mif->set_time_stamp(k_compile_time))
+      die("cannot add the source file " + leaf);
+  }
+
   CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
   chip->set_atom_netlist(std::move(netlist));
   chip->set_user_family_enum(DEV_FAMILY_PELGAR);
@@ -738,13 +805,13 @@ int main(int argc, char** argv) {
         return 2;
       }
       g_stages = static_cast<unsigned>(stages);
-    } else if (arg == "--rams" || arg == "--assignments") {
+    } else if (arg == "--rams" || arg == "--assignments" || arg == "--lutrams") {
       const long count = std::strtol(argv[++i], nullptr, 10);
       if (count < (arg == "--rams" ? 2 : 0) || count > 1'000'000) {
         usage();
         return 2;
       }
-      (arg == "--rams" ? g_rams : g_assignments) = static_cast<unsigned>(count);
+      (arg == "--rams" ? g_rams : arg == "--lutrams" ? g_lutrams : g_assignments) = static_cast<unsigned>(count);
     } else {
       usage();
       return 2;

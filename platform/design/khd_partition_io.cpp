@@ -903,45 +903,12 @@ KHD_PROJECT_DIR open_named_project(const std::string& project_dir) {
   return std::make_shared<const DIR_HANDLE>(dir.release(), project_dir);
 }
 
-// The directory of a file an action reads or writes, opened once (made when missing for a file to
-// be written): a file whose directory lies in the project (its path, made absolute, begins with the
-// project directory's) is reached through the project's handle and never through a link below it
-// (khd_open_project_dir); another one is the user's, followed as given. A file named without a
-// directory is the working directory's, named bare in messages. *name gets the file's name in the
-// directory.
-bool open_file_dir(const DIR_HANDLE& project, const std::string& file, bool make, DIR_HANDLE* dir,
-                   std::string* name, std::string* error) {
-  namespace fs = std::filesystem;
-  const fs::path path(file);
-  *name = path.filename().string();
-  const std::string parent = path.has_parent_path() ? path.parent_path().string() : std::string(".");
-  std::error_code ec;
-  const auto absolute = [&](const std::string& text) {
-    fs::path full = fs::absolute(fs::path(text.empty() ? "." : text), ec);
-    return (ec ? fs::path(text) : full).lexically_normal();
-  };
-  const fs::path inside = absolute(parent).lexically_relative(absolute(project.path()));
-  if (!inside.empty() && *inside.begin() != "..") {
-    if (!khd_open_project_dir(project, inside.string(), make, dir, nullptr, error)) return false;
-  } else {
-    // Outside the project: the user's own directory, links and all.
-    std::string why;
-    if (make) fs::create_directories(parent, ec);
-    if (!open_directory(parent, dir, &why)) {
-      const bool missing = !make && !fs::exists(fs::symlink_status(parent, ec));
-      if (!missing) return fail(error, parent + ": cannot " + (make ? "make" : "open") + " the directory: " + why);
-      *dir = DIR_HANDLE();  // nothing there: nothing to read
-    }
-  }
-  *dir = DIR_HANDLE(dir->release(), path.has_parent_path() ? parent : std::string());
-  return true;
-}
-
-// Writes `text` to `file` atomically, through its directory's handle (open_file_dir).
+// Writes `text` to `file` atomically, through its directory's handle (khd_open_file_dir: in the
+// project never through a link below it).
 bool write_output(const DIR_HANDLE& project, const std::string& file, std::string_view text, std::string* error) {
   DIR_HANDLE dir;
   std::string name;
-  return open_file_dir(project, file, true, &dir, &name, error) && write_file_atomic(dir, name, text, error);
+  return khd_open_file_dir(project, file, true, &dir, &name, error) && write_file_atomic(dir, name, text, error);
 }
 
 }  // namespace
@@ -976,7 +943,7 @@ bool khd_import_design(const KHD_PROJECT_DIR& project, const std::string& revisi
   KHD_FILE_TEXT text;
   DIR_HANDLE file_dir;
   std::string file_name;
-  if (!open_file_dir(*project, file, false, &file_dir, &file_name, error) ||
+  if (!khd_open_file_dir(*project, file, false, &file_dir, &file_name, error) ||
       !khd_map_whole_file(file_dir, file_name, &text, error))
     return false;
   std::unique_ptr<KHD_DESIGN_STATE> state;
@@ -1079,7 +1046,7 @@ bool khd_import_block(const KHD_PROJECT_DIR& project, const std::string& revisio
   {
     DIR_HANDLE file_dir;
     std::string file_name;
-    if (!open_file_dir(*project, file, false, &file_dir, &file_name, error) ||
+    if (!khd_open_file_dir(*project, file, false, &file_dir, &file_name, error) ||
         !khd_read_whole_file(file_dir, file_name, &text, error))
       return false;
   }
@@ -1254,7 +1221,7 @@ bool khd_extract_metadata(const KHD_PROJECT_DIR& project, const std::string& rev
     return false;
   DIR_HANDLE file_dir;
   std::string file_name;
-  if (!open_file_dir(*project, file, true, &file_dir, &file_name, error)) return false;
+  if (!khd_open_file_dir(*project, file, true, &file_dir, &file_name, error)) return false;
   // Written as it is made: the metadata of a large design runs to hundreds of MB.
   ATOMIC_FILE_WRITER writer;
   if (!writer.open(file_dir, file_name, error)) return false;

@@ -254,6 +254,60 @@ bool khd_open_db_dir(const DIR_HANDLE& project, bool make, DIR_HANDLE* out, bool
   return khd_open_project_dir(project, "db", make, out, made, error);
 }
 
+bool khd_path_in_project(const DIR_HANDLE& project, const std::string& path, std::string* inside) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const auto absolute = [&](const std::string& text) {
+    fs::path full = fs::absolute(fs::path(text.empty() ? "." : text), ec);
+    return (ec ? fs::path(text) : full).lexically_normal();
+  };
+  const fs::path relative = absolute(path).lexically_relative(absolute(project.path()));
+  if (relative.empty() || *relative.begin() == "..") return false;
+  if (inside != nullptr) *inside = relative.string();
+  return true;
+}
+
+bool khd_open_file_dir(const DIR_HANDLE& project, const std::string& path, bool make, DIR_HANDLE* dir,
+                       std::string* name, std::string* error) {
+  namespace fs = std::filesystem;
+  const fs::path file(path);
+  *name = file.filename().string();
+  const std::string parent = file.has_parent_path() ? file.parent_path().string() : std::string();
+  std::string inside;
+  if (khd_path_in_project(project, parent, &inside)) {
+    if (!khd_open_project_dir(project, inside, make, dir, nullptr, error)) return false;
+  } else {
+    // Outside the project: the user's own directory, links and all.
+    const std::string opened = parent.empty() ? std::string(".") : parent;
+    std::error_code ec;
+    std::string why;
+    if (make) fs::create_directories(opened, ec);
+    if (!open_directory(opened, dir, &why)) {
+      if (make || fs::exists(fs::symlink_status(opened, ec))) {
+        if (error != nullptr) *error = opened + ": cannot " + (make ? "make" : "open") + " the directory: " + why;
+        return false;
+      }
+      dir->close();  // nothing there: nothing to read
+    }
+  }
+  *dir = DIR_HANDLE(dir->release(), parent);
+  return true;
+}
+
+int khd_open_project_file(const DIR_HANDLE& project, const std::string& path, std::string* reason) {
+  DIR_HANDLE dir;
+  std::string name;
+  if (!khd_open_file_dir(project, path, false, &dir, &name, reason)) return -1;
+  return open_regular_file_at(dir, name, O_RDONLY, reason);
+}
+
+bool khd_read_project_file(const DIR_HANDLE& project, const std::string& path, std::string* text,
+                           std::string* reason) {
+  DIR_HANDLE dir;
+  std::string name;
+  return khd_open_file_dir(project, path, false, &dir, &name, reason) && read_file_text_at(dir, name, text, reason);
+}
+
 bool khd_open_project_dir(const std::string& project_dir, const std::string& dir, bool make, DIR_HANDLE* out,
                           bool* made, std::string* error) {
   namespace fs = std::filesystem;

@@ -93,6 +93,27 @@ bool khd_open_project_dir(const DIR_HANDLE& project, const std::string& below, b
 // khd_open_project_dir of the project's database directory db/.
 bool khd_open_db_dir(const DIR_HANDLE& project, bool make, DIR_HANDLE* out, bool* made, std::string* error);
 
+// Where a file a user names lies: `path` (absolute, or relative to the working directory) lies in
+// the project when its lexical form, made absolute, is below project.path() made absolute; *inside
+// (when not null) then gets its path relative to the project directory.
+bool khd_path_in_project(const DIR_HANDLE& project, const std::string& path, std::string* inside = nullptr);
+// The directory of the file at `path` (absolute, or relative to the working directory), opened once
+// for the file's reading or writing: a file in the project (khd_path_in_project) is reached from the
+// project's handle and its directories below the project never through a link (khd_open_project_dir:
+// the error names the link); another is the user's own, followed as given. With `make`, missing
+// directories are made; without it a missing one leaves *dir closed (its files are missing) and the
+// call succeeds. *name gets the file's name in the directory, and the handle's path is the directory
+// as `path` names it ("" for a bare name). False with *error.
+bool khd_open_file_dir(const DIR_HANDLE& project, const std::string& path, bool make, DIR_HANDLE* dir,
+                       std::string* name, std::string* error);
+// Opens the file at `path` (as khd_open_file_dir finds it) for reading with open_regular_file's
+// rules: the descriptor, or -1 with the reason in *reason (when not null): "No such file or
+// directory" for a missing file or directory, the link's refusal, or the system's.
+int khd_open_project_file(const DIR_HANDLE& project, const std::string& path, std::string* reason = nullptr);
+// The whole file at `path`, opened as khd_open_project_file opens it; false with the reason.
+bool khd_read_project_file(const DIR_HANDLE& project, const std::string& path, std::string* text,
+                           std::string* reason = nullptr);
+
 // Opens the directory `dir` for the files a run reads and writes there, once: the run then reads,
 // makes, renames and removes them relative to the handle (platform::DIR_HANDLE), so that all of
 // them are in the directory it opened, whatever another program renames into its place meanwhile.

@@ -196,11 +196,14 @@ long khd_block_temp_file_writer(std::string_view name) {
 
 std::vector<std::string> khd_remove_ended_writers_temp_files(const std::string& target) {
   const fs::path path(target);
-  const std::string name = path.filename().string();
-  std::vector<std::string> removed;
   DIR_HANDLE dir;
-  if (name.empty() || !open_directory(path.has_parent_path() ? path.parent_path().string() : ".", &dir))
-    return removed;
+  if (!open_directory(path.has_parent_path() ? path.parent_path().string() : ".", &dir)) return {};
+  return khd_remove_ended_writers_temp_files(dir, path.filename().string());
+}
+
+std::vector<std::string> khd_remove_ended_writers_temp_files(const DIR_HANDLE& dir, const std::string& name) {
+  std::vector<std::string> removed;
+  if (name.empty() || !dir.is_open()) return removed;
   for (const std::string& temp :
        ended_writers_temp_files(dir, [&](std::string_view of) { return of == name; })) {
     if (::unlinkat(dir.fd(), temp.c_str(), 0) == 0) removed.push_back(dir.path_of(temp));

@@ -99,6 +99,8 @@ class KHD_REVISION_LOCK {
 // constraints file the user named) left beside it when their writer has ended; returns their paths.
 // For a writer of `target` that holds the lock of the revision it writes for.
 std::vector<std::string> khd_remove_ended_writers_temp_files(const std::string& target);
+// The same for the file `name` in the directory `dir`, removed relative to it.
+std::vector<std::string> khd_remove_ended_writers_temp_files(const DIR_HANDLE& dir, const std::string& name);
 
 // The writer's process id in a temporary name ".<file>.tmp-<pid>-<n>" that atomic writes
 // (platform::write_file_atomic) give a file of `revision` (<revision>.ksf, .rcf, .snapshots, .db_info,

@@ -150,6 +150,19 @@ bool RCF_DRL_RCF_WRAPPER::write_all_routing_constraints_to_file(const std::strin
   return true;
 }
 
+bool RCF_DRL_RCF_WRAPPER::write_all_routing_constraints_to_file(const platform::DIR_HANDLE& dir,
+                                                                const std::string& name,
+                                                                CDB_ATOM_NETLIST* netlist) {
+  if (!collect_routing_constraints(netlist, false, 0)) {
+    m_last_error = dir.path_of(name) + ": not written: " + m_last_error;
+    return false;
+  }
+  std::string error;
+  if (!platform::write_file_atomic(dir, name, to_text(), &error)) return fail(error);
+  m_last_error.clear();
+  return true;
+}
+
 void RCF_DRL_RCF_WRAPPER::complete(bool ok, const std::string& path) {
   m_written_path = ok ? path : std::string();
 }

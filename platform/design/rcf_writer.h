@@ -32,6 +32,9 @@
 
 class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
+namespace platform {
+class DIR_HANDLE;
+}
 class CDB_CHIP_DB_ENTRY;
 class DEV_DEVICE;
 
@@ -56,6 +59,10 @@ class RCF_DRL_RCF_WRAPPER {
   // False with get_last_error() naming the path on failure. The flags and the number are reserved.
   bool write_all_routing_constraints_to_file(const std::string& path, bool reserved_a, int reserved_level,
                                              CDB_ATOM_NETLIST* netlist, bool reserved_b);
+  // The same for the file `name` in the directory `dir` (platform::DIR_HANDLE), written relative to
+  // it: a run that opened the file's directory once writes there, whatever is renamed in its place.
+  bool write_all_routing_constraints_to_file(const platform::DIR_HANDLE& dir, const std::string& name,
+                                             CDB_ATOM_NETLIST* netlist);
   // Records the outcome of a run: the written path when ok, "" otherwise.
   void complete(bool ok, const std::string& path);
   const std::string& get_written_path() const { return m_written_path; }

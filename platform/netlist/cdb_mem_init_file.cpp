@@ -867,22 +867,34 @@ bool cdb_parse_hex(std::string_view text, const std::string& file_name, unsigned
   return HEX_PARSER(text, file_name, error).run(width, depth, out);
 }
 
+namespace {
+
+bool not_a_memory_file(const std::string& path, std::string* error) {
+  if (error != nullptr) *error = path + ": not a memory-initialization file (the name must end in .mif or .hex)";
+  return false;
+}
+
+}  // namespace
+
+bool cdb_parse_mem_init_text(std::string_view text, const std::string& path, unsigned width, unsigned depth,
+                             CDB_MEM_CONTENTS* out, std::string* error) {
+  CDB_MEM_INIT_FORMAT format;
+  if (!cdb_mem_init_format_of(path, &format)) return not_a_memory_file(path, error);
+  if (format == CDB_MEM_INIT_FORMAT::MIF) return cdb_parse_mif(text, path, width, depth, out, error);
+  return cdb_parse_hex(text, path, width, depth, out, error);
+}
+
 bool cdb_read_mem_init_file(const std::string& path, unsigned width, unsigned depth, CDB_MEM_CONTENTS* out,
                             std::string* error) {
   CDB_MEM_INIT_FORMAT format;
-  if (!cdb_mem_init_format_of(path, &format)) {
-    if (error != nullptr)
-      *error = path + ": not a memory-initialization file (the name must end in .mif or .hex)";
-    return false;
-  }
+  if (!cdb_mem_init_format_of(path, &format)) return not_a_memory_file(path, error);
   std::string text;
   std::string reason;
   if (!read_file_text(path, &text, &reason)) {
     if (error != nullptr) *error = path + ": cannot read: " + reason;
     return false;
   }
-  if (format == CDB_MEM_INIT_FORMAT::MIF) return cdb_parse_mif(text, path, width, depth, out, error);
-  return cdb_parse_hex(text, path, width, depth, out, error);
+  return cdb_parse_mem_init_text(text, path, width, depth, out, error);
 }
 
 }  // namespace platform

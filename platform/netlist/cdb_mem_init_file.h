@@ -64,6 +64,10 @@ bool cdb_parse_mif(std::string_view text, const std::string& file_name, unsigned
 bool cdb_parse_hex(std::string_view text, const std::string& file_name, unsigned width, unsigned depth,
                    CDB_MEM_CONTENTS* out, std::string* error);
 
+// Parses `text`, the contents of the file `path`, by the path's extension (as cdb_read_mem_init_file).
+bool cdb_parse_mem_init_text(std::string_view text, const std::string& path, unsigned width, unsigned depth,
+                             CDB_MEM_CONTENTS* out, std::string* error);
+
 // Reads the file and parses it by its extension; for MIF, width and depth are the largest the file
 // may declare (the file says its own). Errors name the file ("path: cannot read: <reason>",
 // "path:line:col: what").

@@ -22,7 +22,15 @@ const CDB_MEM_CONTENTS* CDB_MEM_INIT_CACHE::get(const std::string& path, unsigne
   ENTRY& entry = it->second;
   if (fresh) {
     ++m_files_read;
-    entry.ok = cdb_read_mem_init_file(path, width, depth, &entry.contents, &entry.error);
+    if (!m_reader) {
+      entry.ok = cdb_read_mem_init_file(path, width, depth, &entry.contents, &entry.error);
+    } else {
+      std::string text;
+      std::string reason;
+      entry.ok = m_reader(path, &text, &reason)
+                     ? cdb_parse_mem_init_text(text, path, width, depth, &entry.contents, &entry.error)
+                     : (entry.error = path + ": cannot read: " + reason, false);
+    }
   }
   if (!entry.ok) {
     if (error != nullptr) *error = entry.error;

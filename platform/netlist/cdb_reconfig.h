@@ -24,6 +24,7 @@
 //   MIF_FILE_USED      the atom took the file (reconfigure answers whether the contents changed).
 //   MIF_FILE_NOT_USED  the file is not the atom's (or the atom has none, or is no RAM).
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,6 +50,10 @@ namespace platform {
 // shape use it, and the full paths of the names atoms hold, each resolved once.
 class CDB_MEM_INIT_CACHE {
  public:
+  // How get() reads a file's text: the file at the path by default; an update that reaches the
+  // project's files through the directory it opened sets its own. False with the reason.
+  using READER = std::function<bool(const std::string& path, std::string* text, std::string* reason)>;
+  void set_reader(READER reader) { m_reader = std::move(reader); }
   // The contents of the file at the full path `path` for a memory of width x depth (a MIF file
   // gives its own, at most that wide and deep; a HEX file is read at that shape). Null with *error
   // when it does not read or parse; the failure is kept, so the file is not read again for it.
@@ -68,6 +73,7 @@ class CDB_MEM_INIT_CACHE {
   std::map<std::tuple<std::string, unsigned, unsigned>, ENTRY> m_files;
   std::map<std::pair<std::string, std::string>, std::string> m_paths;
   size_t m_files_read = 0;
+  READER m_reader;
 };
 
 }  // namespace platform

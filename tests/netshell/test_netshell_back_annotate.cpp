@@ -62,6 +62,7 @@ struct CASE {
   const char* rcf = nullptr;          // a routing-constraints file expected (relative to the case dir)
   bool lock_held = false;             // another program holds the revision lock
   bool control_character = false;     // the snapshot, edited by hand, names an atom with a tab
+  std::vector<std::string> rcf_holds = {};  // texts the routing-constraints file holds
 };
 
 // The name of the LUT core|stage2|mix[1] (atom 136) in the example's snapshot, and the same name
@@ -135,6 +136,8 @@ TEST_F(NetshellBackAnnotate, DemotionTypesAndSwitchesGiveTheirAssignmentsAndFile
        {pin},
        {"Error", "Processed"}},
       {"bogus_off", false, {"--back_annotate=bogus"}, 1, {"Error (39011)", "bogus"}, {}, {"39020"}},
+      {"io_off", false, {"--back_annotate=io"}, 0, {"Warning (18414)"}, {}, {pin, "39020", "Error"}},
+      {"routing_off", false, {"--back_annotate=routing"}, 0, {"Warning (18414)"}, {}, {pin, "39014", "Error"}},
       // With the switch every type runs, compared without regard to case.
       {"pin_upper_on", true, {"--back_annotate=PIN_DEVICE"}, 0, {ok + "PIN_DEVICE"}, {pin}, {lut}},
       {"lc_on", true, {"--back_annotate=lc"}, 0, {ok + "lc"}, {pin, lut}, {"Error"}},
@@ -168,6 +171,18 @@ TEST_F(NetshellBackAnnotate, DemotionTypesAndSwitchesGiveTheirAssignmentsAndFile
        {pin},
        {"39077", "Error"},
        "sampler/out.rcf"},
+      // The switch rcf_dump_rtl names the signals by their instance paths from the design's root.
+      {"rcf_rtl",
+       true,
+       {"--rcf", "rtl.rcf", "--ini", "rcf_dump_rtl=on"},
+       0,
+       {"Generated Routing Constraints File rtl.rcf"},
+       {pin},
+       {"Error"},
+       "sampler/rtl.rcf",
+       false,
+       false,
+       {"\nnames rtl\n", "\nsignal \"sampler|clk\" DB_PAD_OUT 0 ", "\nsink \"sampler|core|in_reg[0]\" "}},
       {"rcf_absolute",
        true,
        {"--rcf", absolute_rcf},
@@ -258,6 +273,7 @@ TEST_F(NetshellBackAnnotate, DemotionTypesAndSwitchesGiveTheirAssignmentsAndFile
     if (c.rcf != nullptr) {
       const std::string rcf = read_all(dir / c.rcf);
       EXPECT_EQ(rcf.rfind("rcf_format 1\n", 0), 0u) << rcf.substr(0, 200);
+      for (const std::string& text : c.rcf_holds) EXPECT_NE(rcf.find(text), std::string::npos) << text;
     }
     // The run gives its lock back (its pid leaves the file); another program's lock is left alone.
     if (c.lock_held) {
@@ -352,6 +368,27 @@ TEST_F(NetshellBackAnnotate, AnUnclearSwitchValueIsNamedAndCountsAsOff) {
       EXPECT_EQ(run.output.find(named, at + 1), std::string::npos) << "once";
     }
     EXPECT_NE(run.output.find("Warning (18414)"), std::string::npos) << run.output;
+  }
+}
+
+// --rcf's project setting takes the place of the settings' own global one, whatever its value, and is
+// written once.
+TEST_F(NetshellBackAnnotate, TheRcfProjectSettingReplacesTheSettingsOwn) {
+  for (const char* before : {"OTHER", "NORMAL"}) {
+    SCOPED_TRACE(before);
+    const fs::path dir = root_ / (std::string("setting_") + before);
+    fs::create_directories(dir);
+    fs::copy(example_project(), dir / "sampler", fs::copy_options::recursive);
+    const fs::path ksf = dir / "sampler" / "sampler.ksf";
+    std::ofstream(ksf, std::ios::app) << "set_global_assignment -name PROJECT_SETTING_1026 " << before << "\n";
+    const COMMAND_RUN run = run_netshell(root_ / "on.ini", dir / "sampler", {"--rcf", "o.rcf"});
+    EXPECT_EQ(run.code, 0) << run.output;
+    const std::string settings = read_all(ksf);
+    const std::string line = "set_global_assignment -name PROJECT_SETTING_1026 ";
+    const size_t at = settings.find(line);
+    ASSERT_NE(at, std::string::npos) << settings;
+    EXPECT_EQ(settings.substr(at + line.size(), 7), "NORMAL\n");
+    EXPECT_EQ(settings.find(line, at + 1), std::string::npos) << settings;
   }
 }
 

@@ -175,10 +175,12 @@ TEST_F(NetshellMif, UpdatesMemoriesReportsEachFileOnceAndStampsIt) {
   write(dir_ / "b.hex", ":0400000012345678E8\n:00000001FF\n");
   write(dir_ / "unused.mif", mif(8, 8, {5}));
   const std::string hex_path = (dir_ / "b.hex").string();
+  // A fourth RAM names no file: no file is its, and its words stay.
   make_project(dir_, "top",
                {{"ram_x", 8, 8, "mem/shared.mif"},
                 {"ram_y", 8, 8, "./mem/../mem/shared.mif"},
-                {"ram_z", 8, 4, hex_path.c_str()}},
+                {"ram_z", 8, 4, hex_path.c_str()},
+                {"ram_w", 8, 8, ""}},
                {{HDB_SOURCE_FILE::MIF_FILE, "mem/shared.mif"},
                 {HDB_SOURCE_FILE::MIF_FILE, "mem/shared.mif"},  // the same record again
                 {HDB_SOURCE_FILE::HEX_FILE, "b.hex"},
@@ -206,6 +208,7 @@ TEST_F(NetshellMif, UpdatesMemoriesReportsEachFileOnceAndStampsIt) {
   EXPECT_EQ(after.contents("ram_x"), bits_of(8, shared));
   EXPECT_EQ(after.contents("ram_y"), bits_of(8, shared));
   EXPECT_EQ(after.contents("ram_z"), bits_of(8, hex_words));
+  EXPECT_EQ(after.contents("ram_w"), std::vector<bool>(64, false));
   EXPECT_EQ(after.source("mem/shared.mif")->get_md5_digest(), k_shared_mif_md5);
   EXPECT_EQ(after.source("b.hex")->get_md5_digest(), k_b_hex_md5);
   EXPECT_GT(after.source("b.hex")->get_time_stamp(), 0);
@@ -288,10 +291,15 @@ TEST_F(NetshellMif, FilesNoMemoryCanUseAreUserErrorsAndNothingIsCommitted) {
     const fs::path dir = dir_ / c.name;
     write(dir / "good.mif", mif(8, 8, {9, 9}));
     write(dir / "bad.mif", c.text);
+    // The design names the bad file twice: its fault is reported once for the atom.
     make_project(dir, "top", {{"ram_p", 8, 8, "good.mif"}, {"ram_q", 8, 8, "bad.mif"}},
-                 {{HDB_SOURCE_FILE::MIF_FILE, "good.mif"}, {HDB_SOURCE_FILE::MIF_FILE, "bad.mif"}});
+                 {{HDB_SOURCE_FILE::MIF_FILE, "good.mif"},
+                  {HDB_SOURCE_FILE::MIF_FILE, "bad.mif"},
+                  {HDB_SOURCE_FILE::MIF_FILE, "./bad.mif"}});
     const COMMAND_RUN run = run_netshell(dir / "top.kpf", {"--update_mif"});
     EXPECT_EQ(run.code, 1) << run.output;
+    const size_t first = run.output.find("Error (39026)");
+    EXPECT_EQ(run.output.find("Error (39026)", first + 1), std::string::npos) << run.output;
     for (const std::string& text : c.expected)
       EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
     EXPECT_EQ(run.output.find("Internal"), std::string::npos) << run.output;
@@ -310,6 +318,53 @@ TEST_F(NetshellMif, DesignWithoutMemoryFilesProcessesNothing) {
             std::string::npos)
       << run.output;
   EXPECT_EQ(load_latest(dir_, "top").id, 1u);
+}
+
+// A generated design with LUT RAMs (MLAB cells, one a bit of a logical ROM of 32 words of 4 bits, each
+// naming the logical RAM's .mif file): the update writes each cell the words of its file, a changed
+// file's new words and an unchanged file's own, and leaves the block RAMs their files' words.
+TEST_F(NetshellMif, UpdatesTheWordsOfLutRams) {
+  const fs::path generator =
+      fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "gen_example_project";
+  ASSERT_TRUE(fs::exists(generator)) << generator;
+  const fs::path project = dir_ / "lut";
+  const COMMAND_RUN made =
+      run_command(shell_quote(generator.string()) + " --out " + shell_quote(project.string()) + " --lutrams 2");
+  ASSERT_EQ(made.code, 0) << made.output;
+  // New words for the first LUT RAM, in another radix than the generator writes; the second keeps
+  // its file.
+  std::vector<unsigned> changed;
+  for (unsigned a = 0; a < 32; ++a) changed.push_back((a * 5 + 3) % 16);
+  write(project / "lut_lutram_0.mif", mif(4, 32, changed));
+  const COMMAND_RUN run = run_netshell(project, {"--update_mif"});
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("Processed Memory Initialization File " + (project / "lut_lutram_0.mif").string()),
+            std::string::npos)
+      << run.output;
+
+  LOADED after = load_latest(project, "lut");
+  EXPECT_EQ(after.id, 2u);
+  // The words of a file as a memory of 32 x 4 takes them, read by the library's own reader.
+  const auto words_of = [&](const std::string& file, unsigned width, unsigned depth) {
+    platform::CDB_MEM_CONTENTS contents;
+    std::string error;
+    EXPECT_TRUE(platform::cdb_read_mem_init_file((project / file).string(), width, depth, &contents, &error)) << error;
+    std::vector<bool> bits;
+    for (unsigned a = 0; a < depth; ++a) contents.append_word(a, &bits);
+    return bits;
+  };
+  const std::vector<bool> unchanged = words_of("lut_lutram_1.mif", 4, 32);
+  ASSERT_EQ(unchanged.size(), 128u);
+  EXPECT_NE(unchanged, bits_of(4, changed));
+  for (unsigned b = 0; b < 4; ++b) {
+    SCOPED_TRACE(b);
+    const std::string bit = "[" + std::to_string(b) + "]";
+    ASSERT_NE(after.atom("core|lutram_0|bit" + bit), nullptr);
+    EXPECT_EQ(after.atom("core|lutram_0|bit" + bit)->get_atom_type(), CDB_ATOM_PELGAR_MLAB_ENUM);
+    EXPECT_EQ(after.contents("core|lutram_0|bit" + bit), bits_of(4, changed));
+    EXPECT_EQ(after.contents("core|lutram_1|bit" + bit), unchanged);
+  }
+  EXPECT_EQ(after.contents("core|ram_a"), words_of("lut_ram_a.mif", 8, 256));
 }
 
 // The update in this process, as the Tcl command runs it: each update reports only what it changed

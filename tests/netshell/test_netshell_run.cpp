@@ -59,7 +59,7 @@ class NetshellRun : public ::testing::Test {
     root_ = s_temp->dir();
     for (const char* variant :
          {"good", "mismatch", "autodev", "otherfamily", "nofamily", "baddevice", "nosnapshot", "unknownline",
-          "damaged", "noinfo", "noksf", "alias", "tworev"}) {
+          "damaged", "noinfo", "noksf", "alias", "tworev", "badfamily", "nodevice"}) {
       fs::create_directories(root_ / variant);
       fs::copy(example_project(), root_ / variant / "tiny", fs::copy_options::recursive);
     }
@@ -71,6 +71,8 @@ class NetshellRun : public ::testing::Test {
     replace_in_file(root_ / "nofamily/tiny/tiny.ksf", "set_global_assignment -name DEVICE_FAMILY Pelgar\n",
                     "");
     replace_in_file(root_ / "baddevice/tiny/tiny.ksf", "DEVICE PG10-P128-C1", "DEVICE NOPE-1");
+    replace_in_file(root_ / "badfamily/tiny/tiny.ksf", "DEVICE_FAMILY Pelgar", "DEVICE_FAMILY Nope");
+    replace_in_file(root_ / "nodevice/tiny/tiny.ksf", "set_global_assignment -name DEVICE PG10-P128-C1\n", "");
     fs::remove(root_ / "nosnapshot/tiny/db/tiny.1.kdb");
     fs::remove(root_ / "noinfo/tiny/db/tiny.db_info");
     fs::remove(root_ / "noksf/tiny/tiny.ksf");
@@ -226,6 +228,22 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
        {"Error (39008)", "noksf/tiny/tiny.ksf: the settings file of revision \"tiny\" is missing"},
        {"has no DEVICE_FAMILY assignment", "Internal"}},
       {{"baddevice/tiny", "--update_mif"}, 1, {"Error (39010): Device name NOPE-1"}, {}},
+      // A family assignment that names no family is the device check's to name; without a DEVICE
+      // assignment the compiled part stands and the action runs.
+      {{"badfamily/tiny", "--update_mif"},
+       1,
+       {"Error (39008)", "DEVICE_FAMILY \"Nope\" names no known family"},
+       {"39022", "Internal"}},
+      {{"nodevice/tiny", "--update_mif"}, 1, {"Error (39022)"}, {"39008", "39010", "39018", "Internal"}},
+      // The run step's actions need a project.
+      {{"--update_mif"}, 1, {"Error (39005): Specify a project"}, {"39022"}},
+      // Back-annotation of a project that could not be opened (the failure bypassed) has no design.
+      {{"missing", "--bypass_project_open_failure", "--back_annotate=pin_device"},
+       1,
+       {"Warning (39029)", "Error (39016)"},
+       {"39020"}},
+      // A -t script whose project does not load does not run.
+      {{"-t", "show_argv.tcl", "nosnapshot/tiny"}, 1, {"Error (39002)"}, {"argv="}},
       {{"nosnapshot/tiny", "--update_mif"}, 1, {"Error (39002)", "\"tiny\"", "tiny.1.kdb"}, {"Internal"}},
       // Without its version index the database's version is unknown: the update refuses before it
       // looks for a file, as the import check does.
@@ -408,6 +426,64 @@ TEST_F(NetshellRun, RelativeProjectDirectoriesNameTheDirectoryTheyResolveTo) {
     EXPECT_EQ(run.output.find("39004"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("39001"), std::string::npos) << run.output;
   }
+}
+
+// The script actions on the project in the working directory ("." as the project), and with -c naming
+// a revision other than the default: each action works on that directory and that revision, for the
+// actions given the project and those that take the command line's (--extract_metadata,
+// --convert_partition). With -c and no project, each says a project is required and writes nothing.
+TEST_F(NetshellRun, ScriptActionsTakeTheProjectAsLocatedAndTheRevisionOfC) {
+  const fs::path project = root_ / "dot" / "tiny";
+  fs::create_directories(project.parent_path());
+  fs::copy(example_project(), project, fs::copy_options::recursive);
+  // A second revision, "late", compiled as a copy of the first and named by -c.
+  replace_in_file(project / "tiny.kpf", "revision \"tiny\"\n", "revision \"tiny\"\nrevision \"late\"\n");
+  fs::copy_file(project / "tiny.ksf", project / "late.ksf");
+  const std::string snapshot = platform::test::read_all((project / "db" / "tiny.1.kdb").string());
+  std::string late = snapshot;
+  late.replace(late.find("revision \"tiny\""), 15, "revision \"late\"");
+  platform::test::write_all((project / "db" / "late.1.kdb").string(), late);
+  fs::copy_file(project / "db" / "tiny.snapshots", project / "db" / "late.snapshots");
+  std::string info = platform::test::read_all((project / "db" / "tiny.db_info").string());
+  info.replace(info.find("revision \"tiny\""), 15, "revision \"late\"");
+  platform::test::write_all((project / "db" / "late.db_info").string(), info);
+  const struct {
+    std::vector<std::string> args;
+    const char* outcome;   // in the output
+    const char* written;   // below the project, "" for nothing
+  } cases[] = {
+      {{".", "--export_design"}, "Exported snapshot 1 of revision \"tiny\" of project \"tiny\" to ./export/tiny.kdb",
+       "export/tiny.kdb"},
+      {{".", "-c", "late", "--export_design"}, "Exported snapshot 1 of revision \"late\"", "export/late.kdb"},
+      {{".", "-c", "late", "--extract_metadata"}, "of revision \"late\" to ./export/late.kmeta", "export/late.kmeta"},
+      {{".", "--extract_metadata"}, "of revision \"tiny\" to ./export/tiny.kmeta", "export/tiny.kmeta"},
+      {{"late.ksf", "--export_design"}, "Exported snapshot 1 of revision \"late\" of project \"tiny\" to ./export/late.kdb",
+       "export/late.kdb"},
+      {{".", "-c", "late", "--convert_partition"}, "./late.ksf: no PARTITION_CONVERSION assignment", ""},
+      {{".", "-c", "late", "--import_design"}, "Imported ./export/late.kdb as snapshot 2 of revision \"late\"",
+       "db/late.2.kdb"},
+      {{"-c", "late", "--export_design"}, "failed: a project is required", ""},
+      {{"-c", "late", "--extract_metadata"}, "failed: a project is required", ""},
+      {{"-c", "late", "--convert_partition"}, "failed: a project is required", ""},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& arg : c.args) line += " " + arg;
+    SCOPED_TRACE(line);
+    const platform::test::FILE_TREE before = platform::test::tree_of(project);
+    const COMMAND_RUN run = run_netshell(project, c.args);
+    EXPECT_EQ(run.code, *c.written != '\0' ? 0 : 1) << run.output;
+    EXPECT_NE(run.output.find(c.outcome), std::string::npos) << c.outcome << "\n" << run.output;
+    if (*c.written != '\0') {
+      EXPECT_TRUE(fs::is_regular_file(project / c.written)) << c.written;
+    } else if (c.args.front() != ".") {
+      EXPECT_TRUE(platform::test::tree_of(project) == before);
+    }
+  }
+  // The design imported into "late" is "late"'s own exported one; "tiny" has its one snapshot.
+  const std::string imported = platform::test::read_all((project / "db" / "late.2.kdb").string());
+  EXPECT_EQ(imported.substr(imported.find("\nnetlist ")), late.substr(late.find("\nnetlist ")));
+  EXPECT_FALSE(fs::exists(project / "db" / "tiny.2.kdb"));
 }
 
 // What a new user does with the script actions on a copy of the example: make a partition of a

@@ -394,6 +394,16 @@ TEST_F(NetshellTclDatabase, CheckNetlistForImportLoadsTheLatestSnapshot) {
     fs::create_directories(root_ / variant);
     fs::copy(example_project(), root_ / variant / "tiny", fs::copy_options::recursive);
   }
+  // db/ a link to a copy outside the project (never read through), a list that names no snapshot,
+  // and a snapshot cut short in its netlist.
+  for (const char* variant : {"dblink", "emptylist", "damaged"}) {
+    fs::create_directories(root_ / variant);
+    fs::copy(example_project(), root_ / variant / "tiny", fs::copy_options::recursive);
+  }
+  fs::rename(root_ / "dblink/tiny/db", root_ / "dblink/outside_db");
+  fs::create_directory_symlink(root_ / "dblink/outside_db", root_ / "dblink/tiny/db");
+  platform::test::write_all((root_ / "emptylist/tiny/db/tiny.snapshots").string(), "snapshots_format 1\n");
+  fs::resize_file(root_ / "damaged/tiny/db/tiny.1.kdb", fs::file_size(root_ / "damaged/tiny/db/tiny.1.kdb") * 3 / 4);
   std::string error;
   ASSERT_TRUE(platform::khd_write_snapshot_list((root_ / "otherid/tiny/db/tiny.snapshots").string(), {1, 2}, &error))
       << error;
@@ -421,6 +431,9 @@ TEST_F(NetshellTclDatabase, CheckNetlistForImportLoadsTheLatestSnapshot) {
       {root_ / "missing", "tiny", "0", "missing.kpf: cannot read the file"},
       {root_ / "otherid/tiny", "tiny", "0", "tiny.2.kdb holds snapshot 1 of revision \"tiny\""},
       {root_ / "otherrevision/tiny", "tiny", "0", "tiny.1.kdb holds snapshot 1 of revision \"tinz\""},
+      {root_ / "dblink/tiny", "tiny", "0", "tiny/db: a symbolic link, which is never written through"},
+      {root_ / "emptylist/tiny", "tiny", "0", "the revision has no compiled snapshot"},
+      {root_ / "damaged/tiny", "tiny", "0", "tiny.1.kdb:"},
       // A settings file as the project names its revision, which a project file there must list.
       {example_project() / "nothere.ksf", "nothere", "0",
        "nothere.ksf is the settings file of revision \"nothere\", but no project file in"},
@@ -466,6 +479,47 @@ TEST_F(NetshellTclDatabase, CheckNetlistForImportLoadsTheLatestSnapshot) {
     if (names == 21) {
       EXPECT_NE(capture.messages()[20].text.find(": 1 more problems"), std::string::npos)
           << capture.messages()[20].text;
+    }
+  }
+}
+
+// The scripts of the actions ask where a project argument points: its directory (as the system opens
+// it), the project's name and the revision, the one given or else the project file's default; what
+// names no project is an error saying why.
+TEST_F(NetshellTclDatabase, LocateProjectAnswersTheDirectoryNameAndRevision) {
+  const fs::path tiny = example_project();
+  fs::create_directories(root_ / "tworev");
+  fs::copy(tiny, root_ / "tworev/tiny", fs::copy_options::recursive);
+  std::ofstream(root_ / "tworev/tiny/tiny.kpf", std::ios::trunc)
+      << "kpf_format 1\nproject \"tiny\"\nrevision \"tiny\"\nrevision \"late\"\ndefault_revision \"late\"\n";
+  const std::string two = (root_ / "tworev/tiny").string();
+  struct CASE {
+    std::vector<std::string> words;
+    int status;
+    std::string result;
+  };
+  const std::vector<CASE> cases = {
+      {{"internal::locate_project", tiny.string(), ""}, TCL_OK, tiny.string() + " tiny tiny"},
+      {{"internal::locate_project", tiny.string() + "/tiny.kpf", "tiny"}, TCL_OK, tiny.string() + " tiny tiny"},
+      {{"internal::locate_project", two, ""}, TCL_OK, two + " tiny late"},
+      {{"internal::locate_project", two, "tiny"}, TCL_OK, two + " tiny tiny"},
+      {{"internal::locate_project", two + "/tiny.ksf", ""}, TCL_OK, two + " tiny tiny"},
+      {{"internal::locate_project", "", "tiny"}, TCL_ERROR, "a project is required"},
+      {{"internal::locate_project", (root_ / "missing").string(), ""},
+       TCL_ERROR,
+       "can't read project file " + (root_ / "missing.kpf").string() + " (" + (root_ / "missing.kpf").string() +
+           ": cannot read the file: No such file or directory)"},
+      {{"internal::locate_project", two + "/none.ksf", ""}, TCL_ERROR, "*none.ksf is the settings file of revision"},
+      {{"internal::locate_project", tiny.string()}, TCL_ERROR, "*wrong # args"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.words[1]);
+    const CALL_RESULT got = call(c.words);
+    EXPECT_EQ(got.status, c.status) << got.result;
+    if (!c.result.empty() && c.result.front() == '*') {
+      EXPECT_NE(got.result.find(c.result.substr(1)), std::string::npos) << got.result;
+    } else {
+      EXPECT_EQ(got.result, c.result);
     }
   }
 }

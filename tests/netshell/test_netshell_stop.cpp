@@ -1,0 +1,157 @@
+// A run stopped by a signal after it took the revision lock: its message file is its own (the one
+// an earlier run left is replaced), reads as a message file, and says that the run was stopped and
+// what it had saved; the process ends by the signal, and the project keeps what it had.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/design/khd_project_files.h"
+#include "platform/messages/msg_report_file.h"
+#include "tests/netshell/netshell_binary.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using platform::test::netshell_binary;
+using platform::test::read_all;
+
+// A netshell process whose standard error and output are read through a pipe.
+struct CHILD {
+  pid_t pid = -1;
+  int out = -1;
+  std::string output;
+
+  // Reads until the output holds `text`; false when the process ends (or a minute passes) first.
+  bool wait_for(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (output.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      pollfd fd{out, POLLIN, 0};
+      if (::poll(&fd, 1, 1000) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(out, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      output.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+  }
+  // The wait status once the process ended; the rest of its output is read.
+  int finish() {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out, buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
+    ::close(out);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+  }
+};
+
+CHILD start(const fs::path& cwd, const fs::path& ini, const std::vector<std::string>& args) {
+  int pipe_fds[2];
+  CHILD child;
+  if (::pipe(pipe_fds) != 0) return child;
+  const std::string program = netshell_binary().string();
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), args.begin(), args.end());
+  const std::string env = "KORVAN_INI=" + ini.string();
+  child.pid = ::fork();
+  if (child.pid == 0) {
+    ::dup2(pipe_fds[1], STDOUT_FILENO);
+    ::dup2(pipe_fds[1], STDERR_FILENO);
+    ::close(pipe_fds[0]);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+    ::putenv(const_cast<char*>(env.c_str()));
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(pipe_fds[1]);
+  child.out = pipe_fds[0];
+  return child;
+}
+
+class NetshellStop : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(fs::exists(netshell_binary())) << netshell_binary(); }
+
+  platform::test::SCOPED_TEMP_DIR m_temp{"netshell_stop"};
+};
+
+// Each point of a run after the lock, each stop signal: the message file is replaced by the stopped
+// run's, whose last message is the stop's error saying what was saved; the list of snapshots holds
+// what the run had committed before the stop (a commit under way when the signal comes ends first,
+// and is named), and the next run finds the revision free.
+TEST_F(NetshellStop, AStoppedRunLeavesItsMessageFileSayingSo) {
+  struct ROW {
+    const char* point;
+    int signal;
+    std::vector<std::string> action;
+    const char* stop_text;  // what the stop's message says after "was stopped by"
+    size_t snapshots;       // the list's length afterwards
+    bool again = false;     // the same run again afterwards
+  };
+  const ROW rows[] = {
+      {"locked", SIGTERM, {"--update_mif"}, "SIGTERM; nothing was saved", 1, true},
+      {"locked", SIGINT, {"--export_design"}, "SIGINT; nothing was saved", 1},
+      {"loaded", SIGINT, {"--update_mif"}, "SIGINT; nothing was saved", 1},
+      {"loaded", SIGHUP, {"--back_annotate=pin_device"}, "SIGHUP; nothing was saved", 1},
+      {"saving", SIGTERM, {"--update_mif"}, "SIGTERM; it had saved snapshot 2 of revision \"sampler\", and nothing after",
+       2, true},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(std::string(row.point) + " " + row.action.front() + " " + std::to_string(row.signal));
+    const fs::path project = m_temp.dir() / "sampler";
+    fs::remove_all(project);
+    fs::copy(fs::path(platform::test::source_root()) / "examples" / "sampler", project, fs::copy_options::recursive);
+    // An earlier run's message file, which the stopped run replaces.
+    platform::test::write_all((project / "sampler.netshell.kmsg").string(), "kmsg_format 1\nend 0\n");
+    const fs::path ini = m_temp.dir() / "stop.ini";
+    std::ofstream(ini) << "katm_test_wait_at = " << row.point << "\n";
+    std::vector<std::string> args = {"sampler"};
+    args.insert(args.end(), row.action.begin(), row.action.end());
+    CHILD child = start(m_temp.dir(), ini, args);
+    ASSERT_GT(child.pid, 0);
+    ASSERT_TRUE(child.wait_for(std::string("netshell waits at ") + row.point)) << child.output;
+    ASSERT_EQ(::kill(child.pid, row.signal), 0);
+    const int status = child.finish();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signal) << status << "\n" << child.output;
+
+    MSG_REPORT_FILE file((project / "sampler.netshell.kmsg").string());
+    ASSERT_TRUE(file.read_messages(nullptr)) << file.get_last_error();
+    // The stop's error, once (a message the run posted while the stop wrote may follow it).
+    std::vector<std::string> stops;
+    for (auto it = file.begin_messages(); it != file.end_messages(); ++it) {
+      if ((*it)->get_id() != 26252u) continue;
+      EXPECT_EQ((*it)->get_real_type(), MSG_TYPE_ERROR);
+      stops.push_back((*it)->get_text());
+    }
+    EXPECT_EQ(stops, std::vector<std::string>{std::string("Compiler Database Interface (netshell) was stopped by ") +
+                                              row.stop_text});
+    std::vector<uint64_t> ids;
+    std::string error;
+    ASSERT_TRUE(platform::khd_read_snapshot_list((project / "db" / "sampler.snapshots").string(), &ids, &error));
+    EXPECT_EQ(ids.size(), row.snapshots);
+    // What the stop cut short leaves nothing in the way: the same run goes through now.
+    if (!row.again) continue;
+    const platform::test::COMMAND_RUN again = platform::test::run_command(
+        "cd " + platform::test::shell_quote(m_temp.dir().string()) + " && " +
+        platform::test::shell_quote(netshell_binary().string()) + " sampler " + row.action.front());
+    EXPECT_EQ(again.code, 0) << again.output;
+  }
+}
+
+}  // namespace
