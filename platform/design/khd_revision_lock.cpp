@@ -43,6 +43,10 @@ struct HELD {
   pid_t pid = 0;
   // The revision it locks: "<device>:<inode of the project directory>/<revision>".
   std::string revision;
+  // The project directory (a descriptor of its own) and the lock file's name in it, to tell whether
+  // the name still names the file.
+  int dir_fd = -1;
+  std::string name;
 };
 
 struct REGISTRY {
@@ -67,9 +71,9 @@ HELD* held_here(REGISTRY& r, const std::string& key) {
 
 // What names a revision of a project directory whatever path leads to it; "" when the directory
 // cannot be examined.
-std::string revision_identity(const std::string& project_dir, const std::string& revision) {
+std::string revision_identity(const DIR_HANDLE& project, const std::string& revision) {
   struct stat st {};
-  if (::stat(project_dir.empty() ? "." : project_dir.c_str(), &st) != 0) return "";
+  if (!project.is_open() || ::fstat(project.fd(), &st) != 0) return "";
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/" + revision;
 }
 
@@ -185,10 +189,9 @@ std::vector<std::string> ended_writers_temp_files(const DIR_HANDLE& dir, ACCEPT 
 // through a link, as a run opens them: what a link leads to is no file of this project's writers.
 // `found` gets each directory and the names in it.
 template <typename FOUND>
-void for_each_stale_temp_dir(const std::string& project_dir, const std::string& revision, FOUND found) {
+void for_each_stale_temp_dir(const DIR_HANDLE& project, const std::string& revision, FOUND found) {
   const auto of_revision = [&](std::string_view target) { return is_revision_file(target, revision); };
-  DIR_HANDLE project;
-  if (!open_directory(project_dir, &project)) return;
+  if (!project.is_open()) return;
   found(project, ended_writers_temp_files(project, of_revision));
   DIR_HANDLE db;
   if (open_directory_at(project, "db", &db)) found(db, ended_writers_temp_files(db, of_revision));
@@ -203,8 +206,8 @@ void for_each_stale_temp_dir(const std::string& project_dir, const std::string& 
 }
 
 // Removes the revision's temporary files of ended writers, each relative to its directory's handle.
-void remove_stale_temp_files(const std::string& project_dir, const std::string& revision) {
-  for_each_stale_temp_dir(project_dir, revision,
+void remove_stale_temp_files(const DIR_HANDLE& project, const std::string& revision) {
+  for_each_stale_temp_dir(project, revision,
                           [](const DIR_HANDLE& dir, const std::vector<std::string>& names) {
                             for (const std::string& name : names) ::unlinkat(dir.fd(), name.c_str(), 0);
                           });
@@ -311,8 +314,14 @@ std::string KHD_REVISION_LOCK::lock_path(const std::string& project_dir, const s
 
 std::vector<std::string> KHD_REVISION_LOCK::stale_temp_files(const std::string& project_dir,
                                                               const std::string& revision) {
+  DIR_HANDLE project;
+  open_directory(project_dir, &project);
+  return stale_temp_files(project, revision);
+}
+
+std::vector<std::string> KHD_REVISION_LOCK::stale_temp_files(const DIR_HANDLE& project, const std::string& revision) {
   std::vector<std::string> found;
-  for_each_stale_temp_dir(project_dir, revision,
+  for_each_stale_temp_dir(project, revision,
                           [&](const DIR_HANDLE& dir, const std::vector<std::string>& names) {
                             for (const std::string& name : names) found.push_back(dir.path_of(name));
                           });
@@ -320,6 +329,17 @@ std::vector<std::string> KHD_REVISION_LOCK::stale_temp_files(const std::string& 
 }
 
 std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string& project_dir,
+                                                              const std::string& revision, KHD_LOCK_MODE mode,
+                                                              std::chrono::milliseconds wait,
+                                                              const WAIT_NOTICE& notice, std::string* error,
+                                                              bool* busy) {
+  DIR_HANDLE project;
+  if (!open_directory(project_dir, &project)) project = DIR_HANDLE(-1, project_dir);
+  // The lock file is named as before: the directory as the caller gave it.
+  return acquire(DIR_HANDLE(project.release(), project_dir), revision, mode, wait, notice, error, busy);
+}
+
+std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const DIR_HANDLE& project,
                                                               const std::string& revision, KHD_LOCK_MODE mode,
                                                               std::chrono::milliseconds wait,
                                                               const WAIT_NOTICE& notice, std::string* error,
@@ -334,19 +354,25 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string&
     return fail(why);
   };
   const bool exclusive = mode == KHD_LOCK_MODE::exclusive;
-  const std::string path = lock_path(project_dir, revision);
+  const std::string name = revision + ".lock";
+  const std::string path = project.path_of(name);
   // Never through a link, and only a regular file: the holder truncates the file and writes its pid
   // into it, which a link planted in a shared project directory would turn on any file the user can
-  // write. Without waiting to open: a FIFO in its place would block.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  // write. Without waiting to open: a FIFO in its place would block. Relative to the project
+  // directory the run opened: a directory exchanged for another meanwhile is not the one locked.
+  const auto open_lock = [&](int flags) {
+    if (project.is_open()) return ::openat(project.fd(), name.c_str(), flags, 0644);
+    errno = ENOENT;  // a directory that is not there holds no lock file
+    return -1;
+  };
+  int fd = open_lock(O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     // A read-only project: an existing lock file can still be locked for reading.
     const int create_err = errno;
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    fd = open_lock(O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0 && errno == ENOENT && !exclusive) {
       // Nobody can have made a change here that waits to be completed, and nobody can complete it.
-      DIR_HANDLE project;
-      if (open_directory(project_dir, &project) && file_exists_at(project, khd_journal_name(revision))) {
+      if (file_exists_at(project, khd_journal_name(revision))) {
         return fail(project.path_of(khd_journal_name(revision)) + ": a change of revision \"" + revision +
                     "\" was interrupted, and this program cannot complete it: it cannot write in the "
                     "project directory");
@@ -391,7 +417,7 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string&
   }
   const std::string key = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 
-  const std::string identity = revision_identity(project_dir, revision);
+  const std::string identity = revision_identity(project, revision);
   REGISTRY& r = registry();
   {
     std::lock_guard lock(r.mutex);
@@ -452,8 +478,6 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string&
   // A change of the revision that a killed run left half-way is completed (or taken back) before
   // anything is read: a reader does it too, holding the lock exclusively for the while. A change
   // still under way is another run's, whose lock file was taken away: it is waited for.
-  DIR_HANDLE project;
-  if (!open_directory(project_dir, &project)) project = DIR_HANDLE();
   bool noticed_change = false;
   while (file_exists_at(project, khd_journal_name(revision))) {
     if (!exclusive && !take(LOCK_EX)) return refuse();
@@ -473,7 +497,7 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string&
 
   if (exclusive) {
     write_holder_pid(fd);
-    remove_stale_temp_files(project_dir, revision);
+    remove_stale_temp_files(project, revision);
   }
   std::lock_guard lock(r.mutex);
   HELD& held = r.held[key];
@@ -482,6 +506,8 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string&
   held.os_exclusive = exclusive;
   held.pid = ::getpid();
   held.revision = identity;
+  held.dir_fd = project.is_open() ? ::fcntl(project.fd(), F_DUPFD_CLOEXEC, 0) : -1;
+  held.name = name;
   ++(exclusive ? held.exclusive : held.shared);
   return std::unique_ptr<KHD_REVISION_LOCK>(new KHD_REVISION_LOCK(key, path, mode));
 }
@@ -499,18 +525,25 @@ KHD_REVISION_LOCK::~KHD_REVISION_LOCK() {
     ::flock(held.fd, LOCK_UN);
     ::close(held.fd);
   }
+  if (held.dir_fd >= 0) ::close(held.dir_fd);
   r.held.erase(it);
 }
 
 bool KHD_REVISION_LOCK::still_held(std::string* error) const {
   int fd = -1;
+  int dir_fd = -1;
+  std::string name;
   {
     REGISTRY& r = registry();
     std::lock_guard lock(r.mutex);
-    if (const HELD* held = held_here(r, m_key)) fd = held->fd;
+    if (const HELD* held = held_here(r, m_key)) {
+      fd = held->fd;
+      dir_fd = held->dir_fd;
+      name = held->name;
+    }
   }
   // A shared hold of a directory that cannot take a lock file has no file to lose.
-  if (fd < 0) return true;
+  if (fd < 0 || dir_fd < 0) return true;
   struct stat held {};
   struct stat named {};
   const auto lost = [&](const std::string& what) {
@@ -518,7 +551,7 @@ bool KHD_REVISION_LOCK::still_held(std::string* error) const {
     return false;
   };
   if (::fstat(fd, &held) != 0) return lost("cannot be examined (" + errno_text(errno) + ")");
-  if (::fstatat(AT_FDCWD, m_path.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (::fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
     return lost(errno == ENOENT ? "was removed" : "cannot be examined (" + errno_text(errno) + ")");
   }
   if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) return true;
@@ -526,8 +559,15 @@ bool KHD_REVISION_LOCK::still_held(std::string* error) const {
 }
 
 bool KHD_REVISION_LOCK::holds_exclusive(const std::string& project_dir, const std::string& revision) {
+  DIR_HANDLE project;
+  return open_directory(project_dir, &project) && holds_exclusive(project, revision);
+}
+
+bool KHD_REVISION_LOCK::holds_exclusive(const DIR_HANDLE& project, const std::string& revision) {
   struct stat st {};
-  if (::stat(lock_path(project_dir, revision).c_str(), &st) != 0) return false;
+  if (!project.is_open() ||
+      ::fstatat(project.fd(), (revision + ".lock").c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;
   const std::string key = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
   REGISTRY& r = registry();
   std::lock_guard lock(r.mutex);
