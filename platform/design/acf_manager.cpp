@@ -99,14 +99,15 @@ bool ACF_REVISION_MANAGER::write_back_assignments(bool /*reserved_a*/, bool /*re
   if (facade == nullptr || ns == nullptr)
     return fail("no project is open, so there are no assignments to write");
   const std::string path = facade->get_settings_file_path();
+  std::string error;
+  const platform::DIR_HANDLE& project = *facade->get_project_handle();
+  if (platform::KHD_REVISION_LOCK::lost(project, facade->get_revision_name(), &error)) return fail(error);
   if (!is_write_locked()) {
     return fail(path + ": not written: this process does not hold the revision's write lock (" +
                 get_lock_path() + ")");
   }
   // As one change of the revision (khd_commit.h): with the files the caller writes with it, and only
   // while the lock file still names the file this process locked.
-  std::string error;
-  const platform::DIR_HANDLE& project = *facade->get_project_handle();
   const std::unique_ptr<platform::KHD_REVISION_LOCK> lock = platform::KHD_REVISION_LOCK::acquire(
       project, facade->get_revision_name(), platform::KHD_LOCK_MODE::exclusive, std::chrono::milliseconds(0),
       nullptr, &error);

@@ -529,14 +529,17 @@ KHD_REVISION_LOCK::~KHD_REVISION_LOCK() {
   r.held.erase(it);
 }
 
-bool KHD_REVISION_LOCK::still_held(std::string* error) const {
+namespace {
+
+// Whether the lock file's name still names the file held under `key`; else *error names `path`.
+bool name_names_held(const std::string& key, const std::string& path, std::string* error) {
   int fd = -1;
   int dir_fd = -1;
   std::string name;
   {
     REGISTRY& r = registry();
     std::lock_guard lock(r.mutex);
-    if (const HELD* held = held_here(r, m_key)) {
+    if (const HELD* held = held_here(r, key)) {
       fd = held->fd;
       dir_fd = held->dir_fd;
       name = held->name;
@@ -547,7 +550,7 @@ bool KHD_REVISION_LOCK::still_held(std::string* error) const {
   struct stat held {};
   struct stat named {};
   const auto lost = [&](const std::string& what) {
-    if (error != nullptr) *error = lost_lock_text(m_path, what);
+    if (error != nullptr) *error = lost_lock_text(path, what);
     return false;
   };
   if (::fstat(fd, &held) != 0) return lost("cannot be examined (" + errno_text(errno) + ")");
@@ -556,6 +559,29 @@ bool KHD_REVISION_LOCK::still_held(std::string* error) const {
   }
   if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) return true;
   return lost(S_ISLNK(named.st_mode) ? "was replaced by a symbolic link" : "was replaced by another file");
+}
+
+}  // namespace
+
+bool KHD_REVISION_LOCK::still_held(std::string* error) const {
+  return name_names_held(m_key, m_path, error);
+}
+
+bool KHD_REVISION_LOCK::lost(const DIR_HANDLE& project, const std::string& revision, std::string* error) {
+  const std::string identity = revision_identity(project, revision);
+  std::string key;
+  std::string path;
+  {
+    REGISTRY& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (const auto& [held_key, held] : r.held) {
+      if (held.pid == ::getpid() && held.fd >= 0 && !identity.empty() && held.revision == identity) {
+        key = held_key;
+        path = project.path_of(held.name);
+      }
+    }
+  }
+  return !key.empty() && !name_names_held(key, path, error);
 }
 
 bool KHD_REVISION_LOCK::holds_exclusive(const std::string& project_dir, const std::string& revision) {

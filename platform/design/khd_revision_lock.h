@@ -81,6 +81,9 @@ class KHD_REVISION_LOCK {
   // with *error naming the lock file and what became of it.
   bool still_held(std::string* error) const;
 
+  // Whether this process holds the revision through a lock file that the name no longer names (see
+  // still_held); *error then names the lock file.
+  static bool lost(const DIR_HANDLE& project, const std::string& revision, std::string* error);
   // This process holds the revision's lock exclusively.
   static bool holds_exclusive(const std::string& project_dir, const std::string& revision);
   static bool holds_exclusive(const DIR_HANDLE& project, const std::string& revision);

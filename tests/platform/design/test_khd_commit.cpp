@@ -19,6 +19,7 @@
 #include "platform/base/dir_handle.h"
 #include "platform/design/khd_commit.h"
 #include "platform/design/khd_revision_lock.h"
+#include "tests/support/commit_steps.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
@@ -32,6 +33,7 @@ using platform::KHD_JOURNAL;
 using platform::KHD_LOCK_MODE;
 using platform::KHD_REVISION_LOCK;
 using platform::test::FILE_TREE;
+using platform::test::revision_state;
 using platform::test::read_all;
 using platform::test::write_all;
 
@@ -45,21 +47,6 @@ class SCOPED_OBSERVER {
   SCOPED_OBSERVER(const SCOPED_OBSERVER&) = delete;
   SCOPED_OBSERVER& operator=(const SCOPED_OBSERVER&) = delete;
 };
-
-// What the revision holds: every entry but the lock file and temporaries, which the next exclusive
-// lock removes once their writer has ended (here the writer is the test itself, which lives on).
-FILE_TREE state_of(const fs::path& project) {
-  FILE_TREE tree = platform::test::tree_of(project);
-  for (auto it = tree.begin(); it != tree.end();) {
-    const std::string leaf = fs::path(it->first).filename().string();
-    if (leaf == "top.lock" || leaf.find(".tmp-") != std::string::npos) {
-      it = tree.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  return tree;
-}
 
 std::unique_ptr<KHD_REVISION_LOCK> lock_of(const fs::path& project, KHD_LOCK_MODE mode, std::string* error,
                                            int wait_ms = 0) {
@@ -101,7 +88,7 @@ class Commit : public platform::test::TEMP_DIR_TEST {
 
   // What change() leaves when nothing stops it.
   FILE_TREE after() const {
-    FILE_TREE tree = state_of(m_dir);
+    FILE_TREE tree = revision_state(m_dir);
     tree["db/top.2.kdb"] = "payload 2\n";
     tree["db/top.db_info"] = "index 2\n";
     tree["db/top.snapshots"] = "list 1 2\n";
@@ -118,16 +105,13 @@ class Commit : public platform::test::TEMP_DIR_TEST {
 // as it was until the first deciding file (the list) is in place, and as the change made it from
 // then on.
 TEST_F(Commit, TheNextRunFindsTheStateBeforeOrAfterAKillAtEveryStep) {
-  const FILE_TREE before = state_of(m_dir);
+  const FILE_TREE before = revision_state(m_dir);
   const FILE_TREE expected_after = after();
-  std::vector<std::pair<std::string, FILE_TREE>> killed_at;
-  {
-    const SCOPED_OBSERVER observer(
-        [&](const std::string& step) { killed_at.emplace_back(step, platform::test::tree_of(m_dir)); });
+  const std::vector<platform::test::STEP_STATE> killed_at = platform::test::states_at_each_step(m_dir, [&] {
     std::string error;
-    ASSERT_TRUE(change(m_dir, &error)) << error;
-  }
-  EXPECT_EQ(state_of(m_dir), expected_after);
+    EXPECT_TRUE(change(m_dir, &error)) << error;
+  });
+  EXPECT_EQ(revision_state(m_dir), expected_after);
   EXPECT_FALSE(fs::exists(m_dir / "top.journal"));
   const struct {
     const char* step;
@@ -140,15 +124,14 @@ TEST_F(Commit, TheNextRunFindsTheStateBeforeOrAfterAKillAtEveryStep) {
   };
   ASSERT_EQ(killed_at.size(), std::size(steps));
   for (size_t i = 0; i < killed_at.size(); ++i) {
-    EXPECT_EQ(killed_at[i].first, steps[i].step);
+    EXPECT_EQ(killed_at[i].step, steps[i].step);
     for (const KHD_LOCK_MODE mode : {KHD_LOCK_MODE::exclusive, KHD_LOCK_MODE::shared}) {
-      SCOPED_TRACE(killed_at[i].first + (mode == KHD_LOCK_MODE::shared ? ", then a reading run" : ", then a changing run"));
-      platform::test::SCOPED_TEMP_DIR next("korvan_commit_next");
-      platform::test::write_tree(next.dir(), killed_at[i].second);
+      SCOPED_TRACE(killed_at[i].step + (mode == KHD_LOCK_MODE::shared ? ", then a reading run" : ", then a changing run"));
+      bool locked = false;
       std::string error;
-      EXPECT_TRUE(lock_of(next.dir(), mode, &error)) << error;
-      EXPECT_EQ(state_of(next.dir()), steps[i].after ? expected_after : before);
-      EXPECT_FALSE(fs::exists(next.dir() / "top.journal"));
+      EXPECT_EQ(platform::test::after_next_run(killed_at[i].tree, "top", mode, &locked, &error),
+                steps[i].after ? expected_after : before);
+      EXPECT_TRUE(locked) << error;
     }
   }
 }
@@ -158,7 +141,7 @@ TEST_F(Commit, TheNextRunFindsTheStateBeforeOrAfterAKillAtEveryStep) {
 // and the next run puts the rest in place. A temporary taken away stands for a rename that fails,
 // a directory in the settings' place for one whose file cannot be replaced.
 TEST_F(Commit, AFailedRenameTakesTheChangeBackUntilAFileDecidesIt) {
-  const FILE_TREE before = state_of(m_dir);
+  const FILE_TREE before = revision_state(m_dir);
   const FILE_TREE expected_after = after();
   for (const char* failing : {"top.2.kdb", "top.db_info", "top.snapshots"}) {
     SCOPED_TRACE(failing);
@@ -177,7 +160,7 @@ TEST_F(Commit, AFailedRenameTakesTheChangeBackUntilAFileDecidesIt) {
         << error;
     EXPECT_FALSE(m_left);
     EXPECT_TRUE(m_not_put_back.empty());
-    EXPECT_EQ(state_of(m_dir), before);
+    EXPECT_EQ(revision_state(m_dir), before);
     EXPECT_FALSE(fs::exists(m_dir / "top.journal"));
     EXPECT_EQ(platform::test::tree_of(m_dir).size(), before.size() + 1);  // and the lock file alone
   }
@@ -209,7 +192,7 @@ TEST_F(Commit, AFailedRenameTakesTheChangeBackUntilAFileDecidesIt) {
   fs::remove_all(m_dir / "top.ksf");
   write_all(path("top.ksf"), "settings 1\n");
   EXPECT_TRUE(lock_of(m_dir, KHD_LOCK_MODE::exclusive, &error)) << error;
-  EXPECT_EQ(state_of(m_dir), expected_after);
+  EXPECT_EQ(revision_state(m_dir), expected_after);
 }
 
 // A lock file removed, or replaced by another file or a link, before the change's files go in place
@@ -217,7 +200,7 @@ TEST_F(Commit, AFailedRenameTakesTheChangeBackUntilAFileDecidesIt) {
 // change: it names the lock file and leaves every file as it was. Once its files go in place, the
 // change goes on: no other run reads the revision until the record is gone (see below).
 TEST_F(Commit, ALockFileTakenAwayBeforeTheFilesGoInPlaceStopsTheChange) {
-  const FILE_TREE before = state_of(m_dir);
+  const FILE_TREE before = revision_state(m_dir);
   const FILE_TREE expected_after = after();
   const std::string lock = path("top.lock");
   const struct {
@@ -243,9 +226,9 @@ TEST_F(Commit, ALockFileTakenAwayBeforeTheFilesGoInPlaceStopsTheChange) {
         EXPECT_EQ(error, lock + ": the revision's lock file " + way.says +
                              " while this run held the revision, so another run may have taken it meanwhile: this "
                              "run saves nothing");
-        EXPECT_EQ(state_of(m_dir), before);
+        EXPECT_EQ(revision_state(m_dir), before);
       } else {
-        EXPECT_EQ(state_of(m_dir), expected_after);
+        EXPECT_EQ(revision_state(m_dir), expected_after);
       }
       EXPECT_FALSE(fs::exists(m_dir / "top.journal"));
       // Back to the start for the next row.
