@@ -138,6 +138,7 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error,
   const std::string& dir = m_design->get_project_dir();
   const std::string& revision = m_design->get_revision();
   KHD_DESIGN_STATE* state = m_design->get_current_state();
+  m_left = false;
   if (state == nullptr) {
     return fail(platform::khd_snapshot_list_path(dir, revision) + ": revision \"" + revision +
                     "\" has nothing to commit",
@@ -222,7 +223,8 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error,
       why += "; the version index names snapshot " + std::to_string(next) + " until the next commit (" +
              change.not_put_back().front() + ")";
     }
-    if (!change.left_for_next_run()) unmake_dir();
+    m_left = change.left_for_next_run();
+    if (!m_left) unmake_dir();
     return fail(why, error);
   }
   state->set_snapshot(next);

@@ -102,6 +102,9 @@ class KHD_DATABASE_UTILS {
   // half-way; and none when the lock file lost its name meanwhile.
   bool commit(KHD_SNAPSHOT* id, std::string* error, const std::vector<platform::KHD_CHANGED_FILE>& also = {});
   const std::string& get_last_error() const { return m_last_error; }
+  // The last commit failed once its list was in place: the change is complete in its record, and
+  // the next run that locks the revision puts the rest in place (KHD_COMMIT::left_for_next_run).
+  bool commit_left_for_next_run() const { return m_left; }
 
   // The database directory db/ is opened once, by the first of these calls that finds it (a commit
   // makes it when missing), relative to the design's project directory and never through a link
@@ -122,6 +125,7 @@ class KHD_DATABASE_UTILS {
   KHD_DESIGN* m_design;
   std::string m_last_error;
   bool m_latest_failed = false;
+  bool m_left = false;
   platform::DIR_HANDLE m_db;
 };
 
