@@ -42,6 +42,15 @@ class AcfManager : public platform::test::TEMP_DIR_TEST {
     m_rev = m_acf->get_revision_manager();
   }
   std::string lock_path() const { return path("sampler.lock"); }
+  // A location assignment the settings file does not hold yet.
+  static void add_location(HDB_NAMESPACE* ns) {
+    HDB_ASSIGNMENT_FIELDS fields;
+    fields.variable = ACF_VAR_LOCATION;
+    fields.target = "core|extra";
+    fields.value = "LE_COMB_X1_Y1_N0";
+    std::string error;
+    ASSERT_NE(ns->add_assignment(fields, &error), nullptr) << error;
+  }
 
   // Destroyed in reverse: the manager's project is closed, then the root is as it was.
   platform::SCOPED_DESIGN_ROOT m_root;
@@ -90,12 +99,8 @@ TEST_F(AcfManager, LockIsGrantedOnceAndRefusedWhileAnotherProcessHoldsIt) {
 TEST_F(AcfManager, WriteBackNeedsTheLockAndWritesTheNameSpace) {
   HDB_NAMESPACE* ns = m_acf->get_revision_namespace();
   ASSERT_NE(ns, nullptr);
-  HDB_ASSIGNMENT_FIELDS fields;
-  fields.variable = ACF_VAR_LOCATION;
-  fields.target = "core|extra";
-  fields.value = "LE_COMB_X1_Y1_N0";
+  add_location(ns);
   std::string error;
-  ASSERT_NE(ns->add_assignment(fields, &error), nullptr) << error;
 
   const std::string settings = path("sampler.ksf");
   const std::string before = read_all(settings);
@@ -127,12 +132,9 @@ TEST_F(AcfManager, WriteBackNeedsTheLockAndWritesTheNameSpace) {
 // files go in place) stops it, naming the lock file, and leaves both files as they were.
 TEST_F(AcfManager, WriteBackIsOneChangeWithItsFilesAndStopsOnALostLock) {
   HDB_NAMESPACE* ns = m_acf->get_revision_namespace();
-  HDB_ASSIGNMENT_FIELDS fields;
-  fields.variable = ACF_VAR_LOCATION;
-  fields.target = "core|extra";
-  fields.value = "LE_COMB_X1_Y1_N0";
+  ASSERT_NE(ns, nullptr);
+  add_location(ns);
   std::string error;
-  ASSERT_NE(ns->add_assignment(fields, &error), nullptr) << error;
   write_all(path("sampler.rcf"), "old routes\n");
   platform::DIR_HANDLE project;
   ASSERT_TRUE(platform::open_directory(m_dir.string(), &project));

@@ -132,6 +132,48 @@ class PartitionIo : public platform::test::TEMP_DIR_TEST {
     return dir;
   }
 
+  // The hierarchy project with its design and block u1|u2 exported into export/.
+  std::string exported_hierarchy_project() {
+    const std::string dir = hierarchy_project();
+    std::string error;
+    EXPECT_TRUE(platform::khd_export_design(dir, "chip", platform::khd_export_design_path(dir, "chip"), nullptr, &error))
+        << error;
+    EXPECT_TRUE(platform::khd_export_block(dir, "chip", "u1|u2", platform::khd_block_file_path(dir, "u1|u2"), &error))
+        << error;
+    return dir;
+  }
+
+  // The actions that change the revision of the project `dir` (exported_hierarchy_project), each as
+  // a run does it: the update holds the lock from its load to its commit, as netshell does.
+  struct CHANGING_ACTION {
+    const char* name;
+    std::function<bool(std::string*)> run;
+  };
+  static std::vector<CHANGING_ACTION> changing_actions(const std::string& dir) {
+    return {
+        {"update",
+         [dir](std::string* why) {
+           const auto held = platform::KHD_REVISION_LOCK::acquire(dir, "chip", platform::KHD_LOCK_MODE::exclusive,
+                                                                  std::chrono::seconds(0), nullptr, why);
+           KHD_DESIGN design(dir, "chip");
+           KHD_DATABASE_UTILS* db = design.get_database_utils();
+           return held && db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}, why) &&
+                  db->commit(nullptr, why);
+         }},
+        {"import_design",
+         [dir](std::string* why) {
+           return platform::khd_import_design(dir, "chip", platform::khd_export_design_path(dir, "chip"), nullptr, why);
+         }},
+        {"import_block",
+         [dir](std::string* why) {
+           return platform::khd_import_block(dir, "chip", platform::khd_block_file_path(dir, "u1|u2"), "u1|u2", nullptr,
+                                             why);
+         }},
+        {"convert_partition",
+         [dir](std::string* why) { return platform::khd_convert_partitions(dir, "chip", nullptr, nullptr, why); }},
+    };
+  }
+
   // A copy of the example project (flat: 294 placed atoms).
   std::string sampler_project() {
     const std::string dir = path("sampler");
@@ -557,50 +599,26 @@ TEST_F(PartitionIo, BlockImportWhoseSettingsCannotBeWrittenCommitsNothing) {
 // step of it leaves the next run, reading or changing the revision, the files all as before the
 // action until the snapshot list is in place, and all as after it from then on.
 TEST_F(PartitionIo, EveryChangingActionIsWholeAfterAKillAtEveryStep) {
-  const std::string dir = hierarchy_project();
+  const std::string dir = exported_hierarchy_project();
   std::string error;
-  ASSERT_TRUE(platform::khd_export_design(dir, "chip", platform::khd_export_design_path(dir, "chip"), nullptr, &error))
-      << error;
-  ASSERT_TRUE(platform::khd_export_block(dir, "chip", "u1|u2", platform::khd_block_file_path(dir, "u1|u2"), &error))
-      << error;
-  // The block import puts back the block's assignment, so that the settings change with the design.
+  // The block import puts back the block's assignment, so that the settings change with the design;
+  // the conversion flattens u1.
   const std::string settings = read_all(dir + "/chip.ksf");
   std::string without = settings;
-  without.erase(without.find("set_instance_assignment -name PRESERVE_REGISTER ON -to u1|u2|r\n"), 63);
-  const struct {
-    const char* action;
-    std::function<bool(std::string*)> run;
-    std::string settings_before;
-  } actions[] = {
-      {"update",
-       [&](std::string* why) {
-         KHD_DESIGN design(dir, "chip");
-         KHD_DATABASE_UTILS* db = design.get_database_utils();
-         return db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}, why) && db->commit(nullptr, why);
-       },
-       settings},
-      {"import_design",
-       [&](std::string* why) {
-         return platform::khd_import_design(dir, "chip", platform::khd_export_design_path(dir, "chip"), nullptr, why);
-       },
-       settings},
-      {"import_block",
-       [&](std::string* why) {
-         return platform::khd_import_block(dir, "chip", platform::khd_block_file_path(dir, "u1|u2"), "u1|u2", nullptr,
-                                           why);
-       },
-       without},
-      {"convert_partition",
-       [&](std::string* why) { return platform::khd_convert_partitions(dir, "chip", nullptr, nullptr, why); },
-       settings + "set_instance_assignment -name PARTITION_CONVERSION FLAT -to u1\n"},
-  };
+  const std::string inside = "set_instance_assignment -name PRESERVE_REGISTER ON -to u1|u2|r\n";
+  without.erase(without.find(inside), inside.size());
+  const std::map<std::string, std::string> settings_before = {
+      {"update", settings},
+      {"import_design", settings},
+      {"import_block", without},
+      {"convert_partition", settings + "set_instance_assignment -name PARTITION_CONVERSION FLAT -to u1\n"}};
   const platform::test::FILE_TREE start = platform::test::tree_of(dir);
-  for (const auto& action : actions) {
-    SCOPED_TRACE(action.action);
+  for (const CHANGING_ACTION& action : changing_actions(dir)) {
+    SCOPED_TRACE(action.name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     platform::test::write_tree(dir, start);
-    write_all(dir + "/chip.ksf", action.settings_before);
+    write_all(dir + "/chip.ksf", settings_before.at(action.name));
     const platform::test::FILE_TREE before = platform::test::revision_state(dir);
     const std::vector<platform::test::STEP_STATE> states = platform::test::states_at_each_step(dir, [&] {
       std::string why;
@@ -608,7 +626,7 @@ TEST_F(PartitionIo, EveryChangingActionIsWholeAfterAKillAtEveryStep) {
     });
     const platform::test::FILE_TREE after = platform::test::revision_state(dir);
     ASSERT_NE(after, before);
-    EXPECT_EQ(after.at("chip.ksf") != before.at("chip.ksf"), std::string(action.action) == "import_block");
+    EXPECT_EQ(after.at("chip.ksf") != before.at("chip.ksf"), std::string(action.name) == "import_block");
     bool listed = false;
     for (size_t i = 0; i < states.size(); ++i) {
       listed = listed || states[i].step == "renamed chip.snapshots";
@@ -629,45 +647,14 @@ TEST_F(PartitionIo, EveryChangingActionIsWholeAfterAKillAtEveryStep) {
 // files does) or replaced until then stops it with nothing saved, naming the lock file; one removed
 // after that no longer stops it, since no other run reads the revision until the change is in place.
 TEST_F(PartitionIo, EveryChangingActionSavesNothingWhenItsLockFileLostItsName) {
-  const std::string dir = hierarchy_project();
-  std::string error;
-  ASSERT_TRUE(platform::khd_export_design(dir, "chip", platform::khd_export_design_path(dir, "chip"), nullptr, &error))
-      << error;
-  ASSERT_TRUE(platform::khd_export_block(dir, "chip", "u1|u2", platform::khd_block_file_path(dir, "u1|u2"), &error))
-      << error;
+  const std::string dir = exported_hierarchy_project();
   write_all(dir + "/chip.ksf", read_all(dir + "/chip.ksf") + "set_instance_assignment -name PARTITION_CONVERSION FLAT -to u1\n");
   const std::string lock = dir + "/chip.lock";
-  const struct {
-    const char* action;
-    std::function<bool(std::string*)> run;
-  } actions[] = {
-      {"update",
-       [&](std::string* why) {
-         // The run holds the lock from its load to its commit, as netshell does.
-         const auto held = KHD_REVISION_LOCK::acquire(dir, "chip", KHD_LOCK_MODE::exclusive, std::chrono::seconds(0),
-                                                      nullptr, why);
-         KHD_DESIGN design(dir, "chip");
-         KHD_DATABASE_UTILS* db = design.get_database_utils();
-         return held && db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}, why) &&
-                db->commit(nullptr, why);
-       }},
-      {"import_design",
-       [&](std::string* why) {
-         return platform::khd_import_design(dir, "chip", platform::khd_export_design_path(dir, "chip"), nullptr, why);
-       }},
-      {"import_block",
-       [&](std::string* why) {
-         return platform::khd_import_block(dir, "chip", platform::khd_block_file_path(dir, "u1|u2"), "u1|u2", nullptr,
-                                           why);
-       }},
-      {"convert_partition",
-       [&](std::string* why) { return platform::khd_convert_partitions(dir, "chip", nullptr, nullptr, why); }},
-  };
   const platform::test::FILE_TREE start = platform::test::tree_of(dir);
-  for (const auto& action : actions) {
+  for (const CHANGING_ACTION& action : changing_actions(dir)) {
     for (const char* at : {"recorded", "renamed chip.db_info"}) {
       const bool stops = std::string(at) == "recorded";
-      SCOPED_TRACE(std::string(action.action) + ", lock file removed at " + at);
+      SCOPED_TRACE(std::string(action.name) + ", lock file removed at " + at);
       fs::remove_all(dir);
       fs::create_directories(dir);
       platform::test::write_tree(dir, start);
