@@ -638,11 +638,9 @@ bool KATM_FRAMEWORK::run_requested_action() {
     }
     if (!committed) {
       post(make_EKATM_COMMIT_FAILED(revision, error));
-      // A failed commit takes its snapshot back, and the list is its last write; "nothing saved" is
-      // still said only while the loaded snapshot is the latest.
-      KHD_DATABASE_UTILS* db = m_design->get_database_utils();
-      if (db->get_latest_snapshot() == m_design->get_current_state()->get_snapshot())
-        post(make_IKATM_NOTHING_SAVED(revision));
+      // A failed commit takes its snapshot back, unless it failed once its list was in place: then
+      // its change is complete, and the next run puts the rest in place (the error says so).
+      if (!m_design->get_database_utils()->commit_left_for_next_run()) post(make_IKATM_NOTHING_SAVED(revision));
       return false;
     }
     if (report) katm_post_message(report.release(), nullptr);

@@ -437,7 +437,7 @@ bool ATOMIC_FILE_WRITER::write_at(uint64_t offset, std::string_view bytes) {
   return true;
 }
 
-bool ATOMIC_FILE_WRITER::commit(std::string* error) {
+bool ATOMIC_FILE_WRITER::finish_temp(std::string* error) {
   auto finish = [&](bool done) {
     if (!done) {
       if (m_error.empty()) fail("the file was not opened", 0);
@@ -456,10 +456,26 @@ bool ATOMIC_FILE_WRITER::commit(std::string* error) {
   const int close_err = closed == 0 ? 0 : errno;
   m_fd = -1;
   if (closed != 0) return finish(fail("close failed", close_err));
+  return true;
+}
+
+bool ATOMIC_FILE_WRITER::hand_over(std::string* temp, std::string* error) {
+  if (!finish_temp(error)) return false;
+  *temp = std::move(m_temp);
+  m_temp.clear();
+  close_dir();
+  return true;
+}
+
+bool ATOMIC_FILE_WRITER::commit(std::string* error) {
+  if (!finish_temp(error)) return false;
   const int old_fd = open_large_old_file(m_dir_fd, m_target);
   if (::renameat(m_dir_fd, m_temp.c_str(), m_dir_fd, m_target.c_str()) != 0) {
     if (old_fd >= 0) ::close(old_fd);
-    return finish(fail("cannot replace the file", errno));
+    fail("cannot replace the file", errno);
+    if (error) *error = m_error;
+    abandon();
+    return false;
   }
   m_temp.clear();
 

@@ -236,6 +236,11 @@ class ATOMIC_FILE_WRITER {
   // Syncs the temporary and renames it over the target; false with the first failure's text in
   // *error (when not null). The writer is closed either way.
   bool commit(std::string* error);
+  // Syncs the temporary and leaves it beside the target for the caller, which renames it over the
+  // target or removes it (a change of several files that puts them in place together): *temp gets
+  // its name in the target's directory, and the writer forgets it. False, as commit() is, with the
+  // temporary removed. The writer is closed either way.
+  bool hand_over(std::string* temp, std::string* error);
   // Removes the temporary; the target stays as it was.
   void abandon();
   bool ok() const { return m_fd >= 0 && m_error.empty(); }
@@ -244,6 +249,9 @@ class ATOMIC_FILE_WRITER {
   class WRITE_BACK;
 
   bool fail(const std::string& what, int err);
+  // Syncs and closes the temporary; false (the writer closed, the temporary removed, *error set)
+  // on a failure of it or of a write before.
+  bool finish_temp(std::string* error);
   static bool in_use(const std::string& path, std::string* error);
   // Takes `dir_fd` (closed by the writer; -1: the directory could not be had) and makes the
   // temporary for `name` in it; `path` and `dir_text` name the target and the directory in messages.

@@ -12,6 +12,7 @@
 #include "platform/base/dir_handle.h"
 #include "platform/base/ostrel_fstream.h"
 #include "platform/design/cmp_facade.h"
+#include "platform/design/khd_commit.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_revision_lock.h"
 #include "platform/design/khd_text.h"
@@ -87,19 +88,38 @@ void ACF_REVISION_MANAGER::write_unlock(bool /*reserved*/) {
   m_lock.reset();
 }
 
-bool ACF_REVISION_MANAGER::write_back_assignments(bool /*reserved_a*/, bool /*reserved_b*/) {
+bool ACF_REVISION_MANAGER::write_back_assignments(bool reserved_a, bool reserved_b) {
+  return write_back_assignments(reserved_a, reserved_b, {});
+}
+
+bool ACF_REVISION_MANAGER::write_back_assignments(bool /*reserved_a*/, bool /*reserved_b*/,
+                                                  const std::vector<platform::KHD_CHANGED_FILE>& also) {
   const CMP_FACADE* facade = m_owner->get_facade();
   HDB_NAMESPACE* ns = m_owner->get_revision_namespace();
   if (facade == nullptr || ns == nullptr)
     return fail("no project is open, so there are no assignments to write");
   const std::string path = facade->get_settings_file_path();
+  std::string error;
+  const platform::DIR_HANDLE& project = *facade->get_project_handle();
+  if (platform::KHD_REVISION_LOCK::lost(project, facade->get_revision_name(), &error)) return fail(error);
   if (!is_write_locked()) {
     return fail(path + ": not written: this process does not hold the revision's write lock (" +
                 get_lock_path() + ")");
   }
-  std::string error;
-  if (!platform::hdb_write_settings_file(*ns, *facade->get_project_handle(), facade->get_settings_file_name(), &error))
-    return fail(error);
+  // As one change of the revision (khd_commit.h): with the files the caller writes with it, and only
+  // while the lock file still names the file this process locked.
+  const std::unique_ptr<platform::KHD_REVISION_LOCK> lock = platform::KHD_REVISION_LOCK::acquire(
+      project, facade->get_revision_name(), platform::KHD_LOCK_MODE::exclusive, std::chrono::milliseconds(0),
+      nullptr, &error);
+  if (!lock) return fail(error);
+  platform::KHD_COMMIT change(*lock, project, facade->get_revision_name());
+  bool written = change.write(project, ".", facade->get_settings_file_name(), platform::hdb_settings_text(*ns),
+                              platform::KHD_COMMIT_KIND::decides, &error);
+  for (const platform::KHD_CHANGED_FILE& file : also) {
+    written = written && change.write(*file.dir, file.where, file.name, file.text, platform::KHD_COMMIT_KIND::decides,
+                                       &error);
+  }
+  if (!written || !change.commit(&error)) return fail(error);
   m_last_error.clear();
   return true;
 }

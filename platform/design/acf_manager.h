@@ -26,7 +26,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/design/khd_commit.h"
 #include "platform/design/khd_revision_lock.h"
 
 class CMP_FACADE;
@@ -47,8 +49,12 @@ class ACF_REVISION_MANAGER {
   void write_unlock(bool reserved);
   // Writes the revision's settings name space to its settings file atomically. False, with
   // get_last_error() naming the file and the reason, without an open project, when this process
-  // does not hold the write lock, or when the write fails. Both flags are reserved.
+  // does not hold the write lock, or when the write fails. Both flags are reserved. The write is a
+  // change of the revision (khd_commit.h): a lock file that lost its name meanwhile stops it, and
+  // the files `also` (a routing-constraints file below the project) go in place with the settings,
+  // all of them or none.
   bool write_back_assignments(bool reserved_a, bool reserved_b);
+  bool write_back_assignments(bool reserved_a, bool reserved_b, const std::vector<platform::KHD_CHANGED_FILE>& also);
   const std::string& get_last_error() const { return m_last_error; }
 
   // <project dir>/<revision>.lock of the open revision; "" without one.

@@ -15,6 +15,7 @@
 #include "platform/base/dir_handle.h"
 #include "platform/base/ostrel_fstream.h"
 #include "platform/design/cmp_facade.h"
+#include "platform/design/khd_commit.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_revision_lock.h"
 #include "platform/design/khd_snapshot_file.h"
@@ -132,10 +133,12 @@ bool KHD_DATABASE_UTILS::load_design(KHD_SNAPSHOT snapshot, int /*load_type*/, K
   return true;
 }
 
-bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
+bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error,
+                                const std::vector<platform::KHD_CHANGED_FILE>& also) {
   const std::string& dir = m_design->get_project_dir();
   const std::string& revision = m_design->get_revision();
   KHD_DESIGN_STATE* state = m_design->get_current_state();
+  m_left = false;
   if (state == nullptr) {
     return fail(platform::khd_snapshot_list_path(dir, revision) + ": revision \"" + revision +
                     "\" has nothing to commit",
@@ -188,41 +191,40 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
   if (!ids.empty() &&
       ::fstatat(m_db.fd(), platform::khd_snapshot_name(revision, ids.back()).c_str(), &previous, 0) == 0)
     like_bytes = static_cast<uint64_t>(previous.st_size);
-  if (!platform::khd_write_snapshot_file(m_db, name, revision, next, *state->get_chip_entry(),
-                                         *state->get_hdb(), like_bytes, &why)) {
+  // The payload, the version index naming it and the list holding it (and what the caller changes
+  // with them) go in place as one change (khd_commit.h): until the list is in place the payload is
+  // nobody's, and a change that cannot be completed takes it back, so that the project stays as it
+  // was; a run killed half-way leaves the next run to complete or take back its change.
+  platform::KHD_COMMIT change(*lock, *m_design->get_project_handle(), revision);
+  std::string payload_temp;
+  if (!platform::khd_write_snapshot_file(m_db, name, revision, next, *state->get_chip_entry(), *state->get_hdb(),
+                                         like_bytes, &why, &payload_temp) ||
+      !change.take(m_db, "db", name, payload_temp, platform::KHD_COMMIT_KIND::created, &why)) {
+    change.abandon();
     unmake_dir();
     return fail(why, error);
   }
-  // Until the list names it, the new payload is nobody's: the list is written last, and a version
-  // index or list that cannot be written takes the payload away again, so that the project stays as
-  // it was. A run killed before the list is written leaves the previous snapshot the latest.
-  const auto undo = [&] { ::unlinkat(m_db.fd(), name.c_str(), 0); };
   DBM_INFO_DATA info;
   info.version_index = ver_get_current_version_index_number();
   info.revision = revision;
   info.latest_snapshot = next;
-  if (!DBM_INFO::write(m_db, info, &why)) {
-    undo();
-    return fail(why, error);
-  }
   ids.push_back(next);
-  if (!platform::khd_write_snapshot_list(m_db, revision, ids, &why)) {
-    // The index goes back as it was (gone, when there was none). Should that fail, it names a snapshot
-    // nothing lists (as after a run killed at this point): that decides nothing, and the next commit
-    // writes it again.
-    std::string undo_why;
-    bool restored = true;
-    if (had_info) {
-      restored = platform::write_file_atomic(m_db, info_name, info_before, &undo_why);
-    } else if (::unlinkat(m_db.fd(), info_name.c_str(), 0) != 0 && errno != ENOENT) {
-      restored = false;
-      undo_why = m_db.path_of(info_name) + ": " + std::strerror(errno);
-    }
-    undo();
-    if (!restored) {
+  bool written = change.write(m_db, "db", info_name, DBM_INFO::text(info), platform::KHD_COMMIT_KIND::ahead, &why) &&
+                 change.write(m_db, "db", platform::khd_snapshot_list_name(revision),
+                              platform::khd_snapshot_list_text(ids), platform::KHD_COMMIT_KIND::decides, &why);
+  for (const platform::KHD_CHANGED_FILE& file : also) {
+    written = written && change.write(*file.dir, file.where, file.name, file.text, platform::KHD_COMMIT_KIND::decides, &why);
+  }
+  if (!written) change.abandon();
+  if (!written || !change.commit(&why)) {
+    // A version index that could not be put back names a snapshot nothing lists (as after a run
+    // killed before its list): that decides nothing, and the next commit writes it again.
+    if (!change.not_put_back().empty()) {
       why += "; the version index names snapshot " + std::to_string(next) + " until the next commit (" +
-             undo_why + ")";
+             change.not_put_back().front() + ")";
     }
+    m_left = change.left_for_next_run();
+    if (!m_left) unmake_dir();
     return fail(why, error);
   }
   state->set_snapshot(next);

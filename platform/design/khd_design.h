@@ -22,8 +22,9 @@
 //   - Loading a snapshot builds a whole new state and replaces the current one only when everything
 //     read and the snapshot's device became current (DMGR_UTILITY); on failure the current state
 //     and device are unchanged and get_last_error() names the file and what is wrong.
-//   - A commit writes the payload, then the version index, then the list, each atomically; the list
-//     decides which snapshot is the latest, so an interrupted commit leaves the previous one in force.
+//   - A commit puts the payload, then the version index, then the list in place as one change
+//     (khd_commit.h); the list decides which snapshot is the latest, so a commit that fails leaves
+//     the previous one in force, and one killed half-way is completed or taken back by the next run.
 //   - The files of db/ are read and written relative to one handle of it (see use_database_dir), so a
 //     snapshot is loaded from, and its successor committed into, the same directory.
 //   - Attaching another facade, or destroying the attached one, closes every design.
@@ -38,6 +39,7 @@
 
 #include "platform/base/dir_handle.h"
 #include "platform/base/ktl_geometry.h"
+#include "platform/design/khd_commit.h"
 #include "platform/design/khd_project_files.h"
 
 class CDB_ATOM_NETLIST;
@@ -95,8 +97,14 @@ class KHD_DATABASE_UTILS {
   // Writes the current state as the next snapshot; *id (when given) gets its id. The id is taken
   // under the revision's exclusive lock (khd_revision_lock.h), waited for as long as
   // platform::khd_revision_lock_wait() allows; a lock not granted in that time fails the commit.
-  bool commit(KHD_SNAPSHOT* id, std::string* error);
+  // The snapshot and the files `also` (the settings a block import changes with it) go in place as
+  // one change (khd_commit.h): all of them or, when the commit fails, none, also for a run killed
+  // half-way; and none when the lock file lost its name meanwhile.
+  bool commit(KHD_SNAPSHOT* id, std::string* error, const std::vector<platform::KHD_CHANGED_FILE>& also = {});
   const std::string& get_last_error() const { return m_last_error; }
+  // The last commit failed once its list was in place: the change is complete in its record, and
+  // the next run that locks the revision puts the rest in place (KHD_COMMIT::left_for_next_run).
+  bool commit_left_for_next_run() const { return m_left; }
 
   // The database directory db/ is opened once, by the first of these calls that finds it (a commit
   // makes it when missing), relative to the design's project directory and never through a link
@@ -117,6 +125,7 @@ class KHD_DATABASE_UTILS {
   KHD_DESIGN* m_design;
   std::string m_last_error;
   bool m_latest_failed = false;
+  bool m_left = false;
   platform::DIR_HANDLE m_db;
 };
 

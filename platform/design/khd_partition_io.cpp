@@ -132,7 +132,8 @@ bool read_latest_state(const DIR_HANDLE& db, const std::string& revision,
 // the handle the design was read through (closed when none was read): the commit goes through it.
 bool commit_state(const KHD_PROJECT_DIR& project, DIR_HANDLE db, const std::string& revision,
                   std::unique_ptr<KHD_DESIGN_STATE> state, const std::string& where,
-                  const std::string& subject, uint64_t* id, std::string* error) {
+                  const std::string& subject, uint64_t* id, std::string* error,
+                  const std::vector<KHD_CHANGED_FILE>& also = {}) {
   const KHD_IMPORT_CHECK check = khd_check_netlist_for_import(state->get_chip_entry()->get_atom_netlist());
   if (!check.passed()) {
     return fail(error, where + ": " + subject +
@@ -142,7 +143,7 @@ bool commit_state(const KHD_PROJECT_DIR& project, DIR_HANDLE db, const std::stri
   design.get_database_utils()->use_database_dir(std::move(db));
   design.set_current_state(std::move(state));
   KHD_SNAPSHOT next = KHD_NO_SNAPSHOT;
-  if (!design.get_database_utils()->commit(&next, error)) return false;
+  if (!design.get_database_utils()->commit(&next, error, also)) return false;
   if (id != nullptr) *id = next;
   return true;
 }
@@ -1171,10 +1172,8 @@ bool khd_import_block(const KHD_PROJECT_DIR& project, const std::string& revisio
   }
   chip->set_atom_netlist(std::move(netlist));
 
-  // The block's assignments replace the old block's. The new settings are made and written to their
-  // temporary before the snapshot is committed, and put in place after it: a settings file that
-  // cannot be written (a full disk) so commits nothing, rather than leaving the new block with the
-  // old block's assignments.
+  // The block's assignments replace the old block's, in the same change as the design: the settings
+  // and the snapshot go in place together, or neither does (khd_commit.h).
   std::vector<HDB_ASSIGNMENT*> outgoing;
   for (const auto& assignment : settings.ns->get_assignments()) {
     if (path_in_block(assignment->get_target(), block.block)) outgoing.push_back(assignment.get());
@@ -1186,22 +1185,12 @@ bool khd_import_block(const KHD_PROJECT_DIR& project, const std::string& revisio
   if (!hdb_read_settings_text(lines, file, settings.ns, &result)) {
     return fail(error, result.errors.empty() ? file + ": the assignments do not read" : result.errors.front());
   }
-  ATOMIC_FILE_WRITER settings_file;
-  why.clear();
-  if (!settings_file.open(*project, settings.name, &why)) return fail(error, why);
-  if (!settings_file.write(hdb_settings_text(*settings.ns))) {
-    settings_file.commit(&why);  // gives the write's failure and removes the temporary
-    return fail(error, why);
-  }
+  const std::vector<KHD_CHANGED_FILE> also{{project.get(), ".", settings.name, hdb_settings_text(*settings.ns)}};
   uint64_t committed = 0;
   if (!commit_state(project, std::move(db), revision, std::move(state), file,
-                    "the design with block \"" + block.block + "\" in place", &committed, error))
+                    "the design with block \"" + block.block + "\" in place", &committed, error, also))
     return false;
   if (id != nullptr) *id = committed;
-  if (!settings_file.commit(&why)) {
-    return fail(error, why + " (snapshot " + std::to_string(committed) +
-                           " with the imported block is committed; its assignments are not in the settings)");
-  }
   return true;
 }
 

@@ -24,6 +24,7 @@
 #include "platform/base/cfg_switches.h"
 #include "platform/base/dir_handle.h"
 #include "platform/base/ostrel_fstream.h"
+#include "platform/design/khd_commit.h"
 #include "platform/design/khd_text.h"
 
 namespace platform {
@@ -38,6 +39,14 @@ struct HELD {
   bool os_exclusive = false;
   int exclusive = 0;
   int shared = 0;
+  // The process that took it: a child made by fork inherits the table, not the holds.
+  pid_t pid = 0;
+  // The revision it locks: "<device>:<inode of the project directory>/<revision>".
+  std::string revision;
+  // The project directory (a descriptor of its own) and the lock file's name in it, to tell whether
+  // the name still names the file.
+  int dir_fd = -1;
+  std::string name;
 };
 
 struct REGISTRY {
@@ -52,6 +61,25 @@ REGISTRY& registry() {
 
 std::string errno_text(int err) {
   return std::strerror(err);
+}
+
+// The held entry of `key` taken by this process; null when there is none.
+HELD* held_here(REGISTRY& r, const std::string& key) {
+  const auto it = r.held.find(key);
+  return it != r.held.end() && it->second.pid == ::getpid() ? &it->second : nullptr;
+}
+
+// What names a revision of a project directory whatever path leads to it; "" when the directory
+// cannot be examined.
+std::string revision_identity(const DIR_HANDLE& project, const std::string& revision) {
+  struct stat st {};
+  if (!project.is_open() || ::fstat(project.fd(), &st) != 0) return "";
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/" + revision;
+}
+
+std::string lost_lock_text(const std::string& path, const std::string& what) {
+  return path + ": the revision's lock file " + what +
+         " while this run held the revision, so another run may have taken it meanwhile: this run saves nothing";
 }
 
 // The process id an exclusive holder wrote; 0 when there is none.
@@ -95,14 +123,15 @@ bool all_digits(std::string_view text) {
 }
 
 // The files of a revision that atomic writes replace: settings, routing constraints, snapshot list,
-// version index, snapshots, and in export/ the exported design and its metadata.
+// version index, snapshots, the record of a change under way, and in export/ the exported design and
+// its metadata.
 bool is_revision_file(std::string_view name, const std::string& revision) {
   if (name.size() <= revision.size() + 1 || name.substr(0, revision.size()) != revision ||
       name[revision.size()] != '.')
     return false;
   const std::string_view rest = name.substr(revision.size() + 1);
   if (rest == "ksf" || rest == "rcf" || rest == "snapshots" || rest == "db_info" || rest == "kdb" ||
-      rest == "kmeta")
+      rest == "kmeta" || rest == "journal")
     return true;
   // A run's message file, <revision>.<program>.kmsg.
   constexpr std::string_view kmsg = ".kmsg";
@@ -192,6 +221,10 @@ long khd_temp_file_writer(std::string_view name, const std::string& revision) {
 
 long khd_block_temp_file_writer(std::string_view name) {
   return temp_file_writer(name, is_block_file);
+}
+
+long khd_temp_file_writer_of(std::string_view name, std::string_view target) {
+  return temp_file_writer(name, [&](std::string_view of) { return of == target; });
 }
 
 std::vector<std::string> khd_remove_ended_writers_temp_files(const std::string& target) {
@@ -341,8 +374,16 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const DIR_HANDLE& 
     const int create_err = errno;
     fd = open_lock(O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0 && errno == ENOENT && !exclusive) {
+      // Nobody can have made a change here that waits to be completed, and nobody can complete it.
+      if (file_exists_at(project, khd_journal_name(revision))) {
+        return fail(project.path_of(khd_journal_name(revision)) + ": a change of revision \"" + revision +
+                    "\" was interrupted, and this program cannot complete it: it cannot write in the "
+                    "project directory");
+      }
       std::lock_guard lock(registry().mutex);
       HELD& held = registry().held[path];
+      if (held.pid != ::getpid()) held = HELD{};
+      held.pid = ::getpid();
       ++held.shared;
       return std::unique_ptr<KHD_REVISION_LOCK>(new KHD_REVISION_LOCK(path, path, mode));
     }
@@ -379,44 +420,81 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const DIR_HANDLE& 
   }
   const std::string key = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 
+  const std::string identity = revision_identity(project, revision);
   REGISTRY& r = registry();
   {
     std::lock_guard lock(r.mutex);
-    const auto it = r.held.find(key);
-    if (it != r.held.end()) {
+    if (HELD* held = held_here(r, key)) {
       ::close(fd);  // this process has the file open and locked already
-      HELD& held = it->second;
-      if (exclusive && !held.os_exclusive) {
+      if (exclusive && !held->os_exclusive) {
         return refuse_busy(path + ": this program holds revision \"" + revision +
                     "\" for reading only and cannot lock it for changes");
       }
-      ++(exclusive ? held.exclusive : held.shared);
+      ++(exclusive ? held->exclusive : held->shared);
       return std::unique_ptr<KHD_REVISION_LOCK>(new KHD_REVISION_LOCK(key, path, mode));
+    }
+    // This process holds the revision through a file that the name no longer names: the lock file
+    // was removed or replaced, and another run may hold the revision through the new one.
+    for (const auto& [other_key, other] : r.held) {
+      if (other.pid == ::getpid() && other.fd >= 0 && !identity.empty() && other.revision == identity) {
+        ::close(fd);
+        return fail(lost_lock_text(path, "was removed or replaced"));
+      }
     }
   }
 
   const auto deadline = std::chrono::steady_clock::now() + wait;
+  const long seconds = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
+  const std::string gave_up = wait.count() > 0 ? "; gave up after waiting " + std::to_string(seconds) + " s" : "";
   bool noticed = false;
-  while (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-    const int err = errno;
-    if (err == EINTR) continue;
-    if (err != EWOULDBLOCK) {
-      ::close(fd);
-      return fail(path + ": cannot lock revision \"" + revision + "\": " + errno_text(err));
+  // Takes the file's lock of kind `how`, waiting until the deadline; else the refusal's text.
+  std::string refusal;
+  bool refused_busy = false;
+  const auto take = [&](int how) {
+    while (::flock(fd, how | LOCK_NB) != 0) {
+      const int err = errno;
+      if (err == EINTR) continue;
+      if (err != EWOULDBLOCK) {
+        refusal = path + ": cannot lock revision \"" + revision + "\": " + errno_text(err);
+        return false;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        refusal = path + ": revision \"" + revision + "\" is in use by " + holder_text(fd) + gave_up;
+        refused_busy = true;
+        return false;
+      }
+      if (!noticed && notice) {
+        notice("revision \"" + revision + "\" is in use by " + holder_text(fd) + "; waiting up to " +
+               std::to_string(seconds) + " s for it (" + path + ")");
+      }
+      noticed = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      const std::string holder = holder_text(fd);
-      ::close(fd);
-      const long seconds = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
-      return refuse_busy(path + ": revision \"" + revision + "\" is in use by " + holder +
-                  (wait.count() > 0 ? "; gave up after waiting " + std::to_string(seconds) + " s" : ""));
+    return true;
+  };
+  const auto refuse = [&] {
+    ::close(fd);
+    return refused_busy ? refuse_busy(refusal) : fail(refusal);
+  };
+  if (!take(exclusive ? LOCK_EX : LOCK_SH)) return refuse();
+
+  // A change of the revision that a killed run left half-way is completed (or taken back) before
+  // anything is read: a reader does it too, holding the lock exclusively for the while. A change
+  // still under way is another run's, whose lock file was taken away: it is waited for.
+  bool noticed_change = false;
+  while (file_exists_at(project, khd_journal_name(revision))) {
+    if (!exclusive && !take(LOCK_EX)) return refuse();
+    bool under_way = false;
+    const bool completed = khd_complete_commit(project, revision, &refusal, &under_way);
+    if (!exclusive && !take(LOCK_SH)) return refuse();
+    if (completed) break;
+    if (!under_way || std::chrono::steady_clock::now() >= deadline) {
+      refused_busy = under_way;
+      if (under_way) refusal += gave_up;
+      return refuse();
     }
-    if (!noticed && notice) {
-      const long seconds = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
-      notice("revision \"" + revision + "\" is in use by " + holder_text(fd) + "; waiting up to " +
-             std::to_string(seconds) + " s for it (" + path + ")");
-    }
-    noticed = true;
+    if (!noticed_change && notice) notice(refusal + "; waiting up to " + std::to_string(seconds) + " s for it");
+    noticed_change = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 
@@ -426,8 +504,13 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const DIR_HANDLE& 
   }
   std::lock_guard lock(r.mutex);
   HELD& held = r.held[key];
+  held = HELD{};
   held.fd = fd;
   held.os_exclusive = exclusive;
+  held.pid = ::getpid();
+  held.revision = identity;
+  held.dir_fd = project.is_open() ? ::fcntl(project.fd(), F_DUPFD_CLOEXEC, 0) : -1;
+  held.name = name;
   ++(exclusive ? held.exclusive : held.shared);
   return std::unique_ptr<KHD_REVISION_LOCK>(new KHD_REVISION_LOCK(key, path, mode));
 }
@@ -436,7 +519,7 @@ KHD_REVISION_LOCK::~KHD_REVISION_LOCK() {
   REGISTRY& r = registry();
   std::lock_guard lock(r.mutex);
   const auto it = r.held.find(m_key);
-  if (it == r.held.end()) return;
+  if (it == r.held.end() || it->second.pid != ::getpid()) return;
   HELD& held = it->second;
   --(m_mode == KHD_LOCK_MODE::exclusive ? held.exclusive : held.shared);
   if (held.exclusive > 0 || held.shared > 0) return;
@@ -445,7 +528,63 @@ KHD_REVISION_LOCK::~KHD_REVISION_LOCK() {
     ::flock(held.fd, LOCK_UN);
     ::close(held.fd);
   }
+  if (held.dir_fd >= 0) ::close(held.dir_fd);
   r.held.erase(it);
+}
+
+namespace {
+
+// Whether the lock file's name still names the file held under `key`; else *error names `path`.
+bool name_names_held(const std::string& key, const std::string& path, std::string* error) {
+  int fd = -1;
+  int dir_fd = -1;
+  std::string name;
+  {
+    REGISTRY& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (const HELD* held = held_here(r, key)) {
+      fd = held->fd;
+      dir_fd = held->dir_fd;
+      name = held->name;
+    }
+  }
+  // A shared hold of a directory that cannot take a lock file has no file to lose.
+  if (fd < 0 || dir_fd < 0) return true;
+  struct stat held {};
+  struct stat named {};
+  const auto lost = [&](const std::string& what) {
+    if (error != nullptr) *error = lost_lock_text(path, what);
+    return false;
+  };
+  if (::fstat(fd, &held) != 0) return lost("cannot be examined (" + errno_text(errno) + ")");
+  if (::fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+    return lost(errno == ENOENT ? "was removed" : "cannot be examined (" + errno_text(errno) + ")");
+  }
+  if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) return true;
+  return lost(S_ISLNK(named.st_mode) ? "was replaced by a symbolic link" : "was replaced by another file");
+}
+
+}  // namespace
+
+bool KHD_REVISION_LOCK::still_held(std::string* error) const {
+  return name_names_held(m_key, m_path, error);
+}
+
+bool KHD_REVISION_LOCK::lost(const DIR_HANDLE& project, const std::string& revision, std::string* error) {
+  const std::string identity = revision_identity(project, revision);
+  std::string key;
+  std::string path;
+  {
+    REGISTRY& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (const auto& [held_key, held] : r.held) {
+      if (held.pid == ::getpid() && held.fd >= 0 && !identity.empty() && held.revision == identity) {
+        key = held_key;
+        path = project.path_of(held.name);
+      }
+    }
+  }
+  return !key.empty() && !name_names_held(key, path, error);
 }
 
 bool KHD_REVISION_LOCK::holds_exclusive(const std::string& project_dir, const std::string& revision) {
@@ -461,8 +600,8 @@ bool KHD_REVISION_LOCK::holds_exclusive(const DIR_HANDLE& project, const std::st
   const std::string key = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
   REGISTRY& r = registry();
   std::lock_guard lock(r.mutex);
-  const auto it = r.held.find(key);
-  return it != r.held.end() && it->second.os_exclusive;
+  const HELD* held = held_here(r, key);
+  return held != nullptr && held->os_exclusive;
 }
 
 std::chrono::milliseconds khd_revision_lock_wait(std::string* problem) {

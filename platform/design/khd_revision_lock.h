@@ -75,7 +75,15 @@ class KHD_REVISION_LOCK {
 
   KHD_LOCK_MODE mode() const { return m_mode; }
   const std::string& path() const { return m_path; }
+  // Whether the lock file's name still names the file this hold locked. A lock file removed (as a
+  // clean-up of "stale" lock files does) or replaced by another file or a link while a run holds it
+  // lets another run lock the revision under the same name: a run that finds so must not save. False
+  // with *error naming the lock file and what became of it.
+  bool still_held(std::string* error) const;
 
+  // Whether this process holds the revision through a lock file that the name no longer names (see
+  // still_held); *error then names the lock file.
+  static bool lost(const DIR_HANDLE& project, const std::string& revision, std::string* error);
   // This process holds the revision's lock exclusively.
   static bool holds_exclusive(const std::string& project_dir, const std::string& revision);
   static bool holds_exclusive(const DIR_HANDLE& project, const std::string& revision);
@@ -109,6 +117,8 @@ std::vector<std::string> khd_remove_ended_writers_temp_files(const DIR_HANDLE& d
 long khd_temp_file_writer(std::string_view name, const std::string& revision);
 // The same for a block file (<block>.kblk in export/), whatever its revision.
 long khd_block_temp_file_writer(std::string_view name);
+// The same for a temporary of the file `target` (any name).
+long khd_temp_file_writer_of(std::string_view name, std::string_view target);
 // The processes that hold a flock lock on the file (device `major_number`:`minor_number`, `inode`)
 // in the text of /proc/locks ("1: FLOCK  ADVISORY  READ 1234 fe:00:5678 0 EOF"), in the table's
 // order, each once; a process waiting for the lock ("1: -> FLOCK ...") holds none, and `except`

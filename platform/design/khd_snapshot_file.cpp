@@ -165,7 +165,7 @@ bool khd_snapshot_text(const std::string& revision, uint64_t id, const CDB_CHIP_
 
 bool khd_write_snapshot_file(const DIR_HANDLE& dir, const std::string& name, const std::string& revision,
                              uint64_t id, const CDB_CHIP_DB_ENTRY& chip, const HDB_NAMESPACE& names,
-                             uint64_t like_bytes, std::string* error) {
+                             uint64_t like_bytes, std::string* error, std::string* temp) {
   const std::string path = dir.path_of(name);
   size_t digits = 0;  // of the byte count: foreseen on the first round, known on a second
   for (int round = 0; round < 2; ++round) {
@@ -198,7 +198,7 @@ bool khd_write_snapshot_file(const DIR_HANDLE& dir, const std::string& name, con
       continue;
     }
     file.write_at(count_at, std::to_string(bytes));
-    return file.commit(error);
+    return temp != nullptr ? file.hand_over(temp, error) : file.commit(error);
   }
   // The text is made from the netlist alone, so a second round never meets another size.
   *error = path + ": the netlist text changed its size while it was written";

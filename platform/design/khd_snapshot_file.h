@@ -55,10 +55,12 @@ bool khd_snapshot_text(const std::string& revision, uint64_t id, const CDB_CHIP_
 // width is foreseen from `like_bytes`, the size of a payload like this one (the revision's previous
 // snapshot), else from the atoms, and a wrong guess costs writing the payload a second time. False
 // with *error naming the file when the chip entry cannot be written (as for khd_snapshot_text) or
-// the file fails; the target is then as it was and no temporary is left.
+// the file fails; the target is then as it was and no temporary is left. With `temp`, the payload
+// is left in its synced temporary beside the target, whose name *temp gets, for a change of several
+// files to put in place (khd_commit.h).
 bool khd_write_snapshot_file(const DIR_HANDLE& dir, const std::string& name, const std::string& revision,
                              uint64_t id, const CDB_CHIP_DB_ENTRY& chip, const HDB_NAMESPACE& names,
-                             uint64_t like_bytes, std::string* error);
+                             uint64_t like_bytes, std::string* error, std::string* temp = nullptr);
 
 // A new state from a payload; its name space is rooted at the revision's name and its chip entry
 // has families, part (name and number), device name and netlist set, but no device yet.

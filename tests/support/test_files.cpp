@@ -146,6 +146,21 @@ FILE_TREE tree_of(const std::filesystem::path& root) {
   return tree;
 }
 
+void write_tree(const std::filesystem::path& root, const FILE_TREE& tree) {
+  namespace fs = std::filesystem;
+  // A map orders a directory before what it holds.
+  for (const auto& [name, entry] : tree) {
+    const fs::path path = root / name;
+    if (entry == "directory") {
+      fs::create_directories(path);
+    } else if (entry.rfind("link to ", 0) == 0) {
+      fs::create_symlink(entry.substr(8), path);
+    } else {
+      write_all(path.string(), entry == "special" ? std::string() : entry);
+    }
+  }
+}
+
 SCOPED_ENV::SCOPED_ENV(const char* name, const std::optional<std::string>& value) : m_name(name) {
   if (const char* old = std::getenv(name)) m_old = old;
   if (value) {

@@ -26,6 +26,9 @@ void write_all(const std::string& path, const std::string& text);
 // them changed, a link's target included.
 using FILE_TREE = std::map<std::string, std::string>;
 FILE_TREE tree_of(const std::filesystem::path& root);
+// Makes the entries of `tree` below `root` (which must exist): directories, files with their bytes,
+// links to their targets; a "special" entry is made an empty file.
+void write_tree(const std::filesystem::path& root, const FILE_TREE& tree);
 
 // A word quoted for /bin/sh, so that blanks, quotes and $ reach the program unchanged.
 std::string shell_quote(const std::string& word);

@@ -15,6 +15,9 @@
 #include "platform/design/khd_design.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/hierarchy/hdb_settings_file.h"
+#include "platform/base/dir_handle.h"
+#include "platform/design/khd_commit.h"
+#include "tests/support/commit_steps.h"
 #include "tests/support/netlist_fixtures.h"
 #include "tests/support/test_files.h"
 #include "tests/support/temp_dir.h"
@@ -39,6 +42,15 @@ class AcfManager : public platform::test::TEMP_DIR_TEST {
     m_rev = m_acf->get_revision_manager();
   }
   std::string lock_path() const { return path("sampler.lock"); }
+  // A location assignment the settings file does not hold yet.
+  static void add_location(HDB_NAMESPACE* ns) {
+    HDB_ASSIGNMENT_FIELDS fields;
+    fields.variable = ACF_VAR_LOCATION;
+    fields.target = "core|extra";
+    fields.value = "LE_COMB_X1_Y1_N0";
+    std::string error;
+    ASSERT_NE(ns->add_assignment(fields, &error), nullptr) << error;
+  }
 
   // Destroyed in reverse: the manager's project is closed, then the root is as it was.
   platform::SCOPED_DESIGN_ROOT m_root;
@@ -87,12 +99,8 @@ TEST_F(AcfManager, LockIsGrantedOnceAndRefusedWhileAnotherProcessHoldsIt) {
 TEST_F(AcfManager, WriteBackNeedsTheLockAndWritesTheNameSpace) {
   HDB_NAMESPACE* ns = m_acf->get_revision_namespace();
   ASSERT_NE(ns, nullptr);
-  HDB_ASSIGNMENT_FIELDS fields;
-  fields.variable = ACF_VAR_LOCATION;
-  fields.target = "core|extra";
-  fields.value = "LE_COMB_X1_Y1_N0";
+  add_location(ns);
   std::string error;
-  ASSERT_NE(ns->add_assignment(fields, &error), nullptr) << error;
 
   const std::string settings = path("sampler.ksf");
   const std::string before = read_all(settings);
@@ -116,6 +124,58 @@ TEST_F(AcfManager, WriteBackNeedsTheLockAndWritesTheNameSpace) {
   ASSERT_TRUE(
       m_acf->open_project(m_dir.string(), "sampler", "sampler", false, false, false, false, false, false));
   EXPECT_EQ(platform::hdb_settings_text(*m_acf->get_revision_namespace()), after);
+}
+
+// The settings and the files written with them (a routing-constraints file) go in place as one
+// change: a run killed at any step leaves the next run both as before or both as after, the settings
+// deciding. A lock file removed while the write-back holds the revision (before it, or before its
+// files go in place) stops it, naming the lock file, and leaves both files as they were.
+TEST_F(AcfManager, WriteBackIsOneChangeWithItsFilesAndStopsOnALostLock) {
+  HDB_NAMESPACE* ns = m_acf->get_revision_namespace();
+  ASSERT_NE(ns, nullptr);
+  add_location(ns);
+  std::string error;
+  write_all(path("sampler.rcf"), "old routes\n");
+  platform::DIR_HANDLE project;
+  ASSERT_TRUE(platform::open_directory(m_dir.string(), &project));
+  const std::vector<platform::KHD_CHANGED_FILE> rcf{{&project, ".", "sampler.rcf", "new routes\n"}};
+  const platform::test::FILE_TREE before = platform::test::revision_state(m_dir);
+
+  // The lock file removed while it is held: before the write-back, and at its record.
+  const std::string lost = lock_path() + ": the revision's lock file was removed while this run held the revision, so "
+                                         "another run may have taken it meanwhile: this run saves nothing";
+  for (const char* at : {"", "recorded"}) {
+    SCOPED_TRACE(std::string("removed at ") + (*at == 0 ? "the start" : at));
+    ASSERT_TRUE(m_rev->write_lock(false)) << m_rev->get_last_error();
+    if (*at == 0) fs::remove(lock_path());
+    platform::khd_set_commit_observer([&](const std::string& step) {
+      if (step == at) fs::remove(lock_path());
+    });
+    EXPECT_FALSE(m_rev->write_back_assignments(true, false, rcf));
+    platform::khd_set_commit_observer(nullptr);
+    EXPECT_EQ(m_rev->get_last_error(), lost);
+    EXPECT_EQ(platform::test::revision_state(m_dir), before);
+    m_rev->write_unlock(true);
+  }
+
+  ASSERT_TRUE(m_rev->write_lock(false)) << m_rev->get_last_error();
+  const std::vector<platform::test::STEP_STATE> states = platform::test::states_at_each_step(m_dir, [&] {
+    EXPECT_TRUE(m_rev->write_back_assignments(true, false, rcf)) << m_rev->get_last_error();
+  });
+  m_rev->write_unlock(true);
+  const platform::test::FILE_TREE after = platform::test::revision_state(m_dir);
+  EXPECT_EQ(after.at("sampler.rcf"), "new routes\n");
+  EXPECT_EQ(after.at("sampler.ksf"), platform::hdb_settings_text(*ns));
+  bool decided = false;
+  for (const platform::test::STEP_STATE& state : states) {
+    SCOPED_TRACE(state.step);
+    decided = decided || state.step == "renamed sampler.ksf";
+    bool locked = false;
+    EXPECT_EQ(platform::test::after_next_run(state.tree, "sampler", platform::KHD_LOCK_MODE::exclusive, &locked, &error),
+              decided ? after : before);
+    EXPECT_TRUE(locked) << error;
+  }
+  EXPECT_TRUE(decided);
 }
 
 TEST_F(AcfManager, FailedWriteBackIsReportedWithTheFile) {

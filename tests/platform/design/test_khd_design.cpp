@@ -21,6 +21,7 @@
 
 #include "platform/base/ostrel_fstream.h"
 #include "platform/design/cmp_facade.h"
+#include "platform/design/khd_commit.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_snapshot_file.h"
@@ -456,8 +457,9 @@ TEST_F(DesignDb, ACommitGoesIntoTheDatabaseDirectoryItsSnapshotCameFrom) {
 }
 
 // What a commit's list and index say of each other is decided by the list: a first commit that
-// cannot write its list takes its new index away; one whose index cannot be put back either says so,
-// and the index then names the unlisted snapshot until the next commit, which writes it again.
+// cannot write its list puts no index in place; one whose list cannot be put in place after its index
+// was, and whose index cannot be put back either, says so, and the index then names the unlisted
+// snapshot until the next commit, which writes it again.
 TEST_F(DesignDb, ACommitThatCannotListItsSnapshotPutsTheIndexBack) {
   KHD_DESIGN* design = open();
   ASSERT_NE(design, nullptr);
@@ -479,14 +481,25 @@ TEST_F(DesignDb, ACommitThatCannotListItsSnapshotPutsTheIndexBack) {
   ASSERT_TRUE(db->commit(nullptr, &error)) << error;
   const std::string index_before = read_all(index);
 
-  // The index cannot be put back: the payload (one temporary name), then the index (the next) are
-  // written, the list and the index's return find every name taken.
-  taken = block_temporaries({{"chip.snapshots", 0}, {"chip.db_info", 2}});
-  EXPECT_FALSE(db->commit(nullptr, &error));
-  unblock(taken);
-  EXPECT_EQ(error.rfind("cannot write \"" + list + "\": cannot create a temporary file", 0), 0u) << error;
-  EXPECT_NE(error.find("; the version index names snapshot 2 until the next commit (cannot write \"" + index +
-                       "\": cannot create a temporary file"),
+  // A list written but not put in place (its temporary gone when its turn comes) after the index
+  // went in place, whose old file cannot be put back either (its second name gone too).
+  {
+    const auto take_away = [&](const std::string& step) {
+      if (step != "renamed chip.db_info") return;
+      for (const auto& entry : fs::directory_iterator(m_dir / "db")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".chip.snapshots.tmp-", 0) == 0 || name.rfind(".chip.db_info.tmp-", 0) == 0)
+          fs::remove(entry.path());
+      }
+    };
+    platform::khd_set_commit_observer(take_away);
+    EXPECT_FALSE(db->commit(nullptr, &error));
+    platform::khd_set_commit_observer(nullptr);
+  }
+  EXPECT_EQ(error.rfind("cannot write \"" + list + "\": cannot replace the file: No such file or directory", 0), 0u)
+      << error;
+  EXPECT_NE(error.find("; the version index names snapshot 2 until the next commit (cannot put back \"" + index +
+                       "\": No such file or directory)"),
             std::string::npos)
       << error;
   EXPECT_EQ(db->get_latest_snapshot(), 1u);

@@ -6,6 +6,7 @@
 #include <boost/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include <filesystem>
@@ -26,6 +27,8 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_netlist_file.h"
+#include "platform/design/khd_commit.h"
+#include "tests/support/commit_steps.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/netlist_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -36,6 +39,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::test::read_all;
 using platform::test::write_all;
+using platform::KHD_LOCK_MODE;
+using platform::KHD_REVISION_LOCK;
 
 // The netlist text of a snapshot file (what follows its "netlist N" line).
 std::string netlist_of(const std::string& kdb) {
@@ -125,6 +130,48 @@ class PartitionIo : public platform::test::TEMP_DIR_TEST {
     std::string error;
     EXPECT_TRUE(design.get_database_utils()->commit(nullptr, &error)) << error;
     return dir;
+  }
+
+  // The hierarchy project with its design and block u1|u2 exported into export/.
+  std::string exported_hierarchy_project() {
+    const std::string dir = hierarchy_project();
+    std::string error;
+    EXPECT_TRUE(platform::khd_export_design(dir, "chip", platform::khd_export_design_path(dir, "chip"), nullptr, &error))
+        << error;
+    EXPECT_TRUE(platform::khd_export_block(dir, "chip", "u1|u2", platform::khd_block_file_path(dir, "u1|u2"), &error))
+        << error;
+    return dir;
+  }
+
+  // The actions that change the revision of the project `dir` (exported_hierarchy_project), each as
+  // a run does it: the update holds the lock from its load to its commit, as netshell does.
+  struct CHANGING_ACTION {
+    const char* name;
+    std::function<bool(std::string*)> run;
+  };
+  static std::vector<CHANGING_ACTION> changing_actions(const std::string& dir) {
+    return {
+        {"update",
+         [dir](std::string* why) {
+           const auto held = platform::KHD_REVISION_LOCK::acquire(dir, "chip", platform::KHD_LOCK_MODE::exclusive,
+                                                                  std::chrono::seconds(0), nullptr, why);
+           KHD_DESIGN design(dir, "chip");
+           KHD_DATABASE_UTILS* db = design.get_database_utils();
+           return held && db->load_design(db->get_latest_snapshot(), 0, KHD_LOAD_SETTING{}, why) &&
+                  db->commit(nullptr, why);
+         }},
+        {"import_design",
+         [dir](std::string* why) {
+           return platform::khd_import_design(dir, "chip", platform::khd_export_design_path(dir, "chip"), nullptr, why);
+         }},
+        {"import_block",
+         [dir](std::string* why) {
+           return platform::khd_import_block(dir, "chip", platform::khd_block_file_path(dir, "u1|u2"), "u1|u2", nullptr,
+                                             why);
+         }},
+        {"convert_partition",
+         [dir](std::string* why) { return platform::khd_convert_partitions(dir, "chip", nullptr, nullptr, why); }},
+    };
   }
 
   // A copy of the example project (flat: 294 placed atoms).
@@ -545,6 +592,89 @@ TEST_F(PartitionIo, BlockImportWhoseSettingsCannotBeWrittenCommitsNothing) {
   ASSERT_TRUE(platform::khd_import_block(dir, "chip", file, "u1|u2", &id, &error)) << error;
   EXPECT_EQ(id, 2u);
   EXPECT_TRUE(contains(read_all(ksf), "# pin plan note 3999\n"));
+}
+
+// Every action that changes the revision (the update's commit, a design import, a block import with
+// its settings, a partition conversion) puts its files in place as one change: a run killed at any
+// step of it leaves the next run, reading or changing the revision, the files all as before the
+// action until the snapshot list is in place, and all as after it from then on.
+TEST_F(PartitionIo, EveryChangingActionIsWholeAfterAKillAtEveryStep) {
+  const std::string dir = exported_hierarchy_project();
+  std::string error;
+  // The block import puts back the block's assignment, so that the settings change with the design;
+  // the conversion flattens u1.
+  const std::string settings = read_all(dir + "/chip.ksf");
+  std::string without = settings;
+  const std::string inside = "set_instance_assignment -name PRESERVE_REGISTER ON -to u1|u2|r\n";
+  without.erase(without.find(inside), inside.size());
+  const std::map<std::string, std::string> settings_before = {
+      {"update", settings},
+      {"import_design", settings},
+      {"import_block", without},
+      {"convert_partition", settings + "set_instance_assignment -name PARTITION_CONVERSION FLAT -to u1\n"}};
+  const platform::test::FILE_TREE start = platform::test::tree_of(dir);
+  for (const CHANGING_ACTION& action : changing_actions(dir)) {
+    SCOPED_TRACE(action.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    platform::test::write_tree(dir, start);
+    write_all(dir + "/chip.ksf", settings_before.at(action.name));
+    const platform::test::FILE_TREE before = platform::test::revision_state(dir);
+    const std::vector<platform::test::STEP_STATE> states = platform::test::states_at_each_step(dir, [&] {
+      std::string why;
+      EXPECT_TRUE(action.run(&why)) << why;
+    });
+    const platform::test::FILE_TREE after = platform::test::revision_state(dir);
+    ASSERT_NE(after, before);
+    EXPECT_EQ(after.at("chip.ksf") != before.at("chip.ksf"), std::string(action.name) == "import_block");
+    bool listed = false;
+    for (size_t i = 0; i < states.size(); ++i) {
+      listed = listed || states[i].step == "renamed chip.snapshots";
+      // The next run reads or changes the revision, in turn (each step of a commit meets both in
+      // the tests of the commit itself).
+      const KHD_LOCK_MODE mode = i % 2 == 0 ? KHD_LOCK_MODE::exclusive : KHD_LOCK_MODE::shared;
+      SCOPED_TRACE(states[i].step + (mode == KHD_LOCK_MODE::shared ? ", then a reading run" : ", then a changing run"));
+      bool locked = false;
+      EXPECT_EQ(platform::test::after_next_run(states[i].tree, "chip", mode, &locked, &error), listed ? after : before);
+      EXPECT_TRUE(locked) << error;
+    }
+    EXPECT_TRUE(listed);
+  }
+}
+
+// Each changing action checks, with its change written and before any of it goes in place, that the
+// revision's lock file still names the file it locked: one removed (as a clean-up of "stale" lock
+// files does) or replaced until then stops it with nothing saved, naming the lock file; one removed
+// after that no longer stops it, since no other run reads the revision until the change is in place.
+TEST_F(PartitionIo, EveryChangingActionSavesNothingWhenItsLockFileLostItsName) {
+  const std::string dir = exported_hierarchy_project();
+  write_all(dir + "/chip.ksf", read_all(dir + "/chip.ksf") + "set_instance_assignment -name PARTITION_CONVERSION FLAT -to u1\n");
+  const std::string lock = dir + "/chip.lock";
+  const platform::test::FILE_TREE start = platform::test::tree_of(dir);
+  for (const CHANGING_ACTION& action : changing_actions(dir)) {
+    for (const char* at : {"recorded", "renamed chip.db_info"}) {
+      const bool stops = std::string(at) == "recorded";
+      SCOPED_TRACE(std::string(action.name) + ", lock file removed at " + at);
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      platform::test::write_tree(dir, start);
+      const platform::test::FILE_TREE before = platform::test::revision_state(dir);
+      platform::khd_set_commit_observer([&](const std::string& step) {
+        if (step == at) fs::remove(lock);
+      });
+      std::string why;
+      const bool ok = action.run(&why);
+      platform::khd_set_commit_observer(nullptr);
+      EXPECT_EQ(ok, !stops) << why;
+      if (stops) {
+        EXPECT_EQ(why, lock + ": the revision's lock file was removed while this run held the revision, so another "
+                              "run may have taken it meanwhile: this run saves nothing");
+        EXPECT_EQ(platform::test::revision_state(dir), before);
+      } else {
+        EXPECT_TRUE(fs::exists(platform::khd_snapshot_path(dir, "chip", 2)));
+      }
+    }
+  }
 }
 
 // Settings marked read-only (the file, or the directory that must take a missing one) refuse a block

@@ -1,0 +1,313 @@
+// netshell runs whose change of a revision is interrupted, as users meet it: a run paused inside its
+// commit while its lock file is removed (a clean-up of "stale" lock files) and another run takes the
+// revision, and a block import killed between its files. No change a run reports saved is lost, a
+// run that finds its lock gone says so and saves nothing, and the next run finds the design and the
+// settings both as before or both as after.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/design/khd_project_files.h"
+#include "tests/netshell/netshell_binary.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using platform::test::COMMAND_RUN;
+using platform::test::netshell_binary;
+using platform::test::read_all;
+using platform::test::run_command;
+using platform::test::shell_quote;
+
+bool strace_works() {
+  return run_command("strace -f -qq -o /dev/null true").code == 0;
+}
+
+// The files of the revision a user sees: every file below the project but the lock, the message file,
+// the export a reading run writes, and the temporaries of ended writers (the next changing run
+// removes them; a reading one leaves them).
+std::map<std::string, std::string> revision_files(const fs::path& project) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(project)) {
+    const std::string name = fs::relative(entry.path(), project).string();
+    if (!entry.is_regular_file() || name.ends_with(".lock") || name.ends_with(".kmsg") || name == "export/sampler.kdb" ||
+        name.find(".tmp-") != std::string::npos)
+      continue;
+    files[name] = read_all(entry.path());
+  }
+  return files;
+}
+
+std::string first_line_with(const std::string& text, const std::string& part) {
+  const size_t at = text.find(part);
+  if (at == std::string::npos) return "";
+  const size_t begin = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+  return text.substr(begin, text.find('\n', at) - begin);
+}
+
+// A netshell run under strace that stops (SIGSTOP) just after the n-th call of one of `calls`,
+// until resume(); its output goes to a file.
+class PAUSED_RUN {
+ public:
+  PAUSED_RUN(const fs::path& ini, const fs::path& project, const std::vector<std::string>& args, const std::string& calls,
+             int n, const fs::path& log)
+      : m_log(log) {
+    std::vector<std::string> argv = {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + calls,
+                                     "-e", "inject=" + calls + ":signal=STOP:when=" + std::to_string(n),
+                                     netshell_binary().string(), project.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    m_strace = ::fork();
+    if (m_strace == 0) {
+      ::setenv("KORVAN_INI", ini.c_str(), 1);
+      ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // the leak check does not work under a tracer
+      std::FILE* out = std::freopen(log.c_str(), "w", stdout);
+      if (out == nullptr || ::dup2(::fileno(stdout), 2) < 0) ::_exit(126);
+      std::vector<char*> pointers;
+      for (std::string& arg : argv) pointers.push_back(arg.data());
+      pointers.push_back(nullptr);
+      ::execvp("strace", pointers.data());
+      ::_exit(127);
+    }
+  }
+  ~PAUSED_RUN() {
+    if (m_strace > 0) finish();
+  }
+  PAUSED_RUN(const PAUSED_RUN&) = delete;
+  PAUSED_RUN& operator=(const PAUSED_RUN&) = delete;
+
+  // Waits until `ready` holds and the run is seen stopped again and again (a run passing a traced
+  // call stops for a moment only); false after two minutes, with what was last seen in *seen.
+  bool stopped(const std::function<bool()>& ready, std::string* seen) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int times = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+      // strace's child that runs netshell (it may start children of its own first, to probe the system).
+      std::istringstream children(
+          read_all("/proc/" + std::to_string(m_strace) + "/task/" + std::to_string(m_strace) + "/children"));
+      for (pid_t child = 0; children >> child;) {
+        if (read_all("/proc/" + std::to_string(child) + "/cmdline").find("netshell") != std::string::npos)
+          m_netshell = child;
+      }
+      const std::string stat = m_netshell > 0 ? read_all("/proc/" + std::to_string(m_netshell) + "/stat") : "";
+      const size_t close = stat.rfind(')');
+      const char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+      *seen = "process " + std::to_string(m_netshell) + " in state " + std::string(1, state) + ", output:\n" +
+              read_all(m_log);
+      if ((state == 't' || state == 'T') && ready() && ++times >= 15) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // Lets the run go on and waits for it: its exit code and output.
+  COMMAND_RUN finish() {
+    COMMAND_RUN run;
+    if (m_netshell > 0) ::kill(m_netshell, SIGCONT);
+    int status = 0;
+    ::waitpid(m_strace, &status, 0);
+    m_strace = 0;
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.output = read_all(m_log);
+    return run;
+  }
+
+ private:
+  fs::path m_log;
+  pid_t m_strace = 0;
+  pid_t m_netshell = 0;
+};
+
+class NetshellCommit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(netshell_binary())) << netshell_binary();
+    std::ofstream(m_temp.dir() / "nowait.ini") << "revision_lock_wait = 0\n";
+    std::ofstream(m_temp.dir() / "wait.ini") << "revision_lock_wait = 60\n";
+  }
+
+  fs::path copy_of_example(const std::string& name) {
+    const fs::path dir = m_temp.dir() / name / "sampler";
+    fs::create_directories(dir.parent_path());
+    fs::copy(fs::path(platform::test::source_root()) / "examples" / "sampler", dir, fs::copy_options::recursive);
+    return dir;
+  }
+
+  COMMAND_RUN run(const fs::path& project, const std::vector<std::string>& args, const char* ini = "nowait.ini",
+                  const std::string& prefix = "") {
+    std::string command = prefix + " env KORVAN_INI=" + shell_quote((m_temp.dir() / ini).string()) + " " +
+                          shell_quote(netshell_binary().string()) + " " + shell_quote(project.string());
+    for (const std::string& arg : args) command += " " + shell_quote(arg);
+    return run_command(command);
+  }
+
+  static std::vector<uint64_t> snapshots(const fs::path& project) {
+    std::vector<uint64_t> ids;
+    std::string error;
+    EXPECT_TRUE(platform::khd_read_snapshot_list((project / "db" / "sampler.snapshots").string(), &ids, &error))
+        << error;
+    return ids;
+  }
+
+  static bool has_file_like(const fs::path& dir, const std::string& prefix) {
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+
+  platform::test::SCOPED_TEMP_DIR m_temp{"netshell_commit"};
+};
+
+// The memory update pauses inside its commit with its snapshot written; meanwhile its lock file is
+// removed and a design import takes the revision through a new one, commits the design as snapshot 2
+// and says so. The update, let go on, finds its lock file gone: it fails naming it and saves
+// nothing, so the imported design stays snapshot 2.
+TEST_F(NetshellCommit, AnUpdateWhoseLockFileIsRemovedSavesNothingOverAnImportThatTookTheRevision) {
+  if (!strace_works()) GTEST_SKIP() << "strace cannot trace here";
+  const fs::path project = copy_of_example("removed");
+  fs::create_directories(project / "export");
+  fs::copy_file(project / "db" / "sampler.1.kdb", project / "export" / "sampler.kdb");
+  const std::string imported = read_all(project / "export" / "sampler.kdb");
+  // A memory word the update takes in, so that its snapshot differs from the imported one.
+  std::string mif = read_all(project / "sampler_ram_a.mif");
+  ASSERT_NE(mif.find("BEGIN\n"), std::string::npos);
+  mif.insert(mif.find("BEGIN\n") + 6, "    0 : 5A;\n");
+  platform::test::write_all((project / "sampler_ram_a.mif").string(), mif);
+
+  // The first sync of the update is its payload's.
+  PAUSED_RUN update(m_temp.dir() / "nowait.ini", project, {"--update_mif"}, "fsync", 1, m_temp.dir() / "update.log");
+  std::string seen;
+  ASSERT_TRUE(update.stopped([&] { return has_file_like(project / "db", ".sampler.2.kdb.tmp-"); }, &seen)) << seen;
+  EXPECT_FALSE(fs::exists(project / "sampler.journal"));
+  fs::remove(project / "sampler.lock");
+  const COMMAND_RUN import = run(project, {"--import_design"});
+  EXPECT_EQ(import.code, 0) << import.output;
+  EXPECT_NE(import.output.find("as snapshot 2"), std::string::npos) << import.output;
+  const COMMAND_RUN updated = update.finish();
+  EXPECT_EQ(updated.code, 1) << updated.output;
+  EXPECT_NE(updated.output.find((project / "sampler.lock").string() +
+                                ": the revision's lock file was replaced by another file while this run held the "
+                                "revision, so another run may have taken it meanwhile: this run saves nothing"),
+            std::string::npos)
+      << updated.output;
+  EXPECT_NE(updated.output.find("Nothing was saved"), std::string::npos) << updated.output;
+  EXPECT_EQ(snapshots(project), (std::vector<uint64_t>{1, 2}));
+  const std::string second = read_all(project / "db" / "sampler.2.kdb");
+  EXPECT_EQ(second.substr(second.find("\nnetlist ")), imported.substr(imported.find("\nnetlist ")));
+  EXPECT_FALSE(fs::exists(project / "sampler.journal"));
+}
+
+// Once the update's files go in place, a run on a new lock file waits for them (or, not waiting,
+// is refused naming the change under way) and then builds on them: the update's snapshot 2 and the
+// import's snapshot 3 both stand.
+TEST_F(NetshellCommit, ARunOnANewLockFileWaitsForAChangeUnderWay) {
+  if (!strace_works()) GTEST_SKIP() << "strace cannot trace here";
+  const fs::path project = copy_of_example("under_way");
+  fs::create_directories(project / "export");
+  fs::copy_file(project / "db" / "sampler.1.kdb", project / "export" / "sampler.kdb");
+  // Just after the payload is in place: the lock was checked, the record is there.
+  PAUSED_RUN update(m_temp.dir() / "nowait.ini", project, {"--update_mif"}, "rename,renameat,renameat2", 1,
+                    m_temp.dir() / "update.log");
+  std::string seen;
+  ASSERT_TRUE(update.stopped([&] { return fs::exists(project / "db" / "sampler.2.kdb"); }, &seen)) << seen;
+  EXPECT_TRUE(fs::exists(project / "sampler.journal"));
+  fs::remove(project / "sampler.lock");
+  const COMMAND_RUN refused = run(project, {"--import_design"});
+  EXPECT_EQ(refused.code, 1) << refused.output;
+  EXPECT_NE(refused.output.find((project / "sampler.journal").string() +
+                                ": another run is committing a change of revision \"sampler\" while this run holds "
+                                "its lock: a lock file was removed or replaced meanwhile"),
+            std::string::npos)
+      << refused.output;
+  // One that waits, started now, goes on once the update is done.
+  const fs::path waited_log = m_temp.dir() / "waited.log";
+  const std::string waiting = "(env KORVAN_INI=" + shell_quote((m_temp.dir() / "wait.ini").string()) + " " +
+                              shell_quote(netshell_binary().string()) + " " + shell_quote(project.string()) +
+                              " --import_design > " + shell_quote(waited_log.string()) + " 2>&1; echo $? >> " +
+                              shell_quote(waited_log.string()) + ") > /dev/null 2>&1 &";
+  ASSERT_EQ(run_command(waiting).code, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const COMMAND_RUN updated = update.finish();
+  EXPECT_EQ(updated.code, 0) << updated.output;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!read_all(waited_log).ends_with("\n0\n") && !read_all(waited_log).ends_with("\n1\n") &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::string waited = read_all(waited_log);
+  EXPECT_TRUE(waited.ends_with("\n0\n")) << waited;
+  EXPECT_NE(waited.find("as snapshot 3"), std::string::npos) << waited;
+  EXPECT_EQ(snapshots(project), (std::vector<uint64_t>{1, 2, 3}));
+}
+
+// A block import killed at its steps (by strace at a system call): before its record is placed,
+// before the list's rename, and between the list and the settings (where an import that renamed one
+// file after the other left the block listed without its assignments). The next run, reading the
+// revision, finds the design and the settings both as before the import, or both as after it.
+TEST_F(NetshellCommit, ABlockImportKilledAtItsStepsIsWholeForTheNextRun) {
+  if (!strace_works()) GTEST_SKIP() << "strace cannot trace here";
+  // The block core|stage3 exported with an assignment inside it, which the settings then lose: the
+  // import puts it back with the block.
+  const fs::path base = copy_of_example("base");
+  const std::string assignment = "set_instance_assignment -name PRESERVE_REGISTER ON -to core|stage3|sum[0]\n";
+  const std::string settings = read_all(base / "sampler.ksf");
+  platform::test::write_all((base / "sampler.ksf").string(),
+                            settings + assignment +
+                                "set_instance_assignment -name PARTITION_CONVERSION BLACKBOX -to core|stage3\n");
+  ASSERT_EQ(run(base, {"--convert_partition"}).code, 0);
+  ASSERT_EQ(run(base, {"--export_block=core|stage3"}).code, 0);
+  std::string without = read_all(base / "sampler.ksf");
+  without.erase(without.find(assignment), assignment.size());
+  platform::test::write_all((base / "sampler.ksf").string(), without);
+  const std::map<std::string, std::string> before = revision_files(base);
+
+  const auto copy = [&](const std::string& name) {
+    const fs::path dir = m_temp.dir() / name / "sampler";
+    fs::create_directories(dir.parent_path());
+    fs::copy(base, dir, fs::copy_options::recursive);
+    return dir;
+  };
+  const fs::path clean = copy("clean");
+  ASSERT_EQ(run(clean, {"--import_block=core|stage3"}).code, 0);
+  const std::map<std::string, std::string> after = revision_files(clean);
+  ASSERT_NE(after.at("sampler.ksf"), before.at("sampler.ksf"));
+
+  const struct {
+    const char* calls;
+    int n;
+    bool after;
+  } kills[] = {
+      {"link,linkat", 2, false},                    // the record (the first link keeps the old index)
+      {"rename,renameat,renameat2", 3, false},      // the list
+      {"rename,renameat,renameat2", 4, true},       // the settings
+  };
+  for (const auto& kill : kills) {
+    SCOPED_TRACE(std::string(kill.calls) + " " + std::to_string(kill.n));
+    const fs::path project = copy(std::string("killed_") + std::to_string(&kill - kills));
+    const COMMAND_RUN killed =
+        run(project, {"--import_block=core|stage3"}, "nowait.ini",
+            "strace -f -qq -o /dev/null -e trace=" + std::string(kill.calls) + " -e inject=" + kill.calls +
+                ":signal=KILL:when=" + std::to_string(kill.n) + " env ASAN_OPTIONS=detect_leaks=0");
+    EXPECT_NE(killed.code, 0) << killed.output;
+    EXPECT_EQ(killed.output.find("Imported block"), std::string::npos) << killed.output;
+    const COMMAND_RUN next = run(project, {"--export_design"});
+    EXPECT_EQ(next.code, 0) << next.output;
+    EXPECT_EQ(first_line_with(next.output, "Exported snapshot"),
+              first_line_with(next.output, kill.after ? "Exported snapshot 3 " : "Exported snapshot 2 "));
+    EXPECT_TRUE(revision_files(project) == (kill.after ? after : before));
+    EXPECT_FALSE(fs::exists(project / "sampler.journal"));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,446 @@
+// A change of several files of a revision as one: the commit record's text and what a reader refuses
+// in it, what a run killed at each step leaves and what the next run (reading or changing) makes of
+// it, a change that fails half-way, a lock file taken away or replaced at each step, and another run
+// that takes the revision meanwhile.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/dir_handle.h"
+#include "platform/design/khd_commit.h"
+#include "platform/design/khd_revision_lock.h"
+#include "tests/support/commit_steps.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::DIR_HANDLE;
+using platform::KHD_COMMIT;
+using platform::KHD_COMMIT_KIND;
+using platform::KHD_JOURNAL;
+using platform::KHD_LOCK_MODE;
+using platform::KHD_REVISION_LOCK;
+using platform::test::FILE_TREE;
+using platform::test::revision_state;
+using platform::test::read_all;
+using platform::test::write_all;
+
+// The observer of commit steps for one scope.
+class SCOPED_OBSERVER {
+ public:
+  explicit SCOPED_OBSERVER(std::function<void(const std::string&)> observer) {
+    platform::khd_set_commit_observer(std::move(observer));
+  }
+  ~SCOPED_OBSERVER() { platform::khd_set_commit_observer(nullptr); }
+  SCOPED_OBSERVER(const SCOPED_OBSERVER&) = delete;
+  SCOPED_OBSERVER& operator=(const SCOPED_OBSERVER&) = delete;
+};
+
+std::unique_ptr<KHD_REVISION_LOCK> lock_of(const fs::path& project, KHD_LOCK_MODE mode, std::string* error,
+                                           int wait_ms = 0) {
+  return KHD_REVISION_LOCK::acquire(project.string(), "top", mode, std::chrono::milliseconds(wait_ms), nullptr,
+                                    error);
+}
+
+// A revision "top" with one snapshot: its list, payload and version index in db/, and its settings.
+class Commit : public platform::test::TEMP_DIR_TEST {
+ protected:
+  void SetUp() override {
+    fs::create_directories(m_dir / "db");
+    write_all(path("db/top.snapshots"), "list 1\n");
+    write_all(path("db/top.1.kdb"), "payload 1\n");
+    write_all(path("db/top.db_info"), "index 1\n");
+    write_all(path("top.ksf"), "settings 1\n");
+  }
+
+  // Puts snapshot 2 in place with new settings, as a block import does: the payload (made), the
+  // version index (run ahead), the list and the settings (deciding), in that order.
+  bool change(const fs::path& project, std::string* error, KHD_COMMIT** made = nullptr) {
+    const auto lock = lock_of(project, KHD_LOCK_MODE::exclusive, error);
+    if (!lock) return false;
+    DIR_HANDLE dir;
+    DIR_HANDLE db;
+    if (!platform::open_directory(project.string(), &dir, error) || !platform::open_directory_at(dir, "db", &db, error))
+      return false;
+    KHD_COMMIT commit(*lock, dir, "top");
+    if (made != nullptr) *made = &commit;
+    const bool ok = commit.write(db, "db", "top.2.kdb", "payload 2\n", KHD_COMMIT_KIND::created, error) &&
+                    commit.write(db, "db", "top.db_info", "index 2\n", KHD_COMMIT_KIND::ahead, error) &&
+                    commit.write(db, "db", "top.snapshots", "list 1 2\n", KHD_COMMIT_KIND::decides, error) &&
+                    commit.write(dir, ".", "top.ksf", "settings 2\n", KHD_COMMIT_KIND::decides, error) &&
+                    commit.commit(error);
+    m_left = commit.left_for_next_run();
+    m_not_put_back = commit.not_put_back();
+    return ok;
+  }
+
+  // What change() leaves when nothing stops it.
+  FILE_TREE after() const {
+    FILE_TREE tree = revision_state(m_dir);
+    tree["db/top.2.kdb"] = "payload 2\n";
+    tree["db/top.db_info"] = "index 2\n";
+    tree["db/top.snapshots"] = "list 1 2\n";
+    tree["top.ksf"] = "settings 2\n";
+    return tree;
+  }
+
+  bool m_left = false;
+  std::vector<std::string> m_not_put_back;
+};
+
+// The files go in place in the order given, between the record and its removal; a run killed at any
+// of those steps leaves a project in which the next run, reading or changing the revision, finds it
+// as it was until the first deciding file (the list) is in place, and as the change made it from
+// then on.
+TEST_F(Commit, TheNextRunFindsTheStateBeforeOrAfterAKillAtEveryStep) {
+  const FILE_TREE before = revision_state(m_dir);
+  const FILE_TREE expected_after = after();
+  const std::vector<platform::test::STEP_STATE> killed_at = platform::test::states_at_each_step(m_dir, [&] {
+    std::string error;
+    EXPECT_TRUE(change(m_dir, &error)) << error;
+  });
+  EXPECT_EQ(revision_state(m_dir), expected_after);
+  EXPECT_FALSE(fs::exists(m_dir / "top.journal"));
+  const struct {
+    const char* step;
+    bool after;
+  } steps[] = {
+      {"written top.2.kdb", false},  {"written top.db_info", false},  {"written top.snapshots", false},
+      {"written top.ksf", false},    {"recorded", false},             {"renamed top.2.kdb", false},
+      {"renamed top.db_info", false}, {"renamed top.snapshots", true}, {"renamed top.ksf", true},
+      {"done", true},
+  };
+  ASSERT_EQ(killed_at.size(), std::size(steps));
+  for (size_t i = 0; i < killed_at.size(); ++i) {
+    EXPECT_EQ(killed_at[i].step, steps[i].step);
+    for (const KHD_LOCK_MODE mode : {KHD_LOCK_MODE::exclusive, KHD_LOCK_MODE::shared}) {
+      SCOPED_TRACE(killed_at[i].step + (mode == KHD_LOCK_MODE::shared ? ", then a reading run" : ", then a changing run"));
+      bool locked = false;
+      std::string error;
+      EXPECT_EQ(platform::test::after_next_run(killed_at[i].tree, "top", mode, &locked, &error),
+                steps[i].after ? expected_after : before);
+      EXPECT_TRUE(locked) << error;
+    }
+  }
+}
+
+// A file that cannot be put in place stops the change: before the first deciding file everything
+// goes back as it was; once the list is in place the change is never taken back, the record stays,
+// and the next run puts the rest in place. A temporary taken away stands for a rename that fails,
+// a directory in the settings' place for one whose file cannot be replaced.
+TEST_F(Commit, AFailedRenameTakesTheChangeBackUntilAFileDecidesIt) {
+  const FILE_TREE before = revision_state(m_dir);
+  const FILE_TREE expected_after = after();
+  for (const char* failing : {"top.2.kdb", "top.db_info", "top.snapshots"}) {
+    SCOPED_TRACE(failing);
+    const SCOPED_OBSERVER observer([&](const std::string& step) {
+      if (step != "recorded") return;
+      for (const auto& entry : fs::directory_iterator(m_dir / "db")) {
+        if (entry.path().filename().string().rfind(std::string(".") + failing + ".tmp-", 0) == 0 &&
+            read_all(entry.path().string()) != read_all((m_dir / "db" / failing).string()))
+          fs::remove(entry.path());
+      }
+    });
+    std::string error;
+    EXPECT_FALSE(change(m_dir, &error));
+    EXPECT_NE(error.find("db/" + std::string(failing) + "\": cannot replace the file: No such file or directory"),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(m_left);
+    EXPECT_TRUE(m_not_put_back.empty());
+    EXPECT_EQ(revision_state(m_dir), before);
+    EXPECT_FALSE(fs::exists(m_dir / "top.journal"));
+    EXPECT_EQ(platform::test::tree_of(m_dir).size(), before.size() + 1);  // and the lock file alone
+  }
+
+  // Past the list: a directory stands in the settings' way.
+  {
+    const SCOPED_OBSERVER observer([&](const std::string& step) {
+      if (step != "renamed top.snapshots") return;
+      fs::remove(m_dir / "top.ksf");
+      fs::create_directories(m_dir / "top.ksf" / "in the way");
+    });
+    std::string error;
+    EXPECT_FALSE(change(m_dir, &error));
+    EXPECT_NE(error.find("top.ksf\": cannot replace the file: "), std::string::npos) << error;
+    EXPECT_NE(error.find("the change is complete in " + path("top.journal") +
+                         ", and the next run that locks revision \"top\" puts the rest in place"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(m_left);
+    EXPECT_TRUE(fs::exists(m_dir / "top.journal"));
+  }
+  // While the way is blocked the next run cannot complete it and says so; once it is clear, it does.
+  std::string error;
+  EXPECT_FALSE(lock_of(m_dir, KHD_LOCK_MODE::shared, &error));
+  EXPECT_NE(error.find(path("top.journal") + ": cannot complete the interrupted change: cannot replace \"" +
+                       path("top.ksf") + "\""),
+            std::string::npos)
+      << error;
+  fs::remove_all(m_dir / "top.ksf");
+  write_all(path("top.ksf"), "settings 1\n");
+  EXPECT_TRUE(lock_of(m_dir, KHD_LOCK_MODE::exclusive, &error)) << error;
+  EXPECT_EQ(revision_state(m_dir), expected_after);
+}
+
+// A lock file removed, or replaced by another file or a link, before the change's files go in place
+// (as a clean-up of "stale" lock files would, letting another run lock the revision) stops the
+// change: it names the lock file and leaves every file as it was. Once its files go in place, the
+// change goes on: no other run reads the revision until the record is gone (see below).
+TEST_F(Commit, ALockFileTakenAwayBeforeTheFilesGoInPlaceStopsTheChange) {
+  const FILE_TREE before = revision_state(m_dir);
+  const FILE_TREE expected_after = after();
+  const std::string lock = path("top.lock");
+  const struct {
+    const char* what;
+    std::function<void()> take_away;
+    const char* says;
+  } ways[] = {
+      {"removed", [&] { fs::remove(lock); }, "was removed"},
+      {"replaced by a file", [&] { fs::remove(lock); write_all(lock, ""); }, "was replaced by another file"},
+      {"replaced by a link", [&] { fs::remove(lock); fs::create_symlink("elsewhere.lock", lock); },
+       "was replaced by a symbolic link"},
+  };
+  for (const auto& way : ways) {
+    for (const char* at : {"written top.2.kdb", "written top.ksf", "recorded", "renamed top.2.kdb", "renamed top.ksf"}) {
+      const bool stops = std::string(at).rfind("renamed", 0) != 0;
+      SCOPED_TRACE(std::string(way.what) + " at " + at);
+      const SCOPED_OBSERVER observer([&](const std::string& step) {
+        if (step == at) way.take_away();
+      });
+      std::string error;
+      EXPECT_EQ(change(m_dir, &error), !stops) << error;
+      if (stops) {
+        EXPECT_EQ(error, lock + ": the revision's lock file " + way.says +
+                             " while this run held the revision, so another run may have taken it meanwhile: this "
+                             "run saves nothing");
+        EXPECT_EQ(revision_state(m_dir), before);
+      } else {
+        EXPECT_EQ(revision_state(m_dir), expected_after);
+      }
+      EXPECT_FALSE(fs::exists(m_dir / "top.journal"));
+      // Back to the start for the next row.
+      fs::remove(lock);
+      for (const auto& [name, bytes] : before) write_all(path(name), bytes);
+      fs::remove(m_dir / "db" / "top.2.kdb");
+    }
+  }
+}
+
+// Another run that takes the revision through a new lock file while this one's change goes on (its
+// lock file was removed): before this run's record is placed, the other run locks, commits its own
+// change and reports it; this run then finds its lock gone and saves nothing, so the other run's
+// change stands. After the record is placed, the other run waits for the record to go and builds on
+// what this run put in place: both changes stand.
+TEST_F(Commit, AnotherRunOnANewLockFileNeverLosesAChangeItReported) {
+  // The other run, in a process of its own: adds a line to the settings it finds, as one change.
+  const auto other_run = [&](int wait_ms) {
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    platform::khd_set_commit_observer(nullptr);  // the observer is this test's, not the other run's
+    std::string error;
+    const auto lock = lock_of(m_dir, KHD_LOCK_MODE::exclusive, &error, wait_ms);
+    if (!lock) ::_exit(error.find("another run is committing a change of revision \"top\"") != std::string::npos ? 3 : 2);
+    DIR_HANDLE dir;
+    if (!platform::open_directory(m_dir.string(), &dir)) ::_exit(4);
+    KHD_COMMIT commit(*lock, dir, "top");
+    const bool ok = commit.write(dir, ".", "top.ksf", read_all(path("top.ksf")) + "other\n",
+                                 KHD_COMMIT_KIND::decides, &error) &&
+                    commit.commit(&error);
+    ::_exit(ok ? 0 : 5);
+  };
+  const auto exit_code = [](pid_t child) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+
+  // Before the record: the other run's change is reported and stays; this run's stops.
+  {
+    int code = -1;
+    const SCOPED_OBSERVER observer([&](const std::string& step) {
+      if (step != "written top.ksf") return;
+      fs::remove(m_dir / "top.lock");
+      code = exit_code(other_run(0));
+    });
+    std::string error;
+    EXPECT_FALSE(change(m_dir, &error));
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(error.find("was replaced by another file"), std::string::npos) << error;
+    EXPECT_EQ(read_all(path("top.ksf")), "settings 1\nother\n");
+    EXPECT_EQ(read_all(path("db/top.snapshots")), "list 1\n");
+  }
+  write_all(path("top.ksf"), "settings 1\n");
+  // After it: a run that does not wait is refused, naming the change under way; one that waits
+  // commits after this one, on top of it.
+  {
+    int refused = -1;
+    pid_t waiting = 0;
+    const SCOPED_OBSERVER observer([&](const std::string& step) {
+      if (step != "renamed top.2.kdb") return;
+      fs::remove(m_dir / "top.lock");
+      refused = exit_code(other_run(0));
+      waiting = other_run(30000);
+    });
+    std::string error;
+    EXPECT_TRUE(change(m_dir, &error)) << error;
+    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(exit_code(waiting), 0);
+    EXPECT_EQ(read_all(path("top.ksf")), "settings 2\nother\n");
+    EXPECT_EQ(read_all(path("db/top.snapshots")), "list 1 2\n");
+  }
+}
+
+// The record as written reads back; a reader refuses anything else with its place, and a run that
+// finds such a record (or one it cannot follow) refuses the revision, naming it, and changes nothing.
+TEST(CommitRecord, TextReadsBackAndEveryFaultIsPlaced) {
+  KHD_JOURNAL journal;
+  journal.revision = "top \"fast\"";
+  journal.files = {{"db", ".top.2.kdb.tmp-7-0", "top.2.kdb", KHD_COMMIT_KIND::created, ""},
+                   {"db", ".top.db_info.tmp-7-1", "top.db_info", KHD_COMMIT_KIND::ahead, ".top.db_info.tmp-7-2"},
+                   {"db", ".top.snapshots.tmp-7-3", "top.snapshots", KHD_COMMIT_KIND::decides, ""},
+                   {"a/b c", ".o.rcf.tmp-7-4", "o.rcf", KHD_COMMIT_KIND::decides, ""},
+                   {".", ".new.ksf.tmp-7-5", "new.ksf", KHD_COMMIT_KIND::ahead, ""}};
+  const std::string text = platform::khd_journal_text(journal);
+  EXPECT_EQ(text,
+            "journal_format 1\nrevision \"top \\\"fast\\\"\"\n"
+            "file \"db\" \".top.2.kdb.tmp-7-0\" \"top.2.kdb\" created\n"
+            "file \"db\" \".top.db_info.tmp-7-1\" \"top.db_info\" ahead \".top.db_info.tmp-7-2\"\n"
+            "file \"db\" \".top.snapshots.tmp-7-3\" \"top.snapshots\" decides\n"
+            "file \"a/b c\" \".o.rcf.tmp-7-4\" \"o.rcf\" decides\n"
+            "file \".\" \".new.ksf.tmp-7-5\" \"new.ksf\" ahead \"\"\n"
+            "end 5\n");
+  KHD_JOURNAL back;
+  std::string error;
+  ASSERT_TRUE(platform::khd_parse_journal_text(text, "j", &back, &error)) << error;
+  EXPECT_EQ(platform::khd_journal_text(back), text);
+
+  const std::string head = "journal_format 1\nrevision top\n";
+  const std::string list = "file db .top.snapshots.tmp-7-3 top.snapshots decides\n";
+  const struct {
+    std::string text;
+    std::string error;
+  } faults[] = {
+      {"", "j: empty file: expected \"journal_format 1\""},
+      {"journal_format 2\n", "j:1:16: unsupported version \"2\" (this build reads 1)"},
+      {"journal_format\n", "j:1:1: expected \"journal_format <version>\" first"},
+      {"revision top\n", "j:1:1: expected \"journal_format <version>\" first"},
+      {head + "revision top\n", "j:3:1: a second \"revision\" line"},
+      {"journal_format 1\nrevision\n", "j:2:1: \"revision\" takes exactly one value"},
+      {"journal_format 1\nrevision a/b\n", "j:2:10: \"a/b\" is not a valid revision name"},
+      {"journal_format 1\n" + list, "j:2:1: \"file\" before \"revision\""},
+      {head + "file db .top.snapshots.tmp-7-3 top.snapshots\n",
+       "j:3:1: expected \"file <directory> <temporary> <file> <kind>\""},
+      {head + "file .. .top.snapshots.tmp-7-3 top.snapshots decides\n",
+       "j:3:6: \"..\" is no directory below the project directory"},
+      {head + "file /db .top.snapshots.tmp-7-3 top.snapshots decides\n",
+       "j:3:6: \"/db\" is no directory below the project directory"},
+      {head + "file db/ .top.snapshots.tmp-7-3 top.snapshots decides\n",
+       "j:3:6: \"db/\" is no directory below the project directory"},
+      {head + "file a/./b .top.snapshots.tmp-7-3 top.snapshots decides\n",
+       "j:3:6: \"a/./b\" is no directory below the project directory"},
+      {head + "file \"\" .top.snapshots.tmp-7-3 top.snapshots decides\n",
+       "j:3:6: \"\" is no directory below the project directory"},
+      {head + "file db .x.tmp-7-3 ../x decides\n", "j:3:20: \"../x\" is no file name"},
+      {head + "file db .top.ksf.tmp-7-3 top.snapshots decides\n",
+       "j:3:9: \".top.ksf.tmp-7-3\" is no temporary of \"top.snapshots\""},
+      {head + "file db .top.snapshots.tmp-07-3 top.snapshots decides\n",
+       "j:3:9: \".top.snapshots.tmp-07-3\" is no temporary of \"top.snapshots\""},
+      {head + "file db .top.snapshots.tmp-7-3 top.snapshots made\n",
+       "j:3:46: unknown kind \"made\" (expected created, ahead or decides)"},
+      {head + "file db .top.db_info.tmp-7-1 top.db_info ahead\n",
+       "j:3:1: an \"ahead\" file needs the second name of its old file (\"\": none)"},
+      {head + list.substr(0, list.size() - 1) + " .top.snapshots.tmp-7-4\n", "j:3:1: \"decides\" takes no more words"},
+      {head + "file db .top.db_info.tmp-7-1 top.db_info ahead .top.ksf.tmp-7-2\n",
+       "j:3:48: \".top.ksf.tmp-7-2\" is no second name of \"top.db_info\""},
+      {head + "file db .top.db_info.tmp-7-1 top.db_info ahead .top.db_info.tmp-7-1\n",
+       "j:3:48: \".top.db_info.tmp-7-1\" is no second name of \"top.db_info\""},
+      {head + list + "file db .top.snapshots.tmp-7-4 top.snapshots decides\n",
+       "j:4:32: \"top.snapshots\" is given twice"},
+      {head + list + "end 2\n", "j:4:5: the record holds 1 files, \"end\" says 2"},
+      {head + list + "end 0\n", "j:4:5: the record holds 1 files, \"end\" says 0"},
+      {head + list + "end\n", "j:4:1: expected \"end <number of files>\""},
+      {head + list + "end 1\nend 1\n", "j:5:1: nothing may follow \"end\""},
+      {head + list, "j: no \"end\" line: the record is cut short"},
+      {head + "file db .top.2.kdb.tmp-7-0 top.2.kdb created\nend 1\n", "j: no file decides the change"},
+      {head + "files\n", "j:3:1: unknown keyword \"files\""},
+      {head + "\"end\" 0\n", "j:3:1: unknown keyword \"end\""},
+  };
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.text);
+    KHD_JOURNAL out;
+    std::string why;
+    EXPECT_FALSE(platform::khd_parse_journal_text(fault.text, "j", &out, &why));
+    EXPECT_EQ(why, fault.error);
+  }
+  // The same directory may hold two files, and two directories a file of one name.
+  ASSERT_TRUE(platform::khd_parse_journal_text(
+      head + list + "file a .top.snapshots.tmp-7-4 top.snapshots decides\nfile db .x.tmp-7-5 x created\nend 3\n", "j",
+      &back, &error))
+      << error;
+  EXPECT_EQ(back.files.size(), 3u);
+}
+
+TEST_F(Commit, ARecordTheNextRunCannotFollowStopsItAndChangesNothing) {
+  write_all(path(".top.ksf.tmp-99999999-0"), "settings 2\n");
+  const std::string record = path("top.journal");
+  const std::string good = "journal_format 1\nrevision top\nfile . .top.ksf.tmp-99999999-0 top.ksf decides\nend 1\n";
+  const struct {
+    std::function<void()> make;
+    std::string says;
+  } rows[] = {
+      {[&] { write_all(record, "journal_format 1\nrevision top\n"); },
+       record + ": the record of an interrupted change cannot be read, and the revision cannot be used until it is "
+                "dealt with: " + record + ": no \"end\" line: the record is cut short"},
+      {[&] { write_all(record, "journal_format 1\nrevision other\nfile . .top.ksf.tmp-99999999-0 top.ksf decides\nend 1\n"); },
+       record + ": the record is of revision \"other\", not \"top\""},
+      {[&] {
+         write_all(path("elsewhere"), good);
+         fs::create_symlink("elsewhere", record);
+       },
+       record + ": cannot open the record of an interrupted change: it is a symbolic link"},
+      {[&] {
+         write_all(record, "journal_format 1\nrevision top\nfile sub .x.tmp-99999999-0 x decides\nend 1\n");
+         fs::create_directory_symlink(m_dir / "db", m_dir / "sub");
+       },
+       record + ": cannot complete the interrupted change: " + path("sub") + ": a symbolic link, which is never written through"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.says);
+    row.make();
+    const FILE_TREE before = platform::test::tree_of(m_dir);
+    for (const KHD_LOCK_MODE mode : {KHD_LOCK_MODE::exclusive, KHD_LOCK_MODE::shared}) {
+      std::string error;
+      EXPECT_FALSE(lock_of(m_dir, mode, &error));
+      EXPECT_EQ(error, row.says);
+    }
+    FILE_TREE now = platform::test::tree_of(m_dir);
+    now.erase("top.lock");
+    FILE_TREE was = before;
+    was.erase("top.lock");
+    EXPECT_EQ(now, was);
+    fs::remove(record);
+    fs::remove(m_dir / "sub");
+  }
+  // A good one is followed: its deciding file is not in place yet, so the change is taken back.
+  write_all(record, good);
+  std::string error;
+  EXPECT_TRUE(lock_of(m_dir, KHD_LOCK_MODE::exclusive, &error)) << error;
+  EXPECT_EQ(read_all(path("top.ksf")), "settings 1\n");
+  EXPECT_FALSE(fs::exists(path(".top.ksf.tmp-99999999-0")));
+  EXPECT_FALSE(fs::exists(record));
+}
+
+}  // namespace
