@@ -4,6 +4,7 @@
 // walking the netlist and the device: LUTs, carry cells, registers, pins, RAM bits, ALMs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "atomkit/ramest/ramest_wrapper_sys.h"
+#include "atomkit/report/cut_rpt_entity_utilization_tables.h"
 #include "atomkit/report/cut_rpt_summary_panel.h"
 #include "cut_rpt_ale_count.h"
 #include "cut_rpt_assignment.h"
@@ -60,6 +62,10 @@ struct FIGURES {
   int half_ales = 0;  // halves of ALEs holding a placed LUT or LAB register
   // Placed carry cells alone in their ALE (its other half empty): such a cell takes the whole ALE.
   int lonely_carry_halves = 0;
+  // The tables' ALUT/register pairs: a LUT at n of its LAB and the LAB register at 2n (the first
+  // register of that ALE, the slot after the LUT's) are a pair.
+  int luts_with_their_register = 0;
+  int placed_luts = 0;
 };
 
 bool connected(const CDB_ATOM_ITERM* term) {
@@ -75,6 +81,8 @@ FIGURES count_figures(const CDB_ATOM_NETLIST& netlist, const DEV_DEVICE& device)
   std::set<std::tuple<int, int, int, int>> halves;
   std::vector<std::tuple<int, int, int>> placed_carry_cells;
   std::set<unsigned> logical_names;
+  std::set<std::tuple<int, int, int>> placed_luts;    // (x, y, n)
+  std::set<std::tuple<int, int, int>> lab_registers;  // (x, y, n)
   for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
     const DEV_PLACE_BLOCK* block = atom->is_placed() ? die.get_block(atom->get_location_index()) : nullptr;
     if (atom->is_lcell_comb()) {
@@ -85,7 +93,10 @@ FIGURES count_figures(const CDB_ATOM_NETLIST& netlist, const DEV_DEVICE& device)
         ++f.carry_cells;
         if (block != nullptr) placed_carry_cells.emplace_back(block->x, block->y, block->z);
       }
-      if (block != nullptr) halves.insert({block->x, block->y, block->z, 0});
+      if (block != nullptr) {
+        halves.insert({block->x, block->y, block->z, 0});
+        placed_luts.insert({block->x, block->y, block->z});
+      }
     } else if (atom->is_ff()) {
       ++f.registers;
       const CDB_ATOM_ITERM* d = atom->get_input_term_by_type(DB_DATA_IN, 0);
@@ -95,6 +106,7 @@ FIGURES count_figures(const CDB_ATOM_NETLIST& netlist, const DEV_DEVICE& device)
       if (block != nullptr && block->phys_impl != ZELO_FF) {
         ++f.placed_lab_registers;
         halves.insert({block->x, block->y, block->z / 2, block->z % 2});
+        lab_registers.insert({block->x, block->y, block->z});
       }
     } else if (atom->is_pin()) {
       ++f.pins;
@@ -120,6 +132,8 @@ FIGURES count_figures(const CDB_ATOM_NETLIST& netlist, const DEV_DEVICE& device)
     }
   }
   f.half_ales = static_cast<int>(halves.size());
+  f.placed_luts = static_cast<int>(placed_luts.size());
+  for (const auto& [x, y, n] : placed_luts) f.luts_with_their_register += lab_registers.count({x, y, 2 * n}) != 0 ? 1 : 0;
   for (const auto& [x, y, ale] : placed_carry_cells) f.lonely_carry_halves += halves.count({x, y, ale, 1}) == 0 ? 1 : 0;
   return f;
 }
@@ -316,6 +330,33 @@ void check_the_reports(LOADED_PROJECT& p) {
   EXPECT_EQ(root.at("Pins"), f.pins);
   EXPECT_EQ(root.at("Block Memory Bits"), f.ram_bits);
   EXPECT_EQ(root.at("M20Ks"), f.placed_rams);
+
+  // The ALUT/register pairs of the tables (a LUT at n of its LAB fills slot 4n, the first register of
+  // its ALE, at 2n, the slot after it): the place of every placed LUT and LAB register, and the
+  // pair classes at the top of the hierarchy.
+  {
+    using namespace cut_rpt_entity;
+    cut_rpt_entity::RESOURCE_COUNTER counter;
+    cut_rpt_entity::LOCATION_MAP locations;
+    const DEV_DIE_INFO* die = p.device->get_die_info();
+    const DEV_BASIC_INFO* basic = p.device->get_basic_info();
+    for (const CDB_ATOM_NODE* atom : p.netlist->nodes(CDB_TRAVERSE::FLATTEN))
+      count_alut_pairs(atom, die, basic, locations, counter);
+    for (int type : {CUT_RESOURCE_USAGE::CUT_COMB_NO_REG_PAIRS, CUT_RESOURCE_USAGE::CUT_REG_ONLY_PAIRS,
+                     CUT_RESOURCE_USAGE::CUT_COMB_WITH_REG_PAIRS})
+      count_lut_register_pairs(locations, counter, type, basic);
+    EXPECT_EQ(locations.size(), static_cast<size_t>(f.placed_luts + f.placed_lab_registers));
+    ASSERT_FALSE(counter.empty());
+    const auto top = std::min_element(counter.begin(), counter.end(), [](const auto& a, const auto& b) {
+      return std::count(a.first.begin(), a.first.end(), '|') < std::count(b.first.begin(), b.first.end(), '|');
+    });
+    const CUT_RESOURCE_USAGE& total = top->second.second;
+    EXPECT_EQ(total.get(CUT_RESOURCE_USAGE::CUT_COMB_WITH_REG_PAIRS), static_cast<float>(f.luts_with_their_register));
+    EXPECT_EQ(total.get(CUT_RESOURCE_USAGE::CUT_COMB_NO_REG_PAIRS),
+              static_cast<float>(f.placed_luts - f.luts_with_their_register));
+    EXPECT_EQ(total.get(CUT_RESOURCE_USAGE::CUT_REG_ONLY_PAIRS),
+              static_cast<float>(f.placed_lab_registers - f.luts_with_their_register));
+  }
 
   // The fractional table over the same design.
   std::unique_ptr<RDB_OBJECT> fractional(CUT_RPT_UTILITY::collect_entity_utilization_table_fractional(
