@@ -10,6 +10,7 @@
 #include "cut_msgr.h"
 #include "cut_signal.h"
 #include "cut_util.h"
+#include "platform/catalog/dsym_enum_text.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/messages/msg_location.h"
@@ -168,7 +169,15 @@ bool CUT_UTIL::is_special_iterm_for_asm(const CDB_ATOM_ITERM* iterm) const {
   const bool supported_type = type == 11 || type == 53 || type == 64 || type == 88;
   const bool supported_use = platform::cut_serves_as(iterm, DB_PORT_A_ADDRESS) || platform::cut_serves_as(iterm, DB_PORT_A2_ADDRESS) ||
                              platform::cut_serves_as(iterm, DB_PORT_B_ADDRESS) || platform::cut_serves_as(iterm, DB_PORT_B2_ADDRESS);
-  CUT_UTIL_CHECK_TEXT(supported_type && supported_use, "Unknown RAM or CAM atom type!");
+  // Other RAM types (the LUTRAMs, the Halvrin block) and address uses come with the design: said,
+  // and the term keeps its own answer.
+  if (!supported_type || !supported_use) {
+    cut_post_atom_not_supported(atom, "its address input " + dsym_enum_text(iterm->get_port_type()) + "[" +
+                                          std::to_string(iterm->get_index()) +
+                                          "] has no assembler width rule for a RAM of its type; the input keeps its "
+                                          "own special flag");
+    return own;
+  }
   const CUT_RAM_LOAD_TIME& ram = cut_load_time().ram_answers.value;
   unsigned width = 0;
   if (platform::cut_serves_as(iterm, DB_PORT_A_ADDRESS)) {

@@ -271,7 +271,8 @@ bool READER::message_record(const std::vector<WORD>& words) {
   const int deepest = std::min(static_cast<int>(m_open.size()), kMaxDepth - 1);
   if (!number(words[1], 0, deepest, "the depth", &depth)) return false;
   MSG_POST_TYPE type = MSG_TYPE_INFO;
-  if (!bare(words[2], "the type") || !file_type_from_word(words[2].text, &type)) {
+  if (!bare(words[2], "the type")) return false;
+  if (!file_type_from_word(words[2].text, &type)) {
     return fail(words[2].column, "unknown message type \"" + words[2].text +
                                      "\" (error, info, warning, extra_info or critical_warning)");
   }

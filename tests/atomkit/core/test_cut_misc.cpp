@@ -107,6 +107,44 @@ TEST_F(CutMisc, RemovableLutTable) {
       {"data input B, an input count of 1", [&] { return counted("w13", k_wire_b, 1, DB_DATA_B); }, true, true, false},
       {"data input B, an input count of 0", [&] { return counted("w14", k_wire_b, 0, DB_DATA_B); }, true, false,
        false},
+      // The one sink of a single-fan-out cell: a register of mode LAB or MLAB, or no register.
+      {"feeding a register of mode MLAB",
+       [&] {
+         CDB_ATOM_NODE* cell = lut("w15", k_wire_a, 0);
+         b.wire(cell, DB_COMB_OUT, cut_au_test::mode_ff(b, "w15_dst", "MLAB"), DB_DATA_IN);
+         return cell;
+       },
+       true, true, false},
+      {"feeding a register of another mode",
+       [&] {
+         CDB_ATOM_NODE* cell = lut("w16", k_wire_a, 0);
+         b.wire(cell, DB_COMB_OUT, cut_au_test::mode_ff(b, "w16_dst", "IO_IN_FF"), DB_DATA_IN);
+         return cell;
+       },
+       true, false, false},
+      {"the same without the single-fan-out test",
+       [&] {
+         CDB_ATOM_NODE* cell = lut("w17", k_wire_a, 0);
+         b.wire(cell, DB_COMB_OUT, cut_au_test::mode_ff(b, "w17_dst", "IO_IN_FF"), DB_DATA_IN);
+         return cell;
+       },
+       false, true, false},
+      {"a cell marked not to be modified",
+       [&] {
+         CDB_ATOM_NODE* cell = lut("w18", k_wire_a);
+         cell->set_bit(CDB_ATOM_BITS_DONT_MOD);
+         return cell;
+       },
+       true, false, false},
+      {"an output term whose name is protected",
+       [&] {
+         CDB_ATOM_NODE* cell = lut("w19", k_wire_a);
+         NETLIST_BUILDER::out(cell, DB_COMB_OUT)->set_name("w19_out");
+         make_name(m_ns, "w19_out");
+         add_assignment(m_ns, ACF_VAR_PROTECT_NAME, "x", "w19_out");
+         return cell;
+       },
+       true, false, false},
       {"a name with the protect-name assignment",
        [&] {
          CDB_ATOM_NODE* cell = lut("w8", k_wire_a);
@@ -198,6 +236,55 @@ TEST_F(CutMisc, KeptAtoms) {
   platform::cfg_clear_override("cdb_sgate_disable_noprune_support");
 }
 
+// The keep-output assignments: on the preferred output's own name or on the atom's name; the
+// registered-output one only for a registered output; a DSP block placed in a sub-location.
+TEST_F(CutMisc, KeepAssignmentsAndSubLocations) {
+  struct CASE {
+    const char* what;
+    bool registered;
+    const char* term_name;  // the output term's name, "" for none
+    ACF_VARIABLE_TYPE_ENUM variable;
+    const char* value;
+    const char* target;  // "term" or "atom"
+    bool kept;
+  };
+  const CASE cases[] = {
+      {"keep output on the term's name", false, "o_q", ACF_VAR_KEEP_OUTPUT, "ON", "term", true},
+      {"keep output on the atom's name", false, "o_q", ACF_VAR_KEEP_OUTPUT, "ON", "atom", true},
+      {"keep output off", false, "o_q", ACF_VAR_KEEP_OUTPUT, "OFF", "term", false},
+      {"keep output on an atom without a term name", false, "", ACF_VAR_KEEP_OUTPUT, "ON", "atom", true},
+      {"keep registered output on a registered term's name", true, "o_q", ACF_VAR_KEEP_REGISTERED_OUTPUT, "ON",
+       "term", true},
+      {"keep registered output on the atom of a registered term", true, "o_q", ACF_VAR_KEEP_REGISTERED_OUTPUT, "ON",
+       "atom", true},
+      {"keep registered output on an output that is not registered", false, "o_q", ACF_VAR_KEEP_REGISTERED_OUTPUT,
+       "ON", "term", false},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string atom_name = "k" + std::to_string(n++);
+    CDB_ATOM_NODE* atom = b.ff(atom_name);
+    CDB_ATOM_OTERM* out = NETLIST_BUILDER::out(atom, DB_REG_OUT);
+    out->set_registered(c.registered);
+    make_name(m_ns, atom_name);
+    std::string term_name = atom_name;
+    if (*c.term_name != '\0') {
+      term_name = atom_name + "_" + c.term_name;
+      out->set_name(term_name);
+      make_name(m_ns, term_name);
+    }
+    EXPECT_FALSE(cut_atom_node_should_be_kept(atom));
+    add_assignment(m_ns, c.variable, c.value, std::string(c.target) == "term" ? term_name : atom_name);
+    EXPECT_EQ(cut_atom_node_should_be_kept(atom), c.kept);
+  }
+  for (unsigned sub_location : {0u, 1u}) {
+    CDB_ATOM_NODE* mac = b.atom(CDB_ATOM_DRAVON_MAC_ENUM, "mac" + std::to_string(sub_location), {}, {});
+    ASSERT_TRUE(cga_current_interface()->set_uint_data(mac, CGA_UINT_MODE_SUB_LOCATION, sub_location));
+    EXPECT_EQ(cut_atom_node_should_be_kept(mac), sub_location > 0) << sub_location;
+  }
+}
+
 TEST_F(CutMisc, SyncLoadFold) {
   CDB_ATOM_NODE* reg = b.atom(CDB_ATOM_DRAVON_FF_ENUM, "r",
                               {{DB_DATA_IN, 0}, {static_cast<DB_INPUT_PORT_TYPE>(33), 0},
@@ -209,6 +296,27 @@ TEST_F(CutMisc, SyncLoadFold) {
   EXPECT_TRUE(cut_can_remap_vcc_sload_and_adatasdata_to_datain(reg));
   b.wire(b.lut("e", 1), DB_COMB_OUT, reg, DB_DATA_IN);
   EXPECT_FALSE(cut_can_remap_vcc_sload_and_adatasdata_to_datain(reg));
+  // Each condition on its own: a synchronous load tied to GND, a data input tied but not driven,
+  // a register marked not to be modified.
+  const auto fold = [&](const std::string& name) {
+    CDB_ATOM_NODE* r = b.atom(CDB_ATOM_DRAVON_FF_ENUM, name,
+                              {{DB_DATA_IN, 0}, {static_cast<DB_INPUT_PORT_TYPE>(33), 0},
+                               {static_cast<DB_INPUT_PORT_TYPE>(32), 0}},
+                              {{DB_REG_OUT, 0}});
+    b.wire(b.lut(name + "_d", 1), DB_COMB_OUT, r, static_cast<DB_INPUT_PORT_TYPE>(32));
+    return r;
+  };
+  CDB_ATOM_NODE* gnd_load = fold("gnd_load");
+  b.gnd(gnd_load, static_cast<DB_INPUT_PORT_TYPE>(33));
+  EXPECT_FALSE(cut_can_remap_vcc_sload_and_adatasdata_to_datain(gnd_load));
+  CDB_ATOM_NODE* tied_data = fold("tied_data");
+  b.vcc(tied_data, static_cast<DB_INPUT_PORT_TYPE>(33));
+  b.gnd(tied_data, DB_DATA_IN);
+  EXPECT_TRUE(cut_can_remap_vcc_sload_and_adatasdata_to_datain(tied_data));
+  CDB_ATOM_NODE* dont_mod = fold("dont_mod");
+  b.vcc(dont_mod, static_cast<DB_INPUT_PORT_TYPE>(33));
+  dont_mod->set_bit(CDB_ATOM_BITS_DONT_MOD);
+  EXPECT_FALSE(cut_can_remap_vcc_sload_and_adatasdata_to_datain(dont_mod));
 }
 
 TEST_F(CutMisc, ConstantInputs) {

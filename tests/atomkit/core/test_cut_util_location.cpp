@@ -139,6 +139,18 @@ TEST_F(CutUtilLocation, FindingsTable) {
        {k_warning, missing_warning("gone"),
         "    Warning (22931): Node \"r_q\" is assigned to empty location or region. Such assignments are ignored."},
        true},
+      {"an empty region as an error",
+       [](CutUtilLocation& t) { t.add_in_section(ACF_VAR_REGION_1804, "r_q"); },
+       true,
+       {k_error,
+        "    Error (22932): Node \"r_q\" is assigned to an empty location or region. Such assignments are ignored."},
+       false},
+      {"an exempt region target",
+       [](CutUtilLocation& t) {
+         t.add_in_section(ACF_VAR_REGION_1795, "gone");
+         add_assignment(t.m_ns, ACF_VAR_LOCATION_EXEMPTION, "EXEMPT", "gone");
+       },
+       false, {}, true},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
@@ -150,6 +162,36 @@ TEST_F(CutUtilLocation, FindingsTable) {
     bool ok = false;
     EXPECT_EQ(validate(&ok), c.lines);
     EXPECT_EQ(ok, c.ok);
+  }
+}
+
+// Each of the six region variables: unused on a missing name it is reported, used on an atom's name
+// it is not (the empty region, 1804, is reported as empty); at the top level a region assignment
+// counts only while the individual-nodes section exists.
+TEST_F(CutUtilLocation, EveryRegionVariableIsChecked) {
+  // At the top level first, without the section and beside it.
+  HDB_ASSIGNMENT* top = add_assignment(m_ns, ACF_VAR_REGION_1800, "X1", "gone");
+  bool ok = false;
+  EXPECT_TRUE(validate(&ok).empty()) << "no individual-nodes section";
+  add_in_section(ACF_VAR_REGION_1800, "r");
+  EXPECT_EQ(validate(&ok), (std::vector<std::string>{k_warning, missing_warning("gone")}));
+  m_ns->remove_assignment(top);
+  const ACF_VARIABLE_TYPE_ENUM regions[] = {ACF_VAR_REGION_1794, ACF_VAR_REGION_1795, ACF_VAR_REGION_1800,
+                                            ACF_VAR_REGION_1802, ACF_VAR_REGION_1803, ACF_VAR_REGION_1804};
+  for (ACF_VARIABLE_TYPE_ENUM variable : regions) {
+    SCOPED_TRACE(static_cast<int>(variable));
+    std::vector<HDB_ASSIGNMENT*> previous;
+    for (const auto& asgn : m_ns->get_assignments()) previous.push_back(asgn.get());
+    for (HDB_ASSIGNMENT* asgn : previous) m_ns->remove_assignment(asgn);
+    add_in_section(variable, "gone");
+    add_in_section(variable, "r");
+    std::vector<std::string> expected = {k_warning, missing_warning("gone")};
+    if (variable == ACF_VAR_REGION_1804) {
+      expected.push_back("    Warning (22931): Node \"r\" is assigned to empty location or region. Such assignments are "
+                         "ignored.");
+    }
+    EXPECT_EQ(validate(&ok), expected);
+    EXPECT_TRUE(ok);
   }
 }
 

@@ -188,6 +188,46 @@ TEST_F(CutUtilPins, RamAddressBitsAtOrAboveTheWidthAreSpecial) {
   EXPECT_FALSE(util.is_special_iterm_for_asm(NETLIST_BUILDER::in(lut, DB_DATA_A)));
 }
 
+// Every RAM type the assembler knows (the Dravon and Pelgar blocks and both CAM types) judges its
+// address bits by width; any other RAM a netlist file holds (a LUTRAM, the Halvrin block) or an
+// address use without a width rule is reported and keeps the term's own answer: the atom dumper asks
+// this of every input of a loaded design.
+TEST_F(CutUtilPins, RamTypesWithoutAWidthRuleKeepTheTermsOwnAnswer) {
+  const struct {
+    CDB_ATOM_TYPE type;
+    DB_INPUT_PORT_TYPE port;
+    bool own;       // the term's own special flag
+    bool special;   // bit 3 of the port, with width 2
+    bool reported;
+  } cases[] = {
+      {CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, DB_PORT_A_ADDRESS, false, true, false},
+      {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, DB_PORT_B_ADDRESS, false, true, false},
+      {CDB_ATOM_EC_64_ENUM, DB_PORT_A_ADDRESS, false, true, false},
+      {CDB_ATOM_EC_88_ENUM, DB_PORT_B_ADDRESS, false, true, false},
+      {CDB_ATOM_PELGAR_MLAB_ENUM, DB_PORT_A_ADDRESS, false, false, true},
+      {CDB_ATOM_DRAVON_MLAB_ENUM, DB_PORT_B_ADDRESS, true, true, true},
+      {CDB_ATOM_HALVRIN_M20K_ENUM, DB_PORT_A_ADDRESS, false, false, true},
+      {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, DB_RAM_ADDRESS_37, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.port));
+    platform::CGA_SCOPED_FAMILY family{DEV_FAMILY_PELGAR};
+    NETLIST_BUILDER nb("top");
+    std::vector<CDB_IPORT_SLOT> in;
+    for (unsigned short i = 0; i < 4; ++i) in.push_back({c.port, i});
+    CDB_ATOM_NODE* ram = nb.atom(c.type, "ram", in, {{DB_PORT_A_DATA_OUT, 0}});
+    CDB_ATOM_ITERM* term = NETLIST_BUILDER::in(ram, c.port, 3);
+    term->set_special_for_assembler(c.own);
+    if (!c.reported) CUT_RAM_UTIL::set_address_width(ram, c.port == DB_PORT_A_ADDRESS ? CDB_RAM_PORT_A : CDB_RAM_PORT_B, 2);
+    CUT_UTIL util(DEV_FAMILY_PELGAR, nullptr);
+    platform::MSG_CAPTURE capture;
+    bool special = !c.special;
+    EXPECT_EQ(internal_error_text([&] { special = util.is_special_iterm_for_asm(term); }), "");
+    EXPECT_EQ(special, c.special);
+    EXPECT_EQ(capture.texts(MSG_TYPE_ERROR).size(), c.reported ? 1u : 0u);
+  }
+}
+
 TEST_F(CutUtilPins, SourceSignalMessages) {
   platform::SCOPED_CURRENT_DEVICE device(5201);
   ASSERT_NE(device.get(), nullptr) << platform::dmgr_last_error();

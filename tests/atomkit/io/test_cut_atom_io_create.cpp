@@ -282,4 +282,53 @@ TEST(CutAtomIoDriveStrength, ProgrammingInterfacePads) {
   EXPECT_EQ(down, -7);
 }
 
+// An ordinary pad's drive-strength rows are found by strength without a termination, and by the
+// output termination's (uncalibrated) value with one: a series output termination, or a parallel
+// input termination, which then looks for the output's value (off).
+TEST(CutAtomIoDriveStrength, TerminationsPickTheirRowsByTheirValue) {
+  std::string device_text = k_prog_device;
+  const std::string rows = "[[9, 1, 31], [12, 1, 63]]";
+  const std::string down_rows = "[[9, 1, 30], [12, 1, 62]]";
+  device_text.replace(device_text.find(rows), rows.size(), "[[9, 1, 31], [12, 1, 63], [12, 26, 41]]");
+  device_text.replace(device_text.find(down_rows), down_rows.size(), "[[9, 1, 30], [12, 1, 62], [12, 26, 40]]");
+  std::string error;
+  const std::unique_ptr<DEV_DEVICE> device =
+      platform::test::device_from_texts(k_prog_family, "p.family.json", device_text, "p1.device.json", 9501, &error);
+  ASSERT_NE(device, nullptr) << error;
+  platform::CGA_SCOPED_FAMILY family(52);
+  std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+  struct CASE {
+    int out_oct, in_oct;
+    int up, down;
+  };
+  const CASE cases[] = {
+      {1, 1, 63, 62},   // no termination: by strength
+      {26, 1, 41, 40},  // series 40 Ohm without calibration
+      {15, 1, 41, 40},  // series 40 Ohm with calibration: its uncalibrated row
+      {1, 11, 31, 30},  // parallel input termination: the first row of the output's value, off
+      {26, 11, 41, 40},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(std::to_string(c.out_oct) + "/" + std::to_string(c.in_oct));
+    IO_CELLS cells;
+    CDB_ATOM_NODE* pad_atom = cells.pad("p" + std::to_string(n));
+    CDB_ATOM_NODE* obuf = cells.obuf("o" + std::to_string(n));
+    CDB_ATOM_NODE* ibuf = cells.ibuf("i" + std::to_string(n++));
+    cells.obuf_to_pad(obuf, pad_atom);
+    cells.pad_to_ibuf(pad_atom, ibuf);
+    ASSERT_TRUE(family.get()->set_enum_data(pad_atom, CGA_ENUM_IO_STANDARD, DEV_IO_STANDARD_LVCMOS_18));
+    ASSERT_TRUE(family.get()->set_enum_data(pad_atom, CGA_ENUM_IO_RESERVED_TYPE, 0));
+    io->set_output_oct_type(pad_atom, static_cast<DEV_OCT_IMPEDANCE_MATCHING_ENUM>(c.out_oct));
+    io->set_input_oct_type(pad_atom, static_cast<DEV_OCT_IMPEDANCE_MATCHING_ENUM>(c.in_oct));
+    ASSERT_EQ(io->get_output_oct_type(pad_atom), c.out_oct);
+    ASSERT_EQ(io->get_input_oct_type(pad_atom), c.in_oct);
+    int up = -7, down = -7;
+    EXPECT_FALSE(io->setup_bitlevel_drive_strengths(pad_atom, device->get_pad_info()->get_pad(1),
+                                                    static_cast<DEV_CURRENT_STRENGTH_ENUM>(12), 0, &up, &down));
+    EXPECT_EQ(up, c.up);
+    EXPECT_EQ(down, c.down);
+  }
+}
+
 }  // namespace

@@ -104,6 +104,46 @@ TEST(CutAtomIoNav, DelayChainLimitsOfForwardAndBackwardWalks) {
   }
 }
 
+// The DDIO output is counted through two delay chains, not three, on the data and the
+// output-enable inputs; an output-enable register reaches its pad through two as well.
+TEST(CutAtomIoNav, DelayChainLimitsOfTheOutputSideCounts) {
+  platform::CGA_SCOPED_FAMILY family(52);
+  for (int chains : {0, 1, 2, 3}) {
+    for (int port : {9, 22}) {
+      SCOPED_TRACE(std::to_string(chains) + " chains to input " + std::to_string(port));
+      IO_CELLS c;
+      CDB_ATOM_NODE* pad = c.pad("pad");
+      CDB_ATOM_NODE* obuf = c.obuf("obuf");
+      c.obuf_to_pad(obuf, pad);
+      CDB_ATOM_NODE* ddio = c.ddio_out("ddio_out");
+      CDB_ATOM_NODE* from = ddio;
+      for (int i = 0; i < chains; ++i) {
+        CDB_ATOM_NODE* dc = c.delay_chain("dc" + std::to_string(i));
+        c.wire(from, DB_DATA_OUT, dc, DB_DATA_IN);
+        from = dc;
+      }
+      c.wire(from, DB_DATA_OUT, obuf, port);
+      EXPECT_EQ(CUT_ATOM_IO::get_ddio_out_count_from_pad(pad), chains <= 2 ? 2 : 0);
+    }
+    SCOPED_TRACE(std::to_string(chains) + " chains after the output-enable register");
+    IO_CELLS c;
+    CDB_ATOM_NODE* pad = c.pad("pad");
+    CDB_ATOM_NODE* obuf = c.obuf("obuf");
+    c.obuf_to_pad(obuf, pad);
+    CDB_ATOM_NODE* reg = c.reg("oe_reg", "IO_OE_FF");
+    CDB_ATOM_NODE* from = reg;
+    int from_port = 10;
+    for (int i = 0; i < chains; ++i) {
+      CDB_ATOM_NODE* dc = c.delay_chain("dc" + std::to_string(i));
+      c.wire(from, from_port, dc, DB_DATA_IN);
+      from = dc;
+      from_port = DB_DATA_OUT;
+    }
+    c.wire(from, from_port, obuf, 22);
+    EXPECT_EQ(CUT_ATOM_IO::get_pad_from_io_ff(reg, true), chains <= 2 ? pad : nullptr);
+  }
+}
+
 // The output register may stand behind one pseudo-differential node (its data input), never behind
 // two: a ring of nodes, as a netlist file can hold, ends the walk.
 TEST(CutAtomIoNav, OutputRegisterBehindAPseudoDifferentialNode) {

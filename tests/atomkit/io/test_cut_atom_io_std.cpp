@@ -336,6 +336,13 @@ TEST(CutAtomIoDriveStrength, ResolutionTable) {
       {d.both, 2, 0, true, 12, 1},             // placeholder 2 resolved
       {d.both, 3, 22, false, 3, 22},
       {d.neither, 2, 1, true, 1, 1},           // unresolved placeholder with no termination
+      {d.strength_only, 0, 0, true, 7, 0},     // strength 0 takes the default strength too
+      {d.neither, 1, 1, true, 1, 1},           // 1 stays 1 without a default strength
+      {d.both, 3, 1, true, 4, 1},              // placeholder 3 resolved
+      {d.neither, 3, 1, true, 1, 1},           // unresolved placeholder 3 with no termination
+      {d.strength_only, 2, 0, true, 1, 1},     // a strength alone, its placeholder unresolved
+      {d.both, 2, 22, false, 2, 22},           // no placeholder resolved after a conflict
+      {d.both, 6, 2, false, 6, 2},             // any termination but 0 and 1 conflicts
   };
   for (const ROW& row : rows) {
     SCOPED_TRACE(std::to_string(row.strength) + "/" + std::to_string(row.oct));
@@ -350,6 +357,11 @@ TEST(CutAtomIoDriveStrength, ResolutionTable) {
   EXPECT_EQ(CUT_ATOM_IO::translate_current_strength_type_common(d.both, DEV_CURRENT_STRENGTH_MINIMUM), 4);
   EXPECT_EQ(CUT_ATOM_IO::translate_current_strength_type_common(d.neither, DEV_CURRENT_STRENGTH_MAXIMUM), 2);
   EXPECT_EQ(CUT_ATOM_IO::translate_current_strength_type_common(d.both, DEV_CURRENT_STRENGTH_MA_6), 7);
+  // Only 1 .. 3 are placeholders: 0 and 4 (2 mA) stay, and so does one the descriptor does not define.
+  EXPECT_EQ(CUT_ATOM_IO::translate_current_strength_type_common(d.both, DEV_CURRENT_STRENGTH_NONE), 0);
+  EXPECT_EQ(CUT_ATOM_IO::translate_current_strength_type_common(d.both, DEV_CURRENT_STRENGTH_MA_2), 4);
+  EXPECT_EQ(CUT_ATOM_IO::translate_current_strength_type_common(d.both, DEV_CURRENT_STRENGTH_MAXIMUM), 12);
+  EXPECT_EQ(CUT_ATOM_IO::translate_current_strength_type_common(d.strength_only, DEV_CURRENT_STRENGTH_MAXIMUM), 2);
   const DEV_PAD* pad = d.device->get_pad_info()->get_pad(0);
   EXPECT_EQ(CUT_ATOM_IO::translate_current_strength_type_common_for_new_families(DEV_IO_STANDARD_LVCMOS_12,
                                                                                DEV_CURRENT_STRENGTH_DEFAULT, pad),

@@ -88,6 +88,8 @@ TEST(BigTime, ParseTable) {
       {"1.5 ns", "1.5 ns", BIG_TIME::UNIT_NS},
       {"2.5e3 ps", "2500 ps", BIG_TIME::UNIT_PS},
       {"1E-3 us", "0.001 us", BIG_TIME::UNIT_US},
+      {"2.5e+3 ps", "2500 ps", BIG_TIME::UNIT_PS},
+      {"\r\n\f\v7 ns\v\f\r\n", "7 ns", BIG_TIME::UNIT_NS},
       {"10ns", "10 ns", BIG_TIME::UNIT_NS},
       {"100 mhz", "100 MHz", BIG_TIME::UNIT_MHZ},
       {"100 Mhz", "100 MHz", BIG_TIME::UNIT_MHZ},
@@ -128,7 +130,9 @@ TEST(BigTime, BadTextIsRefusedAndChangesNothing) {
                        "0x10 ns", "1,5 ns",
                        "10 ns.",  "inf ns",
                        "nan ns",  "1e30 s",
-                       "1e-30 s", "99999999999999999999 ns"};
+                       "1e-30 s", "99999999999999999999 ns",
+                       "1e-38 s", "1e-39 s",
+                       "1e-40 s", "1e+ ns"};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
     BIG_TIME t(7, BIG_TIME::UNIT_NS);

@@ -25,6 +25,7 @@
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_snapshot_file.h"
+#include "platform/design/khd_text.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
@@ -573,6 +574,28 @@ TEST_F(DesignDb, LoadFailuresNameTheFileAndChangeNothing) {
 
   EXPECT_EQ(design->get_current_state(), before);
   EXPECT_EQ(DMGR_UTILITY::get_current_device(), nullptr);
+}
+
+// The counts of the database's line files (snapshot ids, name parents, flags, pids): decimal digits
+// alone, up to the limit the caller gives.
+TEST(KhdText, CountsAreWholeDecimalNumbersUpToTheLimit) {
+  const struct {
+    const char* word;
+    uint64_t max;
+    bool ok;
+    uint64_t value;
+  } cases[] = {
+      {"3", 10, true, 3},   {"10", 10, true, 10}, {"11", 10, false, 0}, {"0", 10, true, 0},
+      {"3x", 10, false, 0}, {" 3", 10, false, 0}, {"3 ", 10, false, 0}, {"", 10, false, 0},
+      {"-0", 10, false, 0}, {"+3", 10, false, 0}, {"x3", 10, false, 0},
+      {"18446744073709551615", UINT64_MAX, true, UINT64_MAX},
+      {"18446744073709551616", UINT64_MAX, false, 0},
+  };
+  for (const auto& c : cases) {
+    uint64_t value = 77;
+    EXPECT_EQ(platform::khd_parse_count(c.word, c.max, &value), c.ok) << "'" << c.word << "'";
+    EXPECT_EQ(value, c.ok ? c.value : 77u) << "'" << c.word << "'";
+  }
 }
 
 // Variants of a valid payload, each with the place and text of its fault.

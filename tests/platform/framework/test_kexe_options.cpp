@@ -88,6 +88,13 @@ const std::vector<PARSE_CASE> kCases = {
     {"bool as next word", {"--read_settings_files", "OFF"}, {{"read_settings_files", {"off"}}}, {}, {}},
     {"bool inline", {"--read_settings_files=no"}, {{"read_settings_files", {"off"}}}, {}, {}},
     {"bool bad inline", {"--read_settings_files=maybe"}, {}, {}, {EKEXE_BAD_OPTION_VALUE}},
+    // Every word of each side, in any letter case.
+    {"bool true", {"--read_settings_files=True"}, {{"read_settings_files", {"on"}}}, {}, {}},
+    {"bool yes", {"--read_settings_files=YES"}, {{"read_settings_files", {"on"}}}, {}, {}},
+    {"bool 1", {"--read_settings_files=1"}, {{"read_settings_files", {"on"}}}, {}, {}},
+    {"bool false", {"--read_settings_files=false"}, {{"read_settings_files", {"off"}}}, {}, {}},
+    {"bool 0 as next word", {"--read_settings_files", "0"}, {{"read_settings_files", {"off"}}}, {}, {}},
+    {"bool 2", {"--read_settings_files=2"}, {}, {}, {EKEXE_BAD_OPTION_VALUE}},
     {"no-value option given a value", {"--update_mif=1"}, {}, {}, {EKEXE_OPTION_TAKES_NO_VALUE}},
     {"unknown option", {"--nope", "proj"}, {}, {}, {EKEXE_UNKNOWN_OPTION}},
     {"the description is no option", {"--app_description"}, {}, {}, {EKEXE_UNKNOWN_OPTION}},

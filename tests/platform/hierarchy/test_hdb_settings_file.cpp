@@ -154,6 +154,15 @@ TEST_F(HdbSettingsFileTest, MalformedLinesAreReportedWithLineAndColumn) {
       {"ksf_format one", "12: 'one' is not a format version"},
       {"ksf_format 2", "12: format version 2 is newer than this reader (1)"},
       {"ksf_format 1 extra", "14: unexpected 'extra' after the version"},
+      {"ksf_format 0", "12: '0' is not a format version"},
+      {"ksf_format 1x", "12: '1x' is not a format version"},
+      {"set_global_assignment -name DEVICE -from a x",
+       "36: set_global_assignment takes no -from (use set_instance_assignment)"},
+      {"set_location_assignment -from a -to p PIN_1", "25: set_location_assignment takes no -from"},
+      {"set_instance_assignment -name IO_STANDARD -from \"\" -to a LVDS", "49: empty source"},
+      {"set_instance_assignment -name IO_STANDARD -from a||b -to c LVDS",
+       "49: the source 'a||b' has an empty level"},
+      {"set_global_assignment -name \"A B\" x", "29: a variable name is one word without control characters"},
   };
   for (const CASE& c : cases) {
     HDB_NAME_MGR m;
@@ -180,6 +189,9 @@ TEST_F(HdbSettingsFileTest, AnyErrorLeavesTheNameSpaceAsItWasAndAllErrorsAreList
   EXPECT_EQ(result.errors[0].rfind("t.ksf:2:", 0), 0u) << result.errors[0];
   EXPECT_EQ(result.errors[1].rfind("t.ksf:4:", 0), 0u) << result.errors[1];
   EXPECT_EQ(result.errors[2], "t.ksf:5:1: ksf_format must come before every assignment");
+  platform::HDB_KSF_RESULT twice;
+  EXPECT_FALSE(read("ksf_format 1\nksf_format 1\n", &twice));
+  EXPECT_EQ(twice.errors, (std::vector<std::string>{"t.ksf:2:1: a second ksf_format line"}));
   EXPECT_EQ(ns->get_assignments().size(), 1u);
   EXPECT_EQ(platform::hdb_settings_text(*ns), before);
 

@@ -85,6 +85,22 @@ TEST(HdbSourceFiles, DigestAndTimeStampRefuseWhatCannotBeStored) {
   EXPECT_EQ(f->get_time_stamp(), 1767225600);
 }
 
+// A source file's name is any text without control characters and DEL; blanks, '~' and bytes from
+// 0x80 up are plain text.
+TEST(HdbSourceFiles, NamesRefuseControlCharactersAndDel) {
+  const struct {
+    std::string name;
+    bool valid;
+  } cases[] = {
+      {"", false},           {std::string("a\0b", 3), false}, {"a\x01" "b", false}, {"a\tb", false},
+      {"a\x1f" "b", false},   {"a\x7f" "b", false},               {"a b.v", true},    {"a~b.v", true},
+      {"\x80\xff.v", true}, {"rtl/top.v", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::hdb_is_valid_source_file_name(c.name), c.valid) << c.name;
+  }
+}
+
 // A project directory with one file "rom.mif" and a sibling "../shared.hex".
 class SourcePaths : public testing::Test {
  protected:

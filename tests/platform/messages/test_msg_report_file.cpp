@@ -203,6 +203,20 @@ TEST(MsgReportFileReader, MalformedFilesNameTheirPlace) {
       {head + "message 0 info 1 \"I\" \"a\tb\"\nend 1\n", "2:24: control character inside a quoted text"},
       {head + "message 0 info 1 \"I\" \"a\"\r\nend 1\n", "2:25: text glued to a closing quote"},
       {head + "message\t0\nend 1\n", "2:8: control character"},
+      // DEL is a control character too, inside quotes and out; so is 0x1f.
+      {head + "message 0 info 1 \"I\" \"a\x7f\"\nend 1\n", "2:24: control character inside a quoted text"},
+      {head + "message 0 info 1 \"I\" \"a\x1f\"\nend 1\n", "2:24: control character inside a quoted text"},
+      {head + "message\x7f" "0\nend 1\n", "2:8: control character"},
+      {head + "message 0 info 1 \"I\" \"a\\x4g\"\nend 1\n", "2:24: \\x needs two hex digits"},
+      {head + "message 0 \"info\" 1 \"I\" \"a\"\nend 1\n", "2:11: the type must not be quoted"},
+      // Numbers in the writer's form only: no text after the digits, no sign, no leading zero.
+      {head + "message 0 info 1x \"I\" \"a\"\nend 1\n",
+       "2:16: the id must be a decimal number from 0 to 4294967295, not \"1x\""},
+      {head + "message 0 info -0 \"I\" \"a\"\nend 1\n",
+       "2:16: the id must be a decimal number from 0 to 4294967295, not \"-0\""},
+      {head + "message 0 info +1 \"I\" \"a\"\nend 1\n",
+       "2:16: the id must be a decimal number from 0 to 4294967295, not \"+1\""},
+      {head + "message 00 info 1 \"I\" \"a\"\nend 1\n", "2:9: the depth must be a decimal number from 0 to 0, not \"00\""},
       {head + "severity 1\nend 0\n", "2:1: a severity record before any message"},
       {head + msg + "severity 1\nseverity 2\nend 1\n", "4:1: the message has a severity level already"},
       {head + msg + "severity -1\nend 1\n", "3:10: the severity level must be a decimal number from 0 to 2147483647, not \"-1\""},
@@ -224,6 +238,16 @@ TEST(MsgReportFileReader, MalformedFilesNameTheirPlace) {
     EXPECT_EQ(file.get_last_error(), "m.kmsg:" + c.error) << c.text;
     EXPECT_EQ(file.size(), 0u);
   }
+}
+
+// Escaped bytes read back as the bytes, with hex digits of either case; the largest id is taken.
+TEST(MsgReportFileReader, EscapesOfEitherCaseAndTheLargestId) {
+  MSG_REPORT_FILE file("");
+  ASSERT_TRUE(file.parse_messages("kmsg_format 1\nmessage 0 info 4294967295 \"I\" \"\\x4a\\x4A\\x7f\"\nend 1\n",
+                                  "m.kmsg"))
+      << file.get_last_error();
+  ASSERT_EQ(file.size(), 1u);
+  EXPECT_EQ((*file.begin_messages())->get_text(), "JJ\x7f");
 }
 
 TEST(MsgReportFileReader, NestingIsCappedSoNoFileCanAskForAnUnboundedTree) {
