@@ -125,6 +125,16 @@ TEST_F(WRITER, QuotedValuesEscapeQuotesBackslashesAndControlCharacters) {
   }
 }
 
+// A logic cell's LUT mask is written as a Verilog constant four bits a hex digit wide.
+TEST_F(WRITER, LutMaskIsAHexConstantOfItsWidth) {
+  CDB_ATOM_NODE* cell = b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "l", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+  ASSERT_TRUE(cga_current_interface()->set_lutmask_data(cell, CGA_LUTMASK_LUT_MASK, 6, 0x00FF00FF0F0F3333ull));
+  b.wire(b.lut("dst", 1), DB_COMB_OUT, cell, DB_DATA_A);
+  b.wire(cell, DB_COMB_OUT, b.lut("sink", 1), DB_DATA_A);
+  const std::string text = writer.get_dnz_instance_text(FIO_PATH(dir.path("l.inst")), cell);
+  EXPECT_NE(text.find("64'h00FF00FF0F0F3333\n"), std::string::npos) << text;
+}
+
 TEST_F(WRITER, RefusedAtomsLeaveNoFile) {
   CDB_ATOM_NODE* generic = b.atom(CDB_ATOM_GENERIC_ENUM, "g", {}, {});
   const std::string path = dir.path("g.inst");

@@ -607,6 +607,49 @@ TEST_F(PARAMS, DspListsDropZeroWidthsOnly) {
   EXPECT_EQ(list(dsp).size(), 56u);
 }
 
+// Each family's DSP list with every value non-zero: its length before filtering and its unsigned
+// entries in their order, widths included; a zero width then leaves only that entry out.
+TEST_F(PARAMS, EachFamilysDspListHoldsItsUnsignedEntriesInOrder) {
+  struct CASE {
+    CDB_ATOM_TYPE type;
+    CUT_PARAM_LIST_ID list;
+    size_t count;
+    std::vector<std::string> unsigned_entries;
+  };
+  const CASE cases[] = {
+      {CDB_ATOM_DRAVON_MAC_ENUM, CUT_PARAM_LIST_DRAVON_DSP, 62,
+       {"ax_width", "ay_scan_in_width", "az_width", "bx_width", "by_width", "bz_width", "mode_sub_location",
+        "load_const_value", "scan_out_width", "result_a_width", "result_b_width"}},
+      {CDB_ATOM_MAC_52_ENUM, CUT_PARAM_LIST_PELGAR_DSP, 65,
+       {"ax_width", "ay_scan_in_width", "az_width", "bx_width", "by_width", "bz_width", "load_const_value",
+        "scan_out_width", "result_a_width", "result_b_width"}},
+      {CDB_ATOM_HALVRIN_MAC_ENUM, CUT_PARAM_LIST_HALVRIN_DSP, 91,
+       {"ax_width", "ay_scan_in_width", "az_width", "bx_width", "by_width", "bz_width", "cx_width", "cy_width",
+        "dx_width", "dy_width", "ex_width", "ey_width", "fx_width", "fy_width", "load_const_value", "scan_out_width",
+        "result_a_width", "result_b_width", "chain_inout_width"}},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.count);
+    CDB_ATOM_NODE* dsp = atom(c.type, "dsp" + std::to_string(n++));
+    fill(dsp, c.list);
+    dsp->set_wysiwyg_type(platform::WYS_IO_OUTPUT_BUFFER_44);  // any primitive: the names are the catalogue's
+    std::vector<P> l = list(dsp);
+    EXPECT_EQ(l.size(), c.count);
+    std::vector<std::string> held;
+    for (const P& p : l) {
+      if (std::find(c.unsigned_entries.begin(), c.unsigned_entries.end(), p.get_name()) != c.unsigned_entries.end())
+        held.push_back(p.get_name());
+    }
+    EXPECT_EQ(held, c.unsigned_entries);
+    cga_current_interface()->set_uint_data(
+        dsp, static_cast<CGA_UINT_DATA_ENUM>(platform::cga_id_from_name(platform::CGA_KIND_UINT, "bz_width")), 0);
+    l = list(dsp);
+    EXPECT_EQ(l.size(), c.count - 1);
+    for (const P& p : l) EXPECT_NE(p.get_name(), "bz_width");
+  }
+}
+
 TEST_F(PARAMS, IoSequencerDropsFirmwareContentsByDefault) {
   CDB_ATOM_NODE* seq = atom(CDB_ATOM_PELGAR_IO_SEQUENCER_ENUM, "seq");
   fill(seq, CUT_PARAM_LIST_PELGAR_IO_SEQUENCER);
