@@ -481,6 +481,23 @@ TEST_F(RAM_LISTS, EntriesByFamilyAndFlags) {
   }
 }
 
+// Each port's byte size is its own data width over its own mask width (a block with widths per
+// port), the remainder dropped.
+TEST_F(RAM_LISTS, ByteSizeOfEachPortFromItsOwnWidths) {
+  CDB_ATOM_NODE* m = ram(CDB_ATOM_HALVRIN_M20K_ENUM, "bytes");
+  geometry(m);
+  CUT_RAM_UTIL::set_data_width(m, CDB_RAM_PORT_B, 18);
+  CUT_RAM_UTIL::set_byte_enable_mask_width(m, CDB_RAM_PORT_B, 4);
+  CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET{CDB_RAM_DUAL_PORT});
+  CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_B, CDB_RAM_FLAG_SET{CDB_RAM_MIXED_PORT_OLD_DATA});
+  cga_current_interface()->set_enum_data(m, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, 0);
+  std::map<std::string, std::string> values;
+  for (const P& p : list(m)) values[p.get_name()] = p.get_type() == P::INTEGER ? p.get_value_text() : p.get_string_value();
+  EXPECT_EQ(values["port_a_byte_size"], "10");
+  EXPECT_EQ(values["port_b_byte_enable_mask_width"], "4");
+  EXPECT_EQ(values["port_b_byte_size"], "4");
+}
+
 // The Dravon block type "large" has no list; the initialization file's layout follows the content
 // view, port A or port B.
 TEST_F(RAM_LISTS, DravonLargeBlockAndFileLayout) {
