@@ -140,6 +140,34 @@ TEST_F(PLL_TEST, TransceiverPllsNeedIdenticalReferenceClocks) {
   }
 }
 
+// The base's port checks leave the reset input out; the full IO PLL comparison holds the resets to
+// one source, and its gate (the exempt compensation mode) lifts that rule with the others.
+TEST_F(PLL_TEST, IoPllResetsMustShareTheirSource) {
+  CDB_ATOM_NODE* rst1 = m_b.lut("rst1", 1);
+  CDB_ATOM_NODE* rst2 = m_b.lut("rst2", 1);
+  struct CASE {
+    const char* what;
+    CDB_ATOM_NODE* second_reset;
+    int compensation;
+    bool passes;
+  };
+  const CASE cases[] = {
+      {"the same reset", rst1, CDB_PLL_COMPENSATION_MODE_NORMAL, true},
+      {"two resets", rst2, CDB_PLL_COMPENSATION_MODE_NORMAL, false},
+      {"two resets, the first in the exempt compensation mode", rst2, CDB_PLL_COMPENSATION_MODE_LVDS, true},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDB_ATOM_NODE* a = iopll("ra" + std::to_string(n));
+    CDB_ATOM_NODE* b = iopll("rb" + std::to_string(n++));
+    m_b.wire(rst1, DB_COMB_OUT, a, DB_IOPLL_RESET);
+    m_b.wire(c.second_reset, DB_COMB_OUT, b, DB_IOPLL_RESET);
+    cga()->set_enum_data(a, CGA_ENUM_COMPENSATION_MODE, c.compensation);
+    EXPECT_EQ(quiet_custom(m_legality, {a, b}), c.passes);
+  }
+}
+
 TEST_F(PLL_TEST, AParameterDifferenceIsReportedTwiceWithEveryCheck) {
   CDB_ATOM_NODE* a = iopll("a");
   CDB_ATOM_NODE* b = iopll("b");
