@@ -122,6 +122,22 @@ TEST_F(CSV_TEST, FieldsAreQuotedAsRfc4180SaysAndMissingTextsLeaveAnEmptyField) {
   EXPECT_EQ(partial, "a,,c,d,e,\n");
 }
 
+// An atom type the catalogue has no name for: its rows are written with empty type fields and the
+// call answers false, the rows after it still written.
+TEST_F(CSV_TEST, ATypeWithoutANameWritesEmptyFieldsAndAnswersFalse) {
+  constexpr auto k_unnamed = static_cast<CDB_ATOM_TYPE>(12);  // a number no catalogue row has
+  ASSERT_TRUE(platform::cga_define_ids(k_unnamed, platform::CGA_KIND_BOOL, {CGA_BOOL_BYPASSED}));
+  ASSERT_TRUE(platform::cga_define_ids(k_unnamed, platform::CGA_KIND_ENUM, {CGA_ENUM_CLOCK_TYPE}));
+  platform::SCOPED_PROJECT_DIR_PATH project(m_temp.dir().string());
+  const CUT_HSSI_MERGE_LEGALITY legality;
+  const bool answer = legality.debug_output_csv(k_unnamed, "unnamed.csv");
+  platform::cga_clear_schema(k_unnamed);
+  EXPECT_FALSE(answer);
+  const std::string text = read(m_temp.path("unnamed.csv"));
+  EXPECT_NE(text.find(",,parameter,bypassed,CGA_BOOL_BYPASSED,"), std::string::npos) << text;
+  EXPECT_NE(text.find(",,parameter,clock_type,CGA_ENUM_CLOCK_TYPE,"), std::string::npos) << text;
+}
+
 TEST_F(CSV_TEST, SwitchPathAndFailures) {
   // Switch off: nothing written.
   platform::cfg_clear_override("bexl_hssi_merge_legality_enable_output_csv");

@@ -84,6 +84,8 @@ TEST_F(OBJECT_TEST, AFieldOfAnyKindThatAloneDiffersMakesTheObjectsDiffer) {
        field_name(CGA_OBJECT_INT_VEC_DATA_ENUM(0))},
       {"string", [](CGA_OBJECT* o, int v) { o->set_string_data(CGA_OBJECT_STRING_DATA_ENUM(0), std::to_string(v)); },
        field_name(CGA_OBJECT_STRING_DATA_ENUM(0))},
+      {"unsigned", [](CGA_OBJECT* o, int v) { o->set_uint_data(CGA_OBJECT_UINT_DATA_ENUM(0), static_cast<unsigned>(v)); },
+       field_name(CGA_OBJECT_UINT_DATA_ENUM(0))},
   };
   const CUT_COMPARE_ATOMS cmp;
   int n = 0;
@@ -99,6 +101,28 @@ TEST_F(OBJECT_TEST, AFieldOfAnyKindThatAloneDiffersMakesTheObjectsDiffer) {
     EXPECT_FALSE(r.result);
     ASSERT_FALSE(r.lines.empty());
     EXPECT_EQ(r.lines[0], param_error(c.name));
+  }
+}
+
+// A field that only one of the two objects holds is a difference, shown as "(no value)" on the
+// side that lacks it, whichever side that is; the fields both hold alike are not reported.
+TEST_F(OBJECT_TEST, AFieldHeldByOneObjectOnlyIsADifference) {
+  const CUT_COMPARE_ATOMS cmp;
+  const std::string name = field_name(CGA_OBJECT_INT_DATA_ENUM(7));
+  CGA_OBJECT held = object(2, 17, 1.5);
+  held.set_int_data(CGA_OBJECT_INT_DATA_ENUM(7), 3);
+  for (const bool first_holds : {true, false}) {
+    SCOPED_TRACE(first_holds ? "the first holds it" : "the second holds it");
+    const std::string n = first_holds ? "1" : "2";
+    CDB_ATOM_NODE* a = with_object("a" + n, first_holds ? held : object(2, 17, 1.5));
+    CDB_ATOM_NODE* b = with_object("b" + n, first_holds ? object(2, 17, 1.5) : held);
+    EXPECT_FALSE(quiet(cmp, {a, b}, CUT_COMPARE_CHECK_PARAMETERS));
+    RUN r = run(cmp, {a, b}, CUT_COMPARE_CHECK_PARAMETERS);
+    ASSERT_GE(r.lines.size(), 3u);
+    EXPECT_EQ(r.lines[0], param_error(name));
+    EXPECT_EQ(r.lines[1], param_info(a, first_holds ? "3" : "(no value)"));
+    EXPECT_EQ(r.lines[2], param_info(b, first_holds ? "(no value)" : "3"));
+    EXPECT_EQ(r.lines.size(), 6u);  // and the parameter itself, with both objects' types
   }
 }
 

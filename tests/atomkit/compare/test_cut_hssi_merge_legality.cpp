@@ -120,6 +120,66 @@ TEST_F(HSSI_TEST, EachGenerationJudgesItsOwnTransceiverTypes) {
                                                                          DB_XCVR_IGNORE_IN));
 }
 
+// The hooks of each class on its own generation's types and on the other's: user inputs, the ignore
+// input, and the ports left to the pairwise check; the base class marks nothing.
+TEST_F(HSSI_TEST, HooksOfEachClassByGenerationAndPort) {
+  const CUT_HSSI_MERGE_LEGALITY base;
+  const CUT_DW_HSSI_MERGE_LEGALITY dw;
+  const CUT_PG_HSSI_MERGE_LEGALITY pg;
+  constexpr CDB_ATOM_TYPE dravon = CDB_ATOM_DRAVON_HSSI_ZOXN_IF_ENUM, pelgar1 = CDB_ATOM_PELGAR_HSSI_ZOXN1_IF_ENUM,
+                          pelgar2 = CDB_ATOM_PELGAR_HSSI_ZOXN2_IF_ENUM;
+  struct ROW {
+    const CUT_HSSI_MERGE_LEGALITY* legality;
+    const char* name;
+    CDB_ATOM_TYPE type;
+    DB_INPUT_PORT_TYPE port;
+    bool user, ignore, compared;
+  };
+  const ROW rows[] = {
+      {&dw, "Dravon", dravon, DB_XCVR_USER_IN_3359, true, false, true},
+      {&dw, "Dravon", pelgar1, DB_XCVR_USER_IN_3359, false, false, true},
+      {&dw, "Dravon", dravon, DB_XCVR_IGNORE_IN, false, true, false},
+      {&dw, "Dravon", pelgar2, DB_XCVR_IGNORE_IN, false, false, true},
+      {&dw, "Dravon", dravon, DB_XCVR_UNCOMPARED_IN_3361, false, false, false},
+      {&pg, "Pelgar", pelgar1, DB_XCVR_USER_IN_3362, true, false, true},
+      {&pg, "Pelgar", pelgar2, DB_XCVR_USER_IN_3370, true, false, true},
+      {&pg, "Pelgar", dravon, DB_XCVR_USER_IN_3370, false, false, true},
+      {&pg, "Pelgar", pelgar2, DB_XCVR_IGNORE_IN, false, true, false},
+      {&pg, "Pelgar", dravon, DB_XCVR_IGNORE_IN, false, false, true},
+      {&pg, "Pelgar", pelgar1, DB_XCVR_UNCOMPARED_IN_3358, false, false, false},
+      {&base, "base", dravon, DB_XCVR_USER_IN_3359, false, false, true},
+      {&base, "base", pelgar1, DB_XCVR_IGNORE_IN, false, false, true},
+  };
+  for (const ROW& r : rows) {
+    SCOPED_TRACE(std::string(r.name) + " class, type " + std::to_string(r.type) + ", " +
+                 dsym_enum_to_string(r.port, ENUM_STRING_REP_USER));
+    EXPECT_EQ(r.legality->is_user_input_for_compare(r.type, r.port), r.user);
+    EXPECT_EQ(r.legality->is_ignore_input_for_compare(r.type, r.port), r.ignore);
+    EXPECT_EQ(r.legality->is_valid_for_compare(r.type, r.port, 0, CUT_COMPARE_CHECK_SAME_SOURCE), r.compared);
+  }
+}
+
+// The Pelgar class's pairwise check on its types: the same rules as the Dravon class's on Dravon's.
+TEST_F(HSSI_TEST, PelgarPairwiseCheck) {
+  const CONSTANT_CASE cases[] = {
+      {DB_XCVR_UNCOMPARED_IN_3361, "gnd", "signal", true},
+      {DB_XCVR_UNCOMPARED_IN_3361, "signal", "signal", false},
+      {DB_XCVR_IGNORE_IN, "gnd", "gnd", true},
+      {DB_XCVR_IGNORE_IN, "gnd", "vcc", false},
+      {DB_XCVR_IGNORE_IN, "signal", "gnd", true},
+      {DB_XCVR_UNCOMPARED_IN_3358, "gnd", "open", false},
+  };
+  const CUT_PG_HSSI_MERGE_LEGALITY legality;
+  for (const CONSTANT_CASE& c : cases) {
+    SCOPED_TRACE(std::string(dsym_enum_to_string(c.port, ENUM_STRING_REP_USER)) + " " + c.first + "/" + c.second);
+    CDB_ATOM_NODE* a = xcvr("a", CDB_ATOM_PELGAR_HSSI_ZOXN2_IF_ENUM);
+    CDB_ATOM_NODE* b = xcvr("b", CDB_ATOM_PELGAR_HSSI_ZOXN2_IF_ENUM);
+    drive(a, c.port, c.first);
+    drive(b, c.port, c.second);
+    EXPECT_EQ(merge(legality, a, b), c.mergeable);
+  }
+}
+
 TEST_F(HSSI_TEST, AtomsOfDifferentTypesAreNotMergeable) {
   CDB_ATOM_NODE* a = xcvr("a");
   CDB_ATOM_NODE* b = xcvr("b", CDB_ATOM_PELGAR_HSSI_ZOXN1_IF_ENUM);

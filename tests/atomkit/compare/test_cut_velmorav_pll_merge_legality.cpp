@@ -102,6 +102,72 @@ TEST_F(PLL_TEST, TheFirstAtomChoosesTheRules) {
   EXPECT_TRUE(run(m_legality, {lut, pll}, CUT_COMPARE_CHECK_CUSTOM).lines.empty());
 }
 
+// A transceiver PLL first: the reference-clock inputs of all atoms must be identical (both open, or
+// the same source with the same inversion); nothing else is compared.
+TEST_F(PLL_TEST, TransceiverPllsNeedIdenticalReferenceClocks) {
+  CDB_ATOM_NODE* other_pin = m_b.atom(CDB_ATOM_DRAVON_IO_IBUF_ENUM, "other_pin", {}, {{DB_DATA_OUT, 0}});
+  enum SOURCE { OPEN, PIN, PIN_INVERTED, OTHER_PIN, TIED_HIGH };
+  struct CASE {
+    const char* what;
+    SOURCE first, second;
+    bool passes;
+  };
+  const CASE cases[] = {
+      {"both open", OPEN, OPEN, true},
+      {"the same pin", PIN, PIN, true},
+      {"two pins", PIN, OTHER_PIN, false},
+      {"the same pin, one inverted", PIN, PIN_INVERTED, false},
+      {"the first open, the second driven", OPEN, PIN, false},
+      {"the first driven, the second open", PIN, OPEN, false},
+      {"both tied high", TIED_HIGH, TIED_HIGH, true},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<CDB_ATOM_NODE*> plls;
+    for (const SOURCE source : {c.first, c.second}) {
+      CDB_ATOM_NODE* pll = m_b.atom(CDB_ATOM_DRAVON_CMU_FPLL_ENUM, "cmu" + std::to_string(n++), {{DB_PLL_REFCLK, 0}},
+                                    {{DB_PLL_OUTCLK, 0}});
+      // Parameters that differ do not matter to the rule.
+      cga()->set_int_data(pll, CGA_INT_NUM_CLK, n);
+      if (source == PIN || source == PIN_INVERTED) m_b.wire(m_pin, DB_DATA_OUT, pll, DB_PLL_REFCLK);
+      if (source == OTHER_PIN) m_b.wire(other_pin, DB_DATA_OUT, pll, DB_PLL_REFCLK);
+      if (source == PIN_INVERTED) pll->get_input_term_by_type(DB_PLL_REFCLK, 0)->set_inverted(true);
+      if (source == TIED_HIGH) m_b.vcc(pll, DB_PLL_REFCLK);
+      plls.push_back(pll);
+    }
+    EXPECT_EQ(quiet_custom(m_legality, plls), c.passes);
+  }
+}
+
+// The base's port checks leave the reset input out; the full IO PLL comparison holds the resets to
+// one source, and its gate (the exempt compensation mode) lifts that rule with the others.
+TEST_F(PLL_TEST, IoPllResetsMustShareTheirSource) {
+  CDB_ATOM_NODE* rst1 = m_b.lut("rst1", 1);
+  CDB_ATOM_NODE* rst2 = m_b.lut("rst2", 1);
+  struct CASE {
+    const char* what;
+    CDB_ATOM_NODE* second_reset;
+    int compensation;
+    bool passes;
+  };
+  const CASE cases[] = {
+      {"the same reset", rst1, CDB_PLL_COMPENSATION_MODE_NORMAL, true},
+      {"two resets", rst2, CDB_PLL_COMPENSATION_MODE_NORMAL, false},
+      {"two resets, the first in the exempt compensation mode", rst2, CDB_PLL_COMPENSATION_MODE_LVDS, true},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDB_ATOM_NODE* a = iopll("ra" + std::to_string(n));
+    CDB_ATOM_NODE* b = iopll("rb" + std::to_string(n++));
+    m_b.wire(rst1, DB_COMB_OUT, a, DB_IOPLL_RESET);
+    m_b.wire(c.second_reset, DB_COMB_OUT, b, DB_IOPLL_RESET);
+    cga()->set_enum_data(a, CGA_ENUM_COMPENSATION_MODE, c.compensation);
+    EXPECT_EQ(quiet_custom(m_legality, {a, b}), c.passes);
+  }
+}
+
 TEST_F(PLL_TEST, AParameterDifferenceIsReportedTwiceWithEveryCheck) {
   CDB_ATOM_NODE* a = iopll("a");
   CDB_ATOM_NODE* b = iopll("b");

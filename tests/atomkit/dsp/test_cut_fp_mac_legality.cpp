@@ -630,6 +630,78 @@ TEST_F(CutFpMacLegality, HalvrinRules) {
       });
 }
 
+// Rule 26 of the Halvrin block, row by row: each row's register in use without the register it
+// needs, in a mode of the row, gives exactly that finding; the same block with the needed register
+// enabled gives none. Other findings of the rule list are left aside.
+TEST_F(CutFpMacLegality, HalvrinRegistersThatNeedAnotherRegister) {
+  using SEL = std::vector<CGA_ENUM_DATA_ENUM>;
+  struct ROW {
+    int mode;
+    SEL set;
+    std::vector<std::pair<const char*, const char*>> findings;  // (registers to enable, register in use)
+    SEL fix;  // enabled in addition, the finding goes
+  };
+  // The adder input register, with what it needs in an FP32 adder mode (the adder and output registers).
+  const SEL adder_input = {CGA_ENUM_ADDER_INPUT_CLKEN, CGA_ENUM_FP32_ADDER_A_CLKEN, CGA_ENUM_OUTPUT_CLKEN};
+  const ROW rows[] = {
+      {23, {CGA_ENUM_FP32_ADDER_A_CHAININ_PL_CLKEN}, {{"adder_input_clken", "fp32_adder_a_chainin_pl_clken"}}, adder_input},
+      {23, {CGA_ENUM_ACCUM_PIPELINE_CLKEN}, {{"adder_input_clken", "accum_pipeline_clken"}}, adder_input},
+      {23, {CGA_ENUM_FP32_ADDER_A_CHAININ_2ND_PL_CLKEN}, {{"adder_input_clken", "fp32_adder_a_chainin_2nd_pl_clken"}}, adder_input},
+      {23, {CGA_ENUM_ACCUM_2ND_PIPELINE_CLKEN}, {{"adder_input_clken", "accum_2nd_pipeline_clken"}}, adder_input},
+      {32, {CGA_ENUM_ADDER_INPUT_CLKEN, CGA_ENUM_FP16_MULT_INPUT_CLKEN, CGA_ENUM_OUTPUT_CLKEN},
+       {{"adder_pl_clken", "adder_input_clken"}}, {CGA_ENUM_ADDER_PL_CLKEN}},
+      {33, {CGA_ENUM_ADDER_INPUT_CLKEN, CGA_ENUM_ADDER_PL_CLKEN, CGA_ENUM_FP16_MULT_INPUT_CLKEN, CGA_ENUM_OUTPUT_CLKEN},
+       {{"accum_adder_clken", "adder_input_clken"}}, {CGA_ENUM_ACCUM_ADDER_CLKEN}},
+      {22, {CGA_ENUM_MULT_PIPELINE_CLKEN}, {{"mult_2nd_pipeline_clken", "mult_pipeline_clken"}},
+       {CGA_ENUM_MULT_2ND_PIPELINE_CLKEN, CGA_ENUM_FP32_MULT_A_CLKEN, CGA_ENUM_OUTPUT_CLKEN}},
+      {26, {CGA_ENUM_ADDER_INPUT_CLKEN, CGA_ENUM_OUTPUT_CLKEN}, {{"input and output", "adder_input_clken"}},
+       {CGA_ENUM_FP32_ADDER_A_CLKEN}},
+      {25, {CGA_ENUM_ACCUM_ADDER_CLKEN, CGA_ENUM_OUTPUT_CLKEN}, {{"input and output", "accum_adder_clken"}},
+       {CGA_ENUM_FP32_MULT_A_CLKEN}},
+      {28, {CGA_ENUM_MULT_2ND_PIPELINE_CLKEN}, {{"adder_pl_clken", "mult_2nd_pipeline_clken"}},
+       {CGA_ENUM_ADDER_PL_CLKEN, CGA_ENUM_ADDER_INPUT_CLKEN, CGA_ENUM_FP16_MULT_INPUT_CLKEN, CGA_ENUM_OUTPUT_CLKEN}},
+      {24, {CGA_ENUM_MULT_2ND_PIPELINE_CLKEN}, {{"adder_input_clken", "mult_2nd_pipeline_clken"}},
+       {CGA_ENUM_ADDER_INPUT_CLKEN, CGA_ENUM_FP32_MULT_A_CLKEN, CGA_ENUM_OUTPUT_CLKEN}},
+      {22, {CGA_ENUM_MULT_2ND_PIPELINE_CLKEN, CGA_ENUM_FP32_MULT_A_CLKEN}, {{"input and output", "mult_2nd_pipeline_clken"}},
+       {CGA_ENUM_OUTPUT_CLKEN}},
+      {27, {CGA_ENUM_ADDER_INPUT_CLKEN, CGA_ENUM_FP32_ADDER_A_CLKEN, CGA_ENUM_OUTPUT_CLKEN},
+       {{"mult_2nd_pipeline_clken", "adder_input_clken"}}, {CGA_ENUM_MULT_2ND_PIPELINE_CLKEN}},
+      {25, {CGA_ENUM_ADDER_INPUT_CLKEN, CGA_ENUM_FP32_MULT_A_CLKEN, CGA_ENUM_OUTPUT_CLKEN},
+       {{"accum_adder_clken", "adder_input_clken"}}, {CGA_ENUM_ACCUM_ADDER_CLKEN}},
+  };
+  platform::CGA_SCOPED_FAMILY cga_family(29);
+  CUT_FP_MAC_HV_UTIL util(false);
+  const std::string prefix = "To use the ";
+  int n = 0;
+  for (const ROW& row : rows) {
+    for (const bool fixed : {false, true}) {
+      const std::string name = "r26_" + std::to_string(n++);
+      SCOPED_TRACE(name + " mode " + std::to_string(row.mode) + (fixed ? " with the needed register" : ""));
+      CDB_ATOM_NODE* atom = hv_block(name);
+      set_enum(atom, CGA_ENUM_OPERATION_MODE, row.mode);
+      drive(atom, DB_CLOCK, 0, 1);
+      for (CGA_ENUM_DATA_ENUM sel : row.set) set_enum(atom, sel, 1);
+      if (fixed) {
+        for (CGA_ENUM_DATA_ENUM sel : row.fix) set_enum(atom, sel, 1);
+      }
+      clear_messages();
+      util.legality_check(atom);
+      std::vector<std::string> held;
+      for (const std::string& text : posted_texts()) {
+        if (text.rfind(prefix, 0) == 0) held.push_back(text);
+      }
+      std::vector<std::string> expected;
+      if (!fixed) {
+        for (const auto& [enable, in_use] : row.findings) {
+          expected.push_back(prefix + in_use + " register in the DSP block WYSIWYG primitive \"" + name +
+                             "\", you must enable the " + enable + " register(s).");
+        }
+      }
+      EXPECT_EQ(held, expected);
+    }
+  }
+}
+
 TEST_F(CutFpMacLegality, HalvrinMessageTexts) {
   platform::CGA_SCOPED_FAMILY cga_family(29);
   CUT_FP_MAC_HV_UTIL util(false);

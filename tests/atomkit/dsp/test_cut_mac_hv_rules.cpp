@@ -877,6 +877,36 @@ TEST_F(HvRules, EdgeCases) {
       {"rk_48 and not 213 on an RK family in m27x27", DEV_FAMILY_YULDRIN,
        [&](CDB_ATOM_NODE* a) { mode(a, M27); in_one(a, DB_DISABLE_SCANIN); },
        CUT_MSG_ID_ECUT_MAC_PORT_CONNECTED_W_PARAM, "DISABLE_SCANIN", 1},
+      // The other side of the width limits whose violation the rule table fires.
+      {"27: three COEFSELA bits pass", DEV_FAMILY_HALVRIN,
+       [&](CDB_ATOM_NODE* a) { set_enum(a, CGA_ENUM_OPERAND_SOURCE_MAX, COEF); in_drive(a, DB_COEFSELA, 0, 3); },
+       CUT_MSG_ID_ECUT_MAC_BAD_PORT_WIDTH_W_PARAM, "COEFSELA", 0},
+      {"34: a bx width of 17 with negate passes", DEV_FAMILY_HALVRIN,
+       [&](CDB_ATOM_NODE* a) { mode(a, SUMOF2); set_uint(a, CGA_UINT_BX_WIDTH, 17); in_one(a, DB_NEGATE); },
+       CUT_MSG_ID_ECUT_MAC_BAD_PARAM_W_COND, "bx_width for DSP block WYSIWYG primitive \"dsp\" must be between 1 and 17", 0},
+      {"36: an unsigned ay of 18 passes", DEV_FAMILY_HALVRIN,
+       [&](CDB_ATOM_NODE* a) { set_uint(a, CGA_UINT_AY_SCAN_IN_WIDTH, 18); },
+       CUT_MSG_ID_ECUT_MAC_BAD_PARAM_W_COND, "ay_scan_in_width for DSP block WYSIWYG primitive \"dsp\" must be between 1 and 18", 0},
+      {"36: a signed ay of 19 from the preadder fails", DEV_FAMILY_HALVRIN,
+       [&](CDB_ATOM_NODE* a) {
+         set_enum(a, CGA_ENUM_OPERAND_SOURCE_MAY, PRE);
+         on(a, CGA_BOOL_SIGNED_MAY);
+         set_uint(a, CGA_UINT_AY_SCAN_IN_WIDTH, 19);
+       },
+       CUT_MSG_ID_ECUT_MAC_BAD_PARAM_W_COND, "ay_scan_in_width for DSP block WYSIWYG primitive \"dsp\" must be between 1 and 18", 1},
+      {"36: a signed ay of 18 from the preadder passes", DEV_FAMILY_HALVRIN,
+       [&](CDB_ATOM_NODE* a) {
+         set_enum(a, CGA_ENUM_OPERAND_SOURCE_MAY, PRE);
+         on(a, CGA_BOOL_SIGNED_MAY);
+         set_uint(a, CGA_UINT_AY_SCAN_IN_WIDTH, 18);
+       },
+       CUT_MSG_ID_ECUT_MAC_BAD_PARAM_W_COND, "ay_scan_in_width for DSP block WYSIWYG primitive \"dsp\" must be between 1 and 18", 0},
+      {"52: an unsigned sumof4 ax of 8 passes", DEV_FAMILY_HALVRIN,
+       [&](CDB_ATOM_NODE* a) { mode(a, SUMOF4); set_uint(a, CGA_UINT_AX_WIDTH, 8); },
+       CUT_MSG_ID_ECUT_MAC_BAD_PARAM_W_COND, "ax_width for DSP block WYSIWYG primitive \"dsp\" must be between 2 and 8", 0},
+      {"51: a signed sumof4 ax of 9 passes", DEV_FAMILY_HALVRIN,
+       [&](CDB_ATOM_NODE* a) { mode(a, SUMOF4); on(a, CGA_BOOL_SIGNED_MAX); set_uint(a, CGA_UINT_AX_WIDTH, 9); },
+       CUT_MSG_ID_ECUT_MAC_BAD_PARAM_W_COND, "ax_width for DSP block WYSIWYG primitive \"dsp\" must be between 2 and 9", 0},
       {"rk_3: a width of 1 passes", DEV_FAMILY_YULDRIN,
        [&](CDB_ATOM_NODE* a) { mode(a, SUMOF6); on(a, CGA_BOOL_SIGNED_MAX); set_uint(a, CGA_UINT_AX_WIDTH, 1); },
        CUT_MSG_ID_ECUT_MAC_BAD_PARAM_W_COND, "ax_width", 0},

@@ -203,6 +203,46 @@ TEST_F(CutEqnDravonMemory, InputRegistersTakeTheEnableTheirSideUses) {
   }
 }
 
+// The clear of a registered address: clear 1 before clear 0, none without either; the read data's
+// register takes clear 0 when that is its only clear.
+TEST_F(CutEqnDravonMemory, AddressAndOutputRegisterClears) {
+  const struct {
+    std::vector<CDB_RAM_FLAG_ENUM> flags;
+    const char* address_reg;
+    const char* out_reg;
+  } cases[] = {
+      {{CDB_RAM_ADDRESS_CLEAR1, CDB_RAM_ADDRESS_CLEAR0}, "DFFE(@_PORT_A_address, @_clock_0, @_clear_1, , )",
+       "DFFE(@_PORT_B_data_out, @_clock_0, , , )"},
+      {{CDB_RAM_ADDRESS_CLEAR0, CDB_RAM_DATA_OUT_CLEAR0}, "DFFE(@_PORT_A_address, @_clock_0, @_clear_0, , )",
+       "DFFE(@_PORT_B_data_out, @_clock_0, @_clear_0, , )"},
+      {{CDB_RAM_DATA_OUT_CLEAR1, CDB_RAM_DATA_OUT_CLEAR0}, "DFFE(@_PORT_A_address, @_clock_0, , , )",
+       "DFFE(@_PORT_B_data_out, @_clock_0, @_clear_1, , )"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string base = "k" + std::to_string(n++);
+    SCOPED_TRACE(base);
+    CDB_ATOM_NODE* m = memory(CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, "top|" + base,
+                              {{DB_CLOCK0, 0}, {DB_CLEAR0, 0}, {DB_CLEAR1, 0}});
+    widths(m, 1, 1, 1);
+    CDB_RAM_FLAG_SET set{CDB_RAM_REG_ADDRESS, CDB_RAM_REG_DATA_OUT};
+    for (const CDB_RAM_FLAG_ENUM flag : c.flags) set.set(flag);
+    CUT_RAM_UTIL::copy_ram_mode(m, CDB_RAM_PORT_A, set);
+    wire("a", m, DB_PORT_A_ADDRESS);
+    wire("clk", m, DB_CLOCK0);
+    wire("clr0", m, DB_CLEAR0);
+    wire("clr1", m, DB_CLEAR1);
+    std::string expected_address = std::string("@_PORT_A_address_reg = ") + c.address_reg + ";\n";
+    std::string expected_out = std::string("@_PORT_B_data_out_reg = ") + c.out_reg + ";\n";
+    for (std::string* e : {&expected_address, &expected_out}) {
+      for (size_t at = e->find('@'); at != std::string::npos; at = e->find('@', at)) e->replace(at, 1, base);
+    }
+    const std::string text = written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, 0));
+    EXPECT_NE(text.find(expected_address), std::string::npos) << expected_address << "\n" << text;
+    EXPECT_NE(text.find(expected_out), std::string::npos) << expected_out << "\n" << text;
+  }
+}
+
 TEST_F(CutEqnDravonMemory, MlabCarriesTheMemoryOnBitZeroOnly) {
   CDB_ATOM_NODE* m = memory(CDB_ATOM_DRAVON_MLAB_ENUM, "top|lr",
                             {{DB_CLOCK0, 0}, {DB_CLOCK1, 0}, {DB_IPORT_CLOCK_ENABLE1, 0}, {DB_CLEAR1, 0}});
@@ -280,6 +320,57 @@ TEST_F(CutEqnPelgarMemory, BlockRamQuadPortAndEccGroupsTakeSlotsOfTheirOwn) {
             ", , p_clock_0, , , , p_aclear, , p_eccencbypass);\n"
             "p_PORT_B_data_out_reg = DFFE(p_PORT_B_data_out, p_clock_0, p_aclear, , );\n"
             "q = p_PORT_B_data_out_reg[0];\n");
+}
+
+// The Pelgar registers: a port-B input on clock 1 takes enable 1 when its side uses it and enable 1
+// is connected, on clock 0 enable 0; the read data's register takes the asynchronous clear before
+// the synchronous one, and its enable follows the output's own enable flags.
+TEST_F(CutEqnPelgarMemory, RegisterEnablesAndOutputClears) {
+  const struct {
+    std::vector<CDB_RAM_FLAG_ENUM> b_flags;
+    const char* address_reg;
+    const char* out_reg;
+  } cases[] = {
+      {{CDB_RAM_ADDRESS_CLOCK1, CDB_RAM_CLOCK_ENABLE1, CDB_RAM_DATA_OUT_SCLEAR},
+       "DFFE(@_PORT_B_address, @_clock_1, , , @_clock_enable_1)", "DFFE(@_PORT_B_data_out, @_clock_0, @_sclear, , )"},
+      {{CDB_RAM_ADDRESS_CLOCK1, CDB_RAM_CLOCK_ENABLE0, CDB_RAM_DATA_OUT_SCLEAR, CDB_RAM_DATA_OUT_CLEAR0},
+       "DFFE(@_PORT_B_address, @_clock_1, , , )", "DFFE(@_PORT_B_data_out, @_clock_0, @_aclear, , )"},
+      {{CDB_RAM_CLOCK_ENABLE0, CDB_RAM_DATA_OUT_CLOCK1, CDB_RAM_DATA_OUT_CLOCK_ENABLE1},
+       "DFFE(@_PORT_B_address, @_clock_0, , , @_clock_enable_0)",
+       "DFFE(@_PORT_B_data_out, @_clock_1, , , @_clock_enable_1)"},
+      {{CDB_RAM_DATA_OUT_CLOCK_ENABLE0}, "DFFE(@_PORT_B_address, @_clock_0, , , )",
+       "DFFE(@_PORT_B_data_out, @_clock_0, , , @_clock_enable_0)"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string base = "g" + std::to_string(n++);
+    SCOPED_TRACE(base);
+    CDB_ATOM_NODE* m = memory(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "top|" + base,
+                              {{DB_CLOCK0, 0},
+                               {DB_CLOCK1, 0},
+                               {DB_IPORT_CLOCK_ENABLE0, 0},
+                               {DB_IPORT_CLOCK_ENABLE1, 0},
+                               {DB_CLEAR, 0},
+                               {DB_IPORT_SCLEAR, 0}});
+    widths(m, 1, 2, 1);
+    flags(m, CDB_RAM_PORT_A, {CDB_RAM_DUAL_PORT});
+    CDB_RAM_FLAG_SET set{CDB_RAM_REG_ADDRESS, CDB_RAM_REG_DATA_OUT};
+    for (const CDB_RAM_FLAG_ENUM flag : c.b_flags) set.set(flag);
+    CUT_RAM_UTIL::copy_ram_mode(m, CDB_RAM_PORT_B, set);
+    wire("b0", m, DB_PORT_B_ADDRESS, 0);
+    for (const auto port : {DB_CLOCK0, DB_CLOCK1, DB_IPORT_CLOCK_ENABLE0, DB_IPORT_CLOCK_ENABLE1, DB_CLEAR,
+                            DB_IPORT_SCLEAR}) {
+      wire("p" + std::to_string(static_cast<int>(port)), m, port);
+    }
+    std::string expected_address = std::string("@_PORT_B_address_reg = ") + c.address_reg + ";\n";
+    std::string expected_out = std::string("@_PORT_B_data_out_reg = ") + c.out_reg + ";\n";
+    for (std::string* e : {&expected_address, &expected_out}) {
+      for (size_t at = e->find('@'); at != std::string::npos; at = e->find('@', at)) e->replace(at, 1, base);
+    }
+    const std::string text = written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, 0));
+    EXPECT_NE(text.find(expected_address), std::string::npos) << expected_address << "\n" << text;
+    EXPECT_NE(text.find(expected_out), std::string::npos) << expected_out << "\n" << text;
+  }
 }
 
 TEST_F(CutEqnPelgarMemory, PelgarMlabOnAnOpenReadClockStaysUnregistered) {

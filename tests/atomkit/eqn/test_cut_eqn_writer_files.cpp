@@ -330,6 +330,60 @@ TEST_F(CutEqnWriterFiles, DescriptionLinesFollowTheOutputsNameLine) {
   EXPECT_FALSE(mode.empty());
 }
 
+// A pin's register power-up lines follow the register outputs it has (index 21 the output, 24 the
+// output enable, 17 the input register); the DDIO mode is written unless it is "none", the pterm
+// inversion only when true; the groups keep their order whatever the list's order (a primitive's
+// dynamic settings are listed by name).
+TEST_F(CutEqnWriterFiles, PinDescriptionLinesFollowItsRegisterOutputs) {
+  struct CASE {
+    const char* name;
+    std::vector<unsigned short> registers;
+    std::vector<std::pair<const char*, const char*>> settings;
+    const char* lines;
+  };
+  const CASE cases[] = {
+      {"pin_oe", {0, 21, 24},
+       {{"pterm_inversion_mode", "TRUE"}, {"input_power_up", "high"}, {"oe_power_up", "LOW"},
+        {"output_power_up", "high"}, {"ddio_mode", "none"}, {"power_up", "high"}},
+       "--oe register power-up is low\n--output register power-up is high\n--pterm1 is inverted\n"},
+      {"pin_in", {0, 17},
+       {{"oe_power_up", "low"}, {"input_power_up", "low"}, {"ddio_mode", "DDIO_IN"}, {"pterm_inversion_mode", "false"}},
+       "--DDIO mode is ddio_in\n--input register power-up is low\n"},
+      // Register outputs without the one of index 0 do not count as implemented.
+      {"pin_no_zero", {21, 24, 17}, {{"oe_power_up", "low"}, {"output_power_up", "high"}}, ""},
+  };
+  // A pin primitive of the design's own, whose settings are its dynamic parameters.
+  platform::WYS_DYNAMIC_PRIMITIVE prim;
+  prim.name = "described_pin";
+  prim.element = "IO_PAD";
+  prim.kinds = CDB_ATOM_KIND_SET{1} << CDB_KIND_PIN;
+  const CVE_DODIWYG_TYPE type = platform::wys_register_dynamic(prim);
+  for (const CASE& c : cases) {
+    std::vector<CDB_OPORT_SLOT> outs = {{DB_PADIO, 0}};
+    for (unsigned short r : c.registers) outs.push_back({DB_PIN_REGISTER_OUT, r});
+    CDB_ATOM_NODE* pin = b.atom(platform::wys_dynamic_atom_type(type), std::string("top|") + c.name, {}, outs);
+    pin->set_wysiwyg_type(type);
+    pin->set_bit(CDB_ATOM_BITS_INPUT);
+    auto* dynamic = pin->cast_to_dynamic();
+    ASSERT_NE(dynamic, nullptr);
+    for (const auto& [name, value] : c.settings) {
+      dynamic->set_enum_parameter_value(CGA_PARAM_SYMBOL::use(name), CGA_ENUM_VALUE_SYMBOL::use(value));
+    }
+    b.wire(out(pin, DB_PADIO), b.ff(std::string("top|") + c.name + "_reg"), DB_DATA_IN);
+  }
+  std::ostringstream text;
+  cut_write_netlist_equations(b.netlist(), {DEV_FAMILY_DRAVON, false}, {&text, nullptr});
+  const std::string file = text.str();
+  for (const CASE& c : cases) {
+    const std::string block = std::string("--") + c.name + " is top|" + c.name + "\n" + c.lines;
+    const size_t at = file.find(block);
+    ASSERT_NE(at, std::string::npos) << block << "\n" << file;
+    // Nothing else follows the lines but the blank line that ends them (or the equation).
+    const std::string after = file.substr(at + block.size(), 2);
+    EXPECT_TRUE(after.rfind("--", 0) != 0) << c.name << ": " << file.substr(at, 200);
+  }
+}
+
 TEST_F(CutEqnWriterFiles, BannerLinesKeepAtMostOneTrailingBlank) {
   const struct {
     const char* in;

@@ -168,6 +168,20 @@ TEST_F(CutLcellInversion, PelgarComplexModesAreRefusedWhole) {
   EXPECT_EQ(CUT_LCELL_UTIL::get_adder_lutmask(r.cell, true), 0x89ABCDEFull);
 }
 
+// The extended mode alone, combout only, refuses the whole cell as the arithmetic mode does; the same
+// cell out of the extended mode absorbs the inversion.
+TEST_F(CutLcellInversion, PelgarExtendedModeIsRefusedWhole) {
+  for (const bool ext : {true, false}) {
+    SCOPED_TRACE(ext ? "extended" : "plain");
+    CELL_RIG r = rig(k_pelgar, {true, false, false, false}, {0x0123456789ABCDEFull, 0, 0}, ext);
+    in(r.cell, DB_DATA_B)->set_inverted(true);
+    const std::vector<std::string> reports = reports_of([&] { CUT_LCELL_UTIL::process_inverted_lut_inputs(r.cell); });
+    EXPECT_EQ(reports.size(), ext ? 1u : 0u);
+    EXPECT_EQ(in(r.cell, DB_DATA_B)->is_inverted(), ext);
+    EXPECT_EQ(CUT_LCELL_UTIL::get_lutmask(r.cell) == 0x0123456789ABCDEFull, ext);
+  }
+}
+
 TEST_F(CutLcellInversion, Queries) {
   CELL_RIG pelgar = rig(k_pelgar, {true, false, false, false}, {});
   EXPECT_FALSE(

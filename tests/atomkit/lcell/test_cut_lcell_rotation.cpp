@@ -195,6 +195,15 @@ TEST_F(CutLcellRotation, ExchangeErrorsAndRefusals) {
   CELL_RIG p = rig(k_pelgar, {false, true, false, false}, consistent_masks(0x1234));
   EXPECT_FALSE(CUT_LCELL_UTIL::rotate_inputs_if_possible(p.cell, DB_DATA_A, DB_DATA_B));
   EXPECT_EQ(in(p.cell, DB_DATA_A)->get_port_type(), DB_DATA_A);
+  // So is a combout-only Pelgar cell in the extended or the shared-arithmetic mode; out of both, the
+  // same cell is rotated.
+  for (const auto& [ext, shr, rotated] : {std::tuple{true, false, false}, std::tuple{false, true, false},
+                                          std::tuple{false, false, true}}) {
+    CELL_RIG m = rig(k_pelgar, {true, false, false, false}, consistent_masks(0x0F0F3333AAAA5555ull), ext, shr);
+    const CDB_ATOM_ITERM* was_a = in(m.cell, DB_DATA_A);
+    EXPECT_EQ(CUT_LCELL_UTIL::rotate_inputs_if_possible(m.cell, DB_DATA_A, DB_DATA_B), rotated) << ext << shr;
+    EXPECT_EQ(m.cell->get_input_term_by_type(DB_DATA_B) == was_a, rotated) << ext << shr;
+  }
 
   // g, which a plain LUT does not read, named first and exchanged with a: refused while the function
   // reads a, taken with the mask as it was when it does not.

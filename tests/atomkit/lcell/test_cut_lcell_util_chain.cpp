@@ -241,6 +241,11 @@ TEST_F(CutLcellChain, ArithmeticInputLimits) {
   };
   const std::vector<ROW> rows = {
       {"four and four sharing two", {{0, 1, 2, 3}, {2, 3, 4, 5}}, true, {}},
+      {"four inputs alone", {{0, 1, 2, 3}}, true, {}},
+      {"the second of a pair over the single limit",
+       {{0, 1}, {2, 3, 4, 5, 6}},
+       false,
+       {{19804, "The arithmetic atom c1 has 5 unique input signals, exceeding the maximum allowed number of 4."}}},
       {"four and four sharing one",
        {{0, 1, 2, 3}, {3, 4, 5, 6}},
        false,

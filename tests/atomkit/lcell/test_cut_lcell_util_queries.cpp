@@ -361,6 +361,9 @@ TEST_F(CutLcellQueries, PerFamilyTables) {
     EXPECT_EQ(CUT_LCELL_UTIL::family_is_supported(family), row.supported);
     EXPECT_EQ(CUT_LCELL_UTIL::requires_dk_id(family), row.dk);
   }
+  // The other side of each range's limits: 44 is served, 37 carries no DK id.
+  EXPECT_TRUE(CUT_LCELL_UTIL::family_is_supported(static_cast<DEV_FAMILY_ENUM>(44)));
+  EXPECT_FALSE(CUT_LCELL_UTIL::requires_dk_id(static_cast<DEV_FAMILY_ENUM>(37)));
   EXPECT_STREQ(WYS_INFO::get_wysiwyg_string_name(platform::WYS_LE_COMB_45, DEV_FAMILY_HALVRIN),
                "halvrin_lcell_comb");
   EXPECT_STREQ(WYS_INFO::get_wysiwyg_string_name(platform::WYS_LE_COMB_45, DEV_FAMILY_ARDEN), "le_comb_45");

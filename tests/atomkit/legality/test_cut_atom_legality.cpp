@@ -240,6 +240,135 @@ TEST_F(CutAtomLegalityTest, IoPluginJudgesWithRules) {
   EXPECT_FALSE(checker.is_legal());
 }
 
+// The periphery plug-ins, rule by rule, each with its passing side: an input buffer's pad input and
+// complement leg, its unused output (a warning); an output buffer's driven input and its outputs
+// that may drive pads only; a clock buffer's driven input; and a primitive that lacks a port the
+// rules examine.
+TEST_F(CutAtomLegalityTest, PeripheryPluginRules) {
+  enum KIND { IBUF, OBUF, CLKBUF };
+  struct CASE {
+    const char* what;
+    KIND kind;
+    std::function<void(NETLIST_BUILDER&, CDB_ATOM_NODE*)> wire;
+    bool legal;
+    std::vector<unsigned> ids;
+  };
+  const unsigned k_in = CUT_MSG_ID_ECUT_LEGALITY_RULE_CUT_IPORT_LEGALITY_RULE_VIOLATED_E;
+  const unsigned k_out = CUT_MSG_ID_ECUT_LEGALITY_RULE_CUT_OPORT_LEGALITY_RULE_VIOLATED_E;
+  const auto pad = [](NETLIST_BUILDER& b, const std::string& name) {
+    return b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, name, {{DB_PAD_OBUF_IN, 0}}, {{DB_PAD_OUT, 0}});
+  };
+  const auto ibuf_ok = [pad](NETLIST_BUILDER& b, CDB_ATOM_NODE* a) {
+    b.wire(pad(b, "p"), DB_PAD_OUT, a, DB_IBUF_IN);
+    b.wire(a, DB_BUFFER_OUT, b.lut("sink", 1), DB_DATA_A);
+  };
+  const auto obuf_ok = [pad](NETLIST_BUILDER& b, CDB_ATOM_NODE* a) {
+    b.wire(b.lut("drv", 1), DB_COMB_OUT, a, DB_OBUF_IN);
+    b.wire(a, DB_BUFFER_OUT, pad(b, "p"), DB_PAD_OBUF_IN);
+  };
+  const std::vector<CASE> cases = {
+      {"input buffer from a pad", IBUF, ibuf_ok, true, {}},
+      {"input buffer from a pad, its output unused", IBUF,
+       [pad](NETLIST_BUILDER& b, CDB_ATOM_NODE* a) { b.wire(pad(b, "p"), DB_PAD_OUT, a, DB_IBUF_IN); }, true,
+       {CUT_MSG_ID_WCUT_LEGALITY_RULE_CUT_OPORT_LEGALITY_RULE_VIOLATED_W}},
+      {"input buffer, complement leg from a pad", IBUF,
+       [pad, ibuf_ok](NETLIST_BUILDER& b, CDB_ATOM_NODE* a) {
+         ibuf_ok(b, a);
+         b.wire(pad(b, "pbar"), DB_PAD_OUT, a, DB_NDATA);
+       },
+       true, {}},
+      {"input buffer, complement leg from logic", IBUF,
+       [ibuf_ok](NETLIST_BUILDER& b, CDB_ATOM_NODE* a) {
+         ibuf_ok(b, a);
+         b.wire(b.lut("bar", 1), DB_COMB_OUT, a, DB_NDATA);
+       },
+       false, {k_in}},
+      {"output buffer to a pad", OBUF, obuf_ok, true, {}},
+      {"output buffer with its input open", OBUF,
+       [pad](NETLIST_BUILDER& b, CDB_ATOM_NODE* a) { b.wire(a, DB_BUFFER_OUT, pad(b, "p"), DB_PAD_OBUF_IN); }, false,
+       {k_in}},
+      {"output buffer driving logic", OBUF,
+       [](NETLIST_BUILDER& b, CDB_ATOM_NODE* a) {
+         b.wire(b.lut("drv", 1), DB_COMB_OUT, a, DB_OBUF_IN);
+         b.wire(a, DB_BUFFER_OUT, b.lut("sink", 1), DB_DATA_A);
+       },
+       false, {k_out}},
+      {"output buffer, complement output to a pad", OBUF,
+       [pad, obuf_ok](NETLIST_BUILDER& b, CDB_ATOM_NODE* a) {
+         obuf_ok(b, a);
+         b.wire(a, DB_BUFFER_OUTBAR, pad(b, "pbar"), DB_PAD_OBUF_IN);
+       },
+       true, {}},
+      {"output buffer, complement output to logic", OBUF,
+       [obuf_ok](NETLIST_BUILDER& b, CDB_ATOM_NODE* a) {
+         obuf_ok(b, a);
+         b.wire(a, DB_BUFFER_OUTBAR, b.lut("sink", 1), DB_DATA_A);
+       },
+       false, {k_out}},
+      {"clock buffer driven", CLKBUF,
+       [](NETLIST_BUILDER& b, CDB_ATOM_NODE* a) {
+         b.wire(b.lut("src", 1), DB_COMB_OUT, a, DB_IN_CLK);
+         b.wire(a, DB_CLOCK_OUT, b.lut("sink", 1), DB_DATA_A);
+       },
+       true, {}},
+      {"clock buffer with its input open", CLKBUF,
+       [](NETLIST_BUILDER& b, CDB_ATOM_NODE* a) { b.wire(a, DB_CLOCK_OUT, b.lut("sink", 1), DB_DATA_A); }, false,
+       {k_in}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_capture.clear();
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* atom = nullptr;
+    switch (c.kind) {
+      case IBUF:
+        atom = b.atom(CDB_ATOM_DRAVON_IO_IBUF_ENUM, "buf", {{DB_IBUF_IN, 0}, {DB_NDATA, 0}}, {{DB_BUFFER_OUT, 0}});
+        break;
+      case OBUF:
+        atom = b.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "buf", {{DB_OBUF_IN, 0}},
+                      {{DB_BUFFER_OUT, 0}, {DB_BUFFER_OUTBAR, 0}});
+        break;
+      case CLKBUF:
+        atom = b.atom(legality_test::clkbuf_type(), "buf", {{DB_IN_CLK, 0}}, {{DB_CLOCK_OUT, 0}});
+        break;
+    }
+    c.wire(b, atom);
+    CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+    EXPECT_EQ(checker.check_atom(atom, KVTGEN_FLOW_TYPE_MAPPER), c.legal);
+    EXPECT_EQ(posted_ids(), c.ids);
+  }
+}
+
+// A buffer whose primitive lacks a port the rules examine is reported and illegal, the rules not run.
+TEST_F(CutAtomLegalityTest, PeripheryPluginsRefuseAPrimitiveWithoutTheirPorts) {
+  for (const CDB_ATOM_TYPE type : {CDB_ATOM_DRAVON_IO_IBUF_ENUM, CDB_ATOM_DRAVON_IO_OBUF_ENUM}) {
+    SCOPED_TRACE(type);
+    m_capture.clear();
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* atom = b.atom(type, "odd", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+    atom->set_wysiwyg_type(b.lut("l", 1)->get_wysiwyg_type());
+    CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+    EXPECT_FALSE(checker.check_atom(atom, KVTGEN_FLOW_TYPE_MAPPER));
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_NE(texts()[0].find("has no port"), std::string::npos) << texts()[0];
+  }
+  // An output buffer whose primitive has its input but no output.
+  platform::WYS_DYNAMIC_PRIMITIVE prim;
+  prim.name = "lgl_obuf_without_output";
+  prim.element = "IO_OUTPUT_BUFFER";
+  prim.ports = {{"i", DB_OBUF_IN, 1, CVE_DODIWYG_PORT_INPUT}};
+  const CVE_DODIWYG_TYPE input_only = platform::wys_register_dynamic(prim);
+  m_capture.clear();
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* atom = b.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "in_only", {{DB_OBUF_IN, 0}}, {});
+  atom->set_wysiwyg_type(input_only);
+  b.wire(b.lut("drv", 1), DB_COMB_OUT, atom, DB_OBUF_IN);
+  CUT_ATOM_LEGALITY checker(DEV_FAMILY_DRAVON);
+  EXPECT_FALSE(checker.check_atom(atom, KVTGEN_FLOW_TYPE_MAPPER));
+  ASSERT_EQ(texts().size(), 1u);
+  EXPECT_NE(texts()[0].find("has no port"), std::string::npos) << texts()[0];
+}
+
 TEST_F(CutAtomLegalityTest, ClockBufferPluginWarnsOnUnusedOutput) {
   NETLIST_BUILDER b("top");
   CDB_ATOM_NODE* src = b.lut("src", 1);

@@ -381,6 +381,67 @@ TEST_F(LutramLegalityTest, LaterGenerationsTable) {
   run_table(cases);
 }
 
+// The control stage's decisions on a cell of a later generation without Zelo checks: clocks against
+// the clear and the enables, the registered output against clk1, the clear against the clear
+// flags, and clock enable 1 with a registered output; each with a row on its passing side.
+TEST_F(LutramLegalityTest, ControlStageTable) {
+  const auto clk1 = [](LUTRAM_NET& n) { n.b.wire(n.clock, DB_COMB_OUT, n.ram, DB_CLOCK1); };
+  const auto registered = [clk1](std::vector<CDB_RAM_FLAG_ENUM> more) {
+    return [clk1, more](LUTRAM_NET& n) {
+      KTL_ENUM_FLAG f(k_cdb_ram_flag_count);
+      f.set(CDB_RAM_REG_DATA_OUT);
+      for (CDB_RAM_FLAG_ENUM flag : more) f.set(flag);
+      EXPECT_TRUE(cga_current_interface()->set_flag_data(n.ram, CGA_FLAG_RAM_FLAGS, f, k_cdb_ram_flag_count));
+      clk1(n);
+    };
+  };
+  const std::vector<LUTRAM_CASE> cases = {
+      {"clear without clk1", k_yuldrin, DEV_FAMILY_YULDRIN, {}, [](LUTRAM_NET& n) { n.drive(DB_CLEAR); },
+       {CUT_MSG_ID_ECUT_CUT_ATOM_NOCLK_ACLR}, false},
+      {"clock enable 1 without clk1", k_yuldrin, DEV_FAMILY_YULDRIN, {},
+       [](LUTRAM_NET& n) { n.drive(DB_IPORT_CLOCK_ENABLE1); }, {CUT_MSG_ID_ECUT_CUT_ATOM_NOCLK_CE}, false},
+      {"clock enable 0 with clk0", k_yuldrin, DEV_FAMILY_YULDRIN, {},
+       [](LUTRAM_NET& n) { n.drive(DB_IPORT_CLOCK_ENABLE0); }, {}, true},
+      {"registered output with clk1", k_yuldrin, DEV_FAMILY_YULDRIN, {}, registered({}), {}, true},
+      {"registered output, a clear without a clear flag", k_yuldrin, DEV_FAMILY_YULDRIN, {},
+       [registered](LUTRAM_NET& n) {
+         registered({})(n);
+         n.drive(DB_CLEAR);
+       },
+       {CUT_MSG_ID_ECUT_CUT_ATOM_EXTRA_CLR}, false},
+      {"registered output, a clear with the clear flag", k_yuldrin, DEV_FAMILY_YULDRIN, {},
+       [registered](LUTRAM_NET& n) {
+         registered({CDB_RAM_CLEAR_DATA_OUT})(n);
+         n.drive(DB_CLEAR);
+       },
+       {}, true},
+      {"registered output, a clear with the synchronous clear flag", k_halvrin, DEV_FAMILY_HALVRIN,
+       {{"cut_pelgar_lutram_check_zelo_sclr_cen", "off"}},
+       [registered](LUTRAM_NET& n) {
+         registered({CDB_RAM_SCLEAR_DATA_OUT})(n);
+         n.drive(DB_CLEAR);
+       },
+       {}, true},
+      {"registered output, a clear flag without a clear", k_yuldrin, DEV_FAMILY_YULDRIN, {},
+       registered({CDB_RAM_SCLEAR_DATA_OUT}), {CUT_MSG_ID_ECUT_CUT_NO_CLR}, false},
+      {"registered output with clock enable 1", k_yuldrin, DEV_FAMILY_YULDRIN, {},
+       [registered](LUTRAM_NET& n) {
+         registered({})(n);
+         n.drive(DB_IPORT_CLOCK_ENABLE1);
+       },
+       {}, true},
+      {"emulation: a registered output read on clk1 is a warning", k_yuldrin, DEV_FAMILY_YULDRIN,
+       {{"legality_check_for_asic_prototype", "on"}}, registered({}),
+       {CUT_MSG_ID_WCUT_WARNING_RAM_EMULATION_DATAOUT_NOT_REGISTERED}, true},
+      {"emulation: the same, not downgraded, an error", k_yuldrin, DEV_FAMILY_YULDRIN,
+       {{"legality_check_for_asic_prototype", "on"}, {"downgrade_emulation_legality_to_warning", "off"}},
+       registered({}), {CUT_MSG_ID_ECUT_RAM_EMULATION_DATAOUT_NOT_REGISTERED}, false},
+      {"emulation: an unregistered output", k_yuldrin, DEV_FAMILY_YULDRIN, {{"legality_check_for_asic_prototype", "on"}},
+       [](LUTRAM_NET&) {}, {}, true},
+  };
+  run_table(cases);
+}
+
 TEST_F(LutramLegalityTest, MessageTexts) {
   platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_DRAVON);
   LUTRAM_NET n(k_dravon);

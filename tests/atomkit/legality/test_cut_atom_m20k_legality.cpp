@@ -187,6 +187,99 @@ TEST_F(M20kLegalityTest, PelgarTable) {
             [this](const M20K_SPEC& s, DEV_FAMILY_ENUM f) { return check(s, f); });
 }
 
+// The width limits of the Pelgar and Halvrin blocks, each at the limit and one past it: twenty data
+// bits a port in true dual port, two port-A byte enables in true dual port, a simple dual-port width
+// ratio of four either way (a block with a width per port), and the ECC shape (equal widths, a 9-bit
+// address, at most 32 read bits).
+TEST_F(M20kLegalityTest, PelgarAndHalvrinLimitsTable) {
+  const auto tdp = [](unsigned a, unsigned b) {
+    return [a, b](M20K_SPEC& s) {
+      s.a = s.b = CDB_RAM_FLAG_SET{CDB_RAM_BIDIR_DUAL_PORT};
+      s.dw_a = s.a_din = a;
+      s.dw_b = s.b_din = b;
+      s.b_dout = b;
+      s.logical_width = a;
+    };
+  };
+  const auto ecc = [](unsigned width, unsigned address) {
+    return [width, address](M20K_SPEC& s) {
+      s.a.set(CDB_RAM_ECC);
+      s.dw_a = s.a_din = s.dw_b = s.b_dout = s.logical_width = width;
+      s.aw = s.a_addr = s.b_addr = address;
+      s.eccstatus = 1;
+    };
+  };
+  const unsigned k_tdp_width = CUT_MSG_ID_ECUT_CUT_RAM_TDP_INVALID_NUM_PORTS;
+  const unsigned k_ratio = CUT_MSG_ID_ECUT_CUT_RAM_INVALID_DATA_RATIO;
+  const unsigned k_ecc_shape = CUT_MSG_ID_ECUT_CUT_RAM_ECC_MUST_BE_IN_SDP_512_BY_32_MODE;
+  constexpr CDB_ATOM_TYPE pelgar = CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, halvrin = CDB_ATOM_HALVRIN_M20K_ENUM;
+  struct LIMIT_CASE {
+    CDB_ATOM_TYPE type;
+    CASE c;
+    bool pipeline = false;  // the ECC pipeline stage on
+  };
+  const std::vector<LIMIT_CASE> cases = {
+      {pelgar, {"true dual port, twenty bits a port", tdp(20, 20), {}, true}},
+      {pelgar, {"true dual port, twenty-one bits a port", tdp(21, 21), {k_tdp_width}, false}},
+      {halvrin,
+       {"true dual port, twenty-one bits on port A only", tdp(21, 20),
+        {k_tdp_width, CUT_MSG_ID_ECUT_CUT_RAM_NO_MIX_WIDTH}, false}},
+      {halvrin,
+       {"true dual port, twenty-one bits on port B only", tdp(20, 21),
+        {k_tdp_width, CUT_MSG_ID_ECUT_CUT_RAM_NO_MIX_WIDTH}, false}},
+      {pelgar,
+       {"true dual port, two port-A byte enables",
+        [tdp](M20K_SPEC& s) {
+          tdp(10, 10)(s);
+          s.be_width_a = s.be_width_b = 2, s.a_be = s.b_be = 2;
+        },
+        {}, true}},
+      {pelgar,
+       {"true dual port, three port-A byte enables",
+        [tdp](M20K_SPEC& s) {
+          tdp(10, 10)(s);
+          s.be_width_a = s.be_width_b = 3, s.a_be = 3, s.b_be = 2;
+        },
+        {CUT_MSG_ID_ECUT_CUT_RAM_INVALID_BYTE_ENABLE, k_mismatch}, false}},
+      {halvrin,
+       {"simple dual port, port A four times port B",
+        [](M20K_SPEC& s) { s.dw_a = s.a_din = 32, s.dw_b = s.b_dout = 8; }, {}, true}},
+      {halvrin,
+       {"simple dual port, port A five times port B",
+        [](M20K_SPEC& s) { s.dw_a = s.a_din = 40, s.dw_b = s.b_dout = 8; }, {k_ratio}, false}},
+      {halvrin,
+       {"simple dual port, port B five times port A",
+        [](M20K_SPEC& s) { s.dw_a = s.a_din = 8, s.dw_b = s.b_dout = 40; }, {k_ratio}, false}},
+      {pelgar, {"ECC, 32 bits, 9-bit address", ecc(32, 9), {}, true}},
+      {pelgar, {"ECC, 33 bits", ecc(33, 9), {k_ecc_shape}, false}},
+      {halvrin,
+       {"ECC, widths that differ",
+        [ecc](M20K_SPEC& s) {
+          ecc(16, 9)(s);
+          s.dw_b = s.b_dout = 8;
+        },
+        {k_ecc_shape}, false}},
+      {pelgar,
+       {"ECC pipeline stage without a registered output", ecc(32, 9),
+        {CUT_MSG_ID_ECUT_CUT_RAM_ECC_PIPELINE_REGISTER_CANT_BE_USED_WITHOUT_DATA_OUT_CLOCK}, false},
+       true},
+  };
+  for (const LIMIT_CASE& l : cases) {
+    SCOPED_TRACE(l.c.name);
+    M20K_SPEC spec;
+    spec.type = l.type;
+    l.c.spec(spec);
+    const RESULT r = check(spec, l.type == pelgar ? DEV_FAMILY_PELGAR : DEV_FAMILY_HALVRIN,
+                           [&l](CDB_ATOM_NODE* ram, M20K_BUILDER&) {
+                             CUT_RAM_UTIL::set_ecc_pipeline_stage_enabled(
+                                 ram, l.pipeline ? CDB_ECC_PIPELINE_STAGE_ENABLED_TRUE
+                                                 : CDB_ECC_PIPELINE_STAGE_ENABLED_FALSE);
+                           });
+    EXPECT_EQ(r.ids, l.c.ids);
+    EXPECT_EQ(r.legal, l.c.legal);
+  }
+}
+
 TEST_F(M20kLegalityTest, PelgarSettingsTable) {
   struct SETTING_CASE {
     const char* name;
@@ -376,6 +469,10 @@ TEST_F(M20kLegalityTest, YuldrinMixedWidthTable) {
       {true, 40, 8, {combination}, "In \"simple_dual_port\", the port a data width value 40 is incompatible with port b data width value 8 for WYSIWYG RAM primitive \"ram\". Change the data width for port a and port b to a supported combination or change the operating mode."},
       {true, 20, 20, {}, nullptr},
       {true, 35, 5, {combination}, nullptr},
+      // The true dual-port limits at the limit and past it: 16 for powers of two, 4 otherwise.
+      {false, 16, 1, {}, nullptr},
+      {false, 20, 5, {}, nullptr},
+      {false, 40, 5, {ratio}, nullptr},
       // A width of 0 is a finding, not a division by zero.
       {true, 0, 8, {combination}, nullptr},
       {true, 0, 0, {combination}, nullptr},

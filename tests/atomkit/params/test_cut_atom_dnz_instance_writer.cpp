@@ -94,6 +94,47 @@ TEST_F(WRITER, DnzAtomNameSettingLinesAndNoParameters) {
                 "FAST\\nX\\r=\\t1\\x01\n\n");
 }
 
+// A comment line's value between quotes keeps its line and its quotes whatever the design gives:
+// quotes and backslashes are escaped inside the quotes, control characters and DEL become escapes;
+// the printable character before DEL and the space stay as they are.
+TEST_F(WRITER, QuotedValuesEscapeQuotesBackslashesAndControlCharacters) {
+  platform::WYS_DYNAMIC_PRIMITIVE prim;
+  prim.name = "quoted_values";
+  prim.element = "GENERIC";
+  const CVE_DODIWYG_TYPE type = platform::wys_register_dynamic(prim);
+  CDB_ATOM_NODE* atom = b.atom(platform::wys_dynamic_atom_type(type), "q", {}, {});
+  atom->set_wysiwyg_type(type);
+  auto* dynamic = atom->cast_to_dynamic();
+  ASSERT_NE(dynamic, nullptr);
+  const struct {
+    const char* value;
+    const char* written;
+  } cases[] = {
+      {"a\"b", "\"a\\\"b\""},
+      {"c\\d", "\"c\\\\d\""},
+      {"e\x7f~ f", "\"e\\x7f~ f\""},
+      {"g\x1fh", "\"g\\x1fh\""},
+  };
+  const std::string path = dir.path("q.inst");
+  for (const auto& c : cases) {
+    dynamic->set_enum_parameter_value(CGA_PARAM_SYMBOL::use("mode"), CGA_ENUM_VALUE_SYMBOL::use(c.value));
+    EXPECT_EQ(writer.get_dnz_instance_text(FIO_PATH(path), atom),
+              header("quoted_values", path, "# View: Logical atom") + "# mode" + std::string(4 + 3 - 4, ' ') +
+                  c.written + "\n\n")
+        << c.value;
+  }
+}
+
+// A logic cell's LUT mask is written as a Verilog constant four bits a hex digit wide.
+TEST_F(WRITER, LutMaskIsAHexConstantOfItsWidth) {
+  CDB_ATOM_NODE* cell = b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "l", {{DB_DATA_A, 0}}, {{DB_COMB_OUT, 0}});
+  ASSERT_TRUE(cga_current_interface()->set_lutmask_data(cell, CGA_LUTMASK_LUT_MASK, 6, 0x00FF00FF0F0F3333ull));
+  b.wire(b.lut("dst", 1), DB_COMB_OUT, cell, DB_DATA_A);
+  b.wire(cell, DB_COMB_OUT, b.lut("sink", 1), DB_DATA_A);
+  const std::string text = writer.get_dnz_instance_text(FIO_PATH(dir.path("l.inst")), cell);
+  EXPECT_NE(text.find("64'h00FF00FF0F0F3333\n"), std::string::npos) << text;
+}
+
 TEST_F(WRITER, RefusedAtomsLeaveNoFile) {
   CDB_ATOM_NODE* generic = b.atom(CDB_ATOM_GENERIC_ENUM, "g", {}, {});
   const std::string path = dir.path("g.inst");

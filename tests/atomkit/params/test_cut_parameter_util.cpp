@@ -15,9 +15,11 @@
 #include "platform/catalog/cdb_ram_enums.h"
 #include "platform/catalog/cga_data_ids.h"
 #include "platform/catalog/wys_primitives.h"
+#include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cdb_lcell_view.h"
 #include "platform/netlist/cga_interface.h"
 #include "platform/symbols/ktl_enum.h"
+#include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
 
@@ -303,6 +305,34 @@ TEST_F(PARAMS, GenericListingFollowsTheTypesParameters) {
   EXPECT_EQ(l[4].get_string_value(), WYS_TRUE);
 }
 
+// The other kinds of the generic listing: a bit vector as its bits, highest-numbered first; an
+// integer as itself, negative too; a time in its own unit; an enumeration by its value's name.
+TEST_F(PARAMS, GenericListingOfBitVectorsIntegersTimesAndEnumerations) {
+  CDB_ATOM_NODE* ec = atom(CDB_ATOM_EC_64_ENUM);
+  const int time_id = platform::cga_id_from_name(platform::CGA_KIND_TIME, "reference_clock_frequency");
+  ASSERT_TRUE(platform::cga_define_ids(CDB_ATOM_EC_64_ENUM, platform::CGA_KIND_BITVEC, {CGA_BITVEC_UNOC_BEATS}));
+  ASSERT_TRUE(platform::cga_define_ids(CDB_ATOM_EC_64_ENUM, platform::CGA_KIND_INT, {CGA_INT_GLOCKED_COUNTER}));
+  ASSERT_TRUE(platform::cga_define_ids(CDB_ATOM_EC_64_ENUM, platform::CGA_KIND_TIME, {time_id}));
+  ASSERT_TRUE(platform::cga_define_ids(CDB_ATOM_EC_64_ENUM, platform::CGA_KIND_ENUM,
+                                       {CGA_ENUM_MIXED_PORT_FEED_THROUGH_MODE}));
+  CGA_INTERFACE* cga = cga_current_interface();
+  cga->set_bitvec_data(ec, CGA_BITVEC_UNOC_BEATS, {true, false, true, false, false});
+  cga->set_int_data(ec, CGA_INT_GLOCKED_COUNTER, -3);
+  cga->set_time_data(ec, CGA_TIME_DATA_ENUM(time_id), BIG_TIME("100 MHz"));
+  cga->set_enum_data(ec, CGA_ENUM_MIXED_PORT_FEED_THROUGH_MODE, CDB_RAM_FEED_THROUGH_OLD_DATA);
+  const std::vector<P> l = list(ec);
+  platform::cga_clear_schema(CDB_ATOM_EC_64_ENUM);
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(l[0].get_type(), P::BIT_VECTOR);
+  EXPECT_EQ(l[0].get_string_value(), "00101");
+  EXPECT_EQ(l[1].get_type(), P::INTEGER);
+  EXPECT_EQ(l[1].get_int_value(), -3);
+  EXPECT_EQ(l[2].get_type(), P::STRING);
+  EXPECT_EQ(l[2].get_string_value(), "100.000000 MHz");
+  EXPECT_EQ(l[3].get_type(), P::STRING);
+  EXPECT_EQ(l[3].get_string_value(), "old_data");
+}
+
 // Table-driven lists ----------------------------------------------------------------------------
 
 struct TABLE_CASE {
@@ -482,6 +512,36 @@ TEST_F(PARAMS, RegisterLists) {
   }
 }
 
+// The X-on-violation assignment on a register's output: only a false one, and only with the
+// extended settings, gives the "off" entry, first in the list.
+struct NAMED_PARAMS : PARAMS {
+  HDB_NAME_MGR mgr;
+  HDB_NAMESPACE* ns = mgr.create_namespace("top");
+  platform::HDB_SCOPED_CURRENT_NAME_MGR current{&mgr};
+};
+
+TEST_F(NAMED_PARAMS, RegisterXOnViolationNeedsAFalseAssignmentAndTheExtendedSettings) {
+  struct CASE {
+    const char* value;  // the assignment, or nullptr for none
+    bool extended;
+    bool off;
+  };
+  const CASE cases[] = {{"OFF", true, true}, {"OFF", false, false}, {"ON", true, false}, {nullptr, true, false}};
+  int n = 0;
+  for (const CASE& c : cases) {
+    const std::string name = "xff" + std::to_string(n++);
+    CDB_ATOM_NODE* ff = b.atom(CDB_ATOM_FF_46_ENUM, name, {}, {{DB_REG_OUT, 0}});
+    platform::test::make_name(ns, name);
+    if (c.value != nullptr) platform::test::add_assignment(ns, ACF_VAR_X_ON_VIOLATION, c.value, name);
+    const std::vector<P> l = list(ff, c.extended);
+    ASSERT_FALSE(l.empty());
+    const bool off = l[0].get_name() == WYS_VRN_LCELL_X_ON_VIOLATION;
+    EXPECT_EQ(off, c.off) << name;
+    if (off) EXPECT_EQ(l[0].get_string_value(), WYS_DV_OFF) << name;
+    EXPECT_EQ(l[off ? 1 : 0].get_name(), WYS_DV_IO_POWER_UP) << name;
+  }
+}
+
 TEST_F(PARAMS, LogicCellMaskFollowsTheConnectedOutput) {
   const auto cell = [&](const std::string& name) {
     return b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, name, {{DB_DATA_A, 0}},
@@ -545,6 +605,49 @@ TEST_F(PARAMS, DspListsDropZeroWidthsOnly) {
   for (const char* w : {"az_width", "bx_width", "by_width", "bz_width", "result_a_width", "result_b_width"})
     cga->set_uint_data(dsp, id(w), 0);
   EXPECT_EQ(list(dsp).size(), 56u);
+}
+
+// Each family's DSP list with every value non-zero: its length before filtering and its unsigned
+// entries in their order, widths included; a zero width then leaves only that entry out.
+TEST_F(PARAMS, EachFamilysDspListHoldsItsUnsignedEntriesInOrder) {
+  struct CASE {
+    CDB_ATOM_TYPE type;
+    CUT_PARAM_LIST_ID list;
+    size_t count;
+    std::vector<std::string> unsigned_entries;
+  };
+  const CASE cases[] = {
+      {CDB_ATOM_DRAVON_MAC_ENUM, CUT_PARAM_LIST_DRAVON_DSP, 62,
+       {"ax_width", "ay_scan_in_width", "az_width", "bx_width", "by_width", "bz_width", "mode_sub_location",
+        "load_const_value", "scan_out_width", "result_a_width", "result_b_width"}},
+      {CDB_ATOM_MAC_52_ENUM, CUT_PARAM_LIST_PELGAR_DSP, 65,
+       {"ax_width", "ay_scan_in_width", "az_width", "bx_width", "by_width", "bz_width", "load_const_value",
+        "scan_out_width", "result_a_width", "result_b_width"}},
+      {CDB_ATOM_HALVRIN_MAC_ENUM, CUT_PARAM_LIST_HALVRIN_DSP, 91,
+       {"ax_width", "ay_scan_in_width", "az_width", "bx_width", "by_width", "bz_width", "cx_width", "cy_width",
+        "dx_width", "dy_width", "ex_width", "ey_width", "fx_width", "fy_width", "load_const_value", "scan_out_width",
+        "result_a_width", "result_b_width", "chain_inout_width"}},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.count);
+    CDB_ATOM_NODE* dsp = atom(c.type, "dsp" + std::to_string(n++));
+    fill(dsp, c.list);
+    dsp->set_wysiwyg_type(platform::WYS_IO_OUTPUT_BUFFER_44);  // any primitive: the names are the catalogue's
+    std::vector<P> l = list(dsp);
+    EXPECT_EQ(l.size(), c.count);
+    std::vector<std::string> held;
+    for (const P& p : l) {
+      if (std::find(c.unsigned_entries.begin(), c.unsigned_entries.end(), p.get_name()) != c.unsigned_entries.end())
+        held.push_back(p.get_name());
+    }
+    EXPECT_EQ(held, c.unsigned_entries);
+    cga_current_interface()->set_uint_data(
+        dsp, static_cast<CGA_UINT_DATA_ENUM>(platform::cga_id_from_name(platform::CGA_KIND_UINT, "bz_width")), 0);
+    l = list(dsp);
+    EXPECT_EQ(l.size(), c.count - 1);
+    for (const P& p : l) EXPECT_NE(p.get_name(), "bz_width");
+  }
 }
 
 TEST_F(PARAMS, IoSequencerDropsFirmwareContentsByDefault) {

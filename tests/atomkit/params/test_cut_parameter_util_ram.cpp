@@ -15,6 +15,7 @@
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_sink.h"
+#include "platform/netlist/cdb_reconfig.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/internal_errors.h"
@@ -314,6 +315,249 @@ TEST_F(RAM_LISTS, HalvrinEndsWithTheNetworkOnChip) {
   EXPECT_EQ(l.back().get_name(), WYS_VRN_EC_UNOC_INDEX_WITHIN_GROUP);
   EXPECT_EQ(l.back().get_int_value(), 7);
   EXPECT_EQ(l[2].get_string_value(), WYS_VRN_EC_MIXED_PORT_FEED_OLD);
+  // The nine family entries follow the ECC pipeline stage, then the five network-on-chip entries.
+  const std::vector<std::string> tail = {"ecc_pipeline_stage_enabled", "enable_ecc_encoder_bypass",
+                                         "enable_force_to_zero",      "enable_coherent_read",
+                                         "port_a_rdaddress_clear",    "port_b_rdaddress_clear",
+                                         "optimization_option",       "enable_unoc",
+                                         "enable_unoc_place_contiguous", "unoc_clock_switchover_mode"};
+  ASSERT_GE(l.size(), tail.size() + 5);
+  std::vector<std::string> held;
+  for (size_t i = l.size() - tail.size() - 5; i < l.size() - 5; ++i) held.push_back(l[i].get_name());
+  EXPECT_EQ(held, tail);
+}
+
+// One entry per row of the M20K list's value rules, family by family: the operation mode, the
+// output clears, read-during-write, feed-through (from port B's flags or from the getter), the
+// initialization file, the port B register clocks and the clock enables. The Dravon block keeps one
+// flag set for both ports, so its rows give the same flags to both. An entry "-" is absent.
+TEST_F(RAM_LISTS, EntriesByFamilyAndFlags) {
+  using F = std::vector<CDB_RAM_FLAG_ENUM>;
+  constexpr CDB_ATOM_TYPE dravon = CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, pelgar = CDB_ATOM_PELGAR_RAM_BLOCK_ENUM,
+                          halvrin = CDB_ATOM_HALVRIN_M20K_ENUM, yuldrin = CDB_ATOM_EC_88_ENUM;
+  constexpr int k_no_getter = -1;
+  struct ROW {
+    const char* what;
+    CDB_ATOM_TYPE type;
+    F a, b;
+    int getter_feed;  // the mixed-port feed-through attribute, or k_no_getter
+    std::vector<std::pair<std::string, std::string>> entries;
+  };
+  const ROW rows[] = {
+      {"Dravon clears on clear 1, address clear 0, NBE read", dravon,
+       {CDB_RAM_DUAL_PORT, CDB_RAM_MIXED_PORT_OLD_DATA, CDB_RAM_CLEAR_DATA_OUT, CDB_RAM_CLEAR_DATA_OUT_CLR1,
+        CDB_RAM_CLEAR_ADDRESS, CDB_RAM_NEW_DATA_WITH_NBE_READ},
+       {}, k_no_getter,
+       {{"mixed_port_feed_through_mode", "old_data"}, {"port_a_data_out_clear", "clear1"},
+        {"port_b_data_out_clear", "clear1"}, {"port_a_address_clear", "clear0"}, {"port_b_address_clear", "clear0"},
+        {"port_a_read_during_write_mode", "new_data_with_nbe_read"},
+        {"port_b_read_during_write_mode", "new_data_with_nbe_read"}}},
+      {"Dravon clear 0, address clear 1, port B registers, clock 1 enables", dravon,
+       {CDB_RAM_DUAL_PORT, CDB_RAM_MIXED_PORT_DONT_CARE, CDB_RAM_CLEAR_DATA_OUT, CDB_RAM_CLEAR_ADDRESS,
+        CDB_RAM_CLEAR_ADDRESS_CLR1, CDB_RAM_NEW_DATA_NO_NBE_READ, CDB_RAM_REG_DATA_IN, CDB_RAM_DATA_IN_CLOCK1,
+        CDB_RAM_REG_WRITE_ENABLE, CDB_RAM_REG_BYTE_MASK, CDB_RAM_BYTE_MASK_CLOCK1, CDB_RAM_REG_ADDRESS,
+        CDB_RAM_ADDRESS_CLOCK1, CDB_RAM_INPUT_ENA3, CDB_RAM_CORE_ENA1, CDB_RAM_CORE_ENA3},
+       {}, k_no_getter,
+       {{"mixed_port_feed_through_mode", "dont_care"}, {"port_a_data_out_clear", "clear0"},
+        {"port_a_address_clear", "clear1"}, {"port_a_read_during_write_mode", "new_data_no_nbe_read"},
+        {"port_b_data_in_clock", "clock1"}, {"port_b_address_clock", "clock1"}, {"port_b_write_enable_clock", "clock0"},
+        {"port_b_read_enable_clock", "-"}, {"port_b_byte_enable_clock", "clock1"},
+        {"clk1_input_clock_enable", "ena3"}, {"clk1_core_clock_enable", "ena1"}, {"clk0_input_clock_enable", "-"},
+        {"clk0_output_clock_enable", "-"}}},
+      {"Dravon clock 1 enables need the address registered on clock 1", dravon,
+       {CDB_RAM_DUAL_PORT, CDB_RAM_MIXED_PORT_OLD_DATA, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_ENA1, CDB_RAM_CORE_ENA1,
+        CDB_RAM_CORE_ENA0},
+       {}, k_no_getter,
+       {{"clk1_input_clock_enable", "-"}, {"clk1_core_clock_enable", "-"}, {"clk0_core_clock_enable", "ena0"},
+        {"port_b_address_clock", "clock0"}}},
+      {"Dravon single port wins over dual port", dravon, {CDB_RAM_DUAL_PORT, CDB_RAM_SINGLE_PORT}, {}, k_no_getter,
+       {{"operation_mode", "single_port"}, {"mixed_port_feed_through_mode", "-"}, {"port_b_data_width", "-"}}},
+      {"Yuldrin single port on port B only", yuldrin, {CDB_RAM_DUAL_PORT}, {CDB_RAM_SINGLE_PORT}, k_no_getter,
+       {{"operation_mode", "single_port"}, {"mixed_port_feed_through_mode", "-"}}},
+      {"Pelgar has no single port: a ROM flag on port B makes a ROM", pelgar, {CDB_RAM_DUAL_PORT},
+       {CDB_RAM_ROM, CDB_RAM_SINGLE_PORT}, k_no_getter, {{"operation_mode", "rom"}}},
+      {"Pelgar bidirectional: feed-through from the getter, asynchronous clear", pelgar,
+       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_CLEAR_DATA_OUT}, {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_MIXED_PORT_OLD_DATA},
+       CDB_RAM_FEED_THROUGH_NEW_DATA,
+       {{"operation_mode", "bidir_dual_port"}, {"mixed_port_feed_through_mode", "new_a_old_b"},
+        {"port_a_data_out_clear", "aclr"}, {"port_b_data_out_clear", "none"}}},
+      {"Pelgar simple dual port: new data with NBE read on port B, output enable 0 on port B", pelgar,
+       {CDB_RAM_DUAL_PORT},
+       {CDB_RAM_NEW_DATA_WITH_NBE_READ, CDB_RAM_REG_DATA_OUT, CDB_RAM_OUTPUT_ENA0, CDB_RAM_CLEAR_DATA_OUT,
+        CDB_RAM_SCLEAR_DATA_OUT},
+       CDB_RAM_FEED_THROUGH_OLD_DATA,
+       {{"mixed_port_feed_through_mode", "new_a_old_b"}, {"port_b_data_out_clock", "clock0"},
+        {"port_b_data_out_clear", "sclr"}, {"clk0_output_clock_enable", "ena0"},
+        {"clk1_output_clock_enable", "none"}}},
+      {"Pelgar output enable 1 on port B, clock 1 input enable with port B's address on clock 1", pelgar,
+       {CDB_RAM_DUAL_PORT, CDB_RAM_INPUT_ENA0},
+       {CDB_RAM_MIXED_PORT_OLD_DATA, CDB_RAM_REG_DATA_OUT, CDB_RAM_OUTPUT_CLOCK1, CDB_RAM_OUTPUT_ENA1,
+        CDB_RAM_REG_ADDRESS, CDB_RAM_ADDRESS_CLOCK1, CDB_RAM_INPUT_ENA1},
+       k_no_getter,
+       {{"mixed_port_feed_through_mode", "old_data"}, {"clk0_input_clock_enable", "ena0"},
+        {"clk1_input_clock_enable", "ena1"}, {"clk1_output_clock_enable", "ena1"}, {"clk0_output_clock_enable", "none"},
+        {"port_b_address_clock", "clock1"}}},
+      {"Pelgar input enable 1 without port B's address on clock 1", pelgar, {CDB_RAM_DUAL_PORT},
+       {CDB_RAM_MIXED_PORT_OLD_DATA, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_ENA1}, k_no_getter,
+       {{"clk1_input_clock_enable", "none"}}},
+      {"Pelgar ECC in simple dual port", pelgar, {CDB_RAM_DUAL_PORT, CDB_RAM_ECC}, {CDB_RAM_MIXED_PORT_DONT_CARE},
+       k_no_getter, {{"enable_ecc", "true"}}},
+      {"Pelgar ECC flag in true dual port lists no ECC enable", pelgar, {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_ECC},
+       {CDB_RAM_BIDIR_DUAL_PORT}, CDB_RAM_FEED_THROUGH_OLD_DATA,
+       {{"enable_ecc", "-"}, {"mixed_port_feed_through_mode", "old_data"}}},
+      {"Pelgar initialization file on port B, power-up uninitialized", pelgar,
+       {CDB_RAM_DUAL_PORT, CDB_RAM_INIT_FILE, CDB_RAM_POWER_UP_UNINITIALIZED}, {CDB_RAM_MIXED_PORT_DONT_CARE},
+       k_no_getter,
+       {{"init_file", "m.mif"}, {"init_file_layout", "port_b"}, {"power_up_uninitialized", "true"}}},
+      {"Halvrin quad port: feed-through from the getter, address2 widths", halvrin, {CDB_RAM_SIMPLE_QUAD_PORT},
+       {CDB_RAM_MIXED_PORT_OLD_DATA}, CDB_RAM_FEED_THROUGH_DONT_CARE,
+       {{"operation_mode", "quad_port"}, {"mixed_port_feed_through_mode", "dont_care"},
+        {"port_a_address2_width", "5"}, {"port_b_address2_width", "4"}}},
+      {"Yuldrin simple dual port: feed-through from port B's flags, port A ignores synchronous clear 1", yuldrin,
+       {CDB_RAM_DUAL_PORT, CDB_RAM_DATA_OUT_SCLR1, CDB_RAM_NEW_DATA_NO_NBE_READ},
+       {CDB_RAM_MIXED_PORT_OLD_DATA, CDB_RAM_DATA_OUT_ACLR1}, CDB_RAM_FEED_THROUGH_NEW_DATA,
+       {{"mixed_port_feed_through_mode", "old_data"}, {"port_a_data_out_clear", "none"},
+        {"port_b_data_out_clear", "aclr1"}, {"port_a_read_during_write_mode", "new_data_no_nbe_read"},
+        {"port_b_read_during_write_mode", "-"}}},
+      {"Yuldrin simple dual port: new data on port B", yuldrin, {CDB_RAM_DUAL_PORT, CDB_RAM_DATA_OUT_SCLR0,
+                                                                 CDB_RAM_DATA_OUT_ACLR0},
+       {CDB_RAM_NEW_DATA_WITH_NBE_READ, CDB_RAM_DATA_OUT_ACLR0, CDB_RAM_DATA_OUT_ACLR1}, k_no_getter,
+       {{"mixed_port_feed_through_mode", "new_a_old_b"}, {"port_a_data_out_clear", "sclr0"},
+        {"port_b_data_out_clear", "aclr0"}}},
+      {"Yuldrin bidirectional: getter, port B register clocks, core enables", yuldrin,
+       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_DATA_OUT_ACLR1, CDB_RAM_CORE_ENA2},
+       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_REG_READ_ENABLE, CDB_RAM_READ_ENABLE_CLOCK1, CDB_RAM_CORE_ENA3,
+        CDB_RAM_REG_DATA_IN, CDB_RAM_REG_WRITE_ENABLE, CDB_RAM_REG_BYTE_MASK, CDB_RAM_BYTE_MASK_CLOCK1,
+        CDB_RAM_DATA_OUT_SCLR0},
+       CDB_RAM_FEED_THROUGH_NEW_DATA,
+       {{"mixed_port_feed_through_mode", "new_a_old_b"}, {"port_a_data_out_clear", "aclr1"},
+        {"port_b_data_out_clear", "sclr0"}, {"port_b_data_in_clock", "clock0"},
+        {"port_b_write_enable_clock", "clock0"}, {"port_b_read_enable_clock", "clock1"},
+        {"port_b_byte_enable_clock", "clock1"}, {"clk0_core_clock_enable", "ena2"},
+        {"clk1_core_clock_enable", "ena3"}}},
+      {"Yuldrin core enable 1 before 3, not without the read enable on clock 1", yuldrin,
+       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_CORE_ENA0, CDB_RAM_CORE_ENA2},
+       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_REG_READ_ENABLE, CDB_RAM_READ_ENABLE_CLOCK1, CDB_RAM_CORE_ENA1,
+        CDB_RAM_CORE_ENA3, CDB_RAM_REG_ADDRESS, CDB_RAM_ADDRESS_CLOCK1, CDB_RAM_INPUT_ENA3},
+       CDB_RAM_FEED_THROUGH_OLD_DATA,
+       {{"clk0_core_clock_enable", "ena0"}, {"clk1_core_clock_enable", "ena1"}, {"clk1_input_clock_enable", "ena3"}}},
+      {"Yuldrin core enable 1 with the read enable on clock 0", yuldrin, {CDB_RAM_BIDIR_DUAL_PORT},
+       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_REG_READ_ENABLE, CDB_RAM_CORE_ENA1}, CDB_RAM_FEED_THROUGH_OLD_DATA,
+       {{"clk1_core_clock_enable", "none"}, {"port_b_read_enable_clock", "clock0"}}},
+  };
+  int n = 0;
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    CDB_ATOM_NODE* m = ram(row.type, "ef" + std::to_string(n++));
+    geometry(m);
+    CDB_RAM_FLAG_SET a, b_flags;
+    for (CDB_RAM_FLAG_ENUM f : row.a) a.set(f);
+    for (CDB_RAM_FLAG_ENUM f : row.b) b_flags.set(f);
+    if (row.type == dravon) {
+      CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_A, a);
+    } else {
+      CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_A, a);
+      CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_B, b_flags);
+    }
+    CGA_INTERFACE* cga = cga_current_interface();
+    if (row.getter_feed != k_no_getter) cga->set_enum_data(m, CGA_ENUM_MIXED_PORT_FEED_THROUGH_MODE, row.getter_feed);
+    cga->set_enum_data(m, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, 0);
+    cga->set_string_data(m, cdb_ram_init_file_attr(m), "m.mif");
+    if (a.is_set(CDB_RAM_INIT_FILE)) CUT_RAM_UTIL::set_content_view(m, CDB_RAM_PORT_B);
+    if (a.is_set(CDB_RAM_SIMPLE_QUAD_PORT)) {
+      CUT_RAM_UTIL::set_address2_width(m, CDB_RAM_PORT_A, 5);
+      CUT_RAM_UTIL::set_address2_width(m, CDB_RAM_PORT_B, 4);
+    }
+    const std::vector<P> l = list(m);
+    for (const auto& [name, value] : row.entries) {
+      std::string held = "-";
+      for (const P& p : l) {
+        if (p.get_name() != name) continue;
+        held = p.get_type() == P::INTEGER ? p.get_value_text() : p.get_string_value();
+        break;
+      }
+      EXPECT_EQ(held, value) << name << "\n" << dump(l);
+    }
+  }
+}
+
+// Each port's byte size is its own data width over its own mask width (a block with widths per
+// port), the remainder dropped.
+TEST_F(RAM_LISTS, ByteSizeOfEachPortFromItsOwnWidths) {
+  CDB_ATOM_NODE* m = ram(CDB_ATOM_HALVRIN_M20K_ENUM, "bytes");
+  geometry(m);
+  CUT_RAM_UTIL::set_data_width(m, CDB_RAM_PORT_B, 18);
+  CUT_RAM_UTIL::set_byte_enable_mask_width(m, CDB_RAM_PORT_B, 4);
+  CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET{CDB_RAM_DUAL_PORT});
+  CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_B, CDB_RAM_FLAG_SET{CDB_RAM_MIXED_PORT_OLD_DATA});
+  cga_current_interface()->set_enum_data(m, CGA_ENUM_ECC_PIPELINE_STAGE_ENABLED, 0);
+  std::map<std::string, std::string> values;
+  for (const P& p : list(m)) values[p.get_name()] = p.get_type() == P::INTEGER ? p.get_value_text() : p.get_string_value();
+  EXPECT_EQ(values["port_a_byte_size"], "10");
+  EXPECT_EQ(values["port_b_byte_enable_mask_width"], "4");
+  EXPECT_EQ(values["port_b_byte_size"], "4");
+}
+
+// The Dravon block type "large" has no list; the initialization file's layout follows the content
+// view, port A or port B.
+TEST_F(RAM_LISTS, DravonLargeBlockAndFileLayout) {
+  CDB_ATOM_NODE* m = ram(CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, "dl");
+  geometry(m);
+  CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET{CDB_RAM_ROM, CDB_RAM_INIT_FILE});
+  cga_current_interface()->set_string_data(m, cdb_ram_init_file_attr(m), "d.mif");
+  CUT_RAM_UTIL::set_block_type(m, CDB_RAM_BLOCK_TYPE_LARGE);
+  {
+    platform::MSG_CAPTURE capture;
+    list(m);
+    EXPECT_EQ(capture.texts(MSG_TYPE_ERROR),
+              std::vector<std::string>{"Atom \"dl\" of type \"CDB_ATOM_DRAVON_RAM_BLOCK_ENUM\" cannot be handled: "
+                                       "its RAM settings cannot be listed (No large RAM blocks in Dravon)"});
+  }
+  CUT_RAM_UTIL::set_block_type(m, CDB_RAM_BLOCK_TYPE_MEDIUM);
+  for (const CDB_RAM_PORT_ENUM view : {CDB_RAM_PORT_A, CDB_RAM_PORT_B}) {
+    CUT_RAM_UTIL::set_content_view(m, view);
+    const std::vector<P> l = list(m);
+    ASSERT_GE(l.size(), 5u);
+    EXPECT_EQ(l[1].get_string_value(), WYS_DRAVON_RAM_BLOCK);
+    EXPECT_EQ(l[3].get_name(), "init_file");
+    EXPECT_EQ(l[3].get_string_value(), "d.mif");
+    EXPECT_EQ(l[4].get_string_value(), view == CDB_RAM_PORT_A ? "port_a" : "port_b");
+  }
+}
+
+// With the extended settings the Dravon list names each port A input the block lacks: the data and
+// address widths of 0, the write enable unconnected, the byte-enable mask width of 0.
+TEST_F(RAM_LISTS, DravonExtendedNamesAbsentPortAInputs) {
+  struct CASE {
+    unsigned data_width, address_width, mask_width;
+    bool write_enable_connected;
+    std::vector<std::string> absent;
+  };
+  const CASE cases[] = {
+      {0, 0, 0, false,
+       {"port_a_data_in_clock", "port_a_address_clock", "port_a_write_enable_clock", "port_a_byte_enable_clock"}},
+      {8, 3, 1, true, {}},
+      {8, 0, 1, true, {"port_a_address_clock"}},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    CDB_ATOM_NODE* m = ram(CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, "dx" + std::to_string(n++));
+    geometry(m);
+    CUT_RAM_UTIL::set_data_width(m, CDB_RAM_PORT_A, c.data_width);
+    CUT_RAM_UTIL::set_address_width(m, CDB_RAM_PORT_A, c.address_width);
+    CUT_RAM_UTIL::set_byte_enable_mask_width(m, CDB_RAM_PORT_A, c.mask_width);
+    if (c.write_enable_connected) b.wire(b.lut("we" + std::to_string(n), 1), DB_COMB_OUT, m, DB_PORT_A_WRITE_ENABLE);
+    CUT_RAM_UTIL::set_ram_mode(m, CDB_RAM_PORT_A, CDB_RAM_FLAG_SET{CDB_RAM_ROM});
+    std::vector<std::string> absent;
+    for (const P& p : list(m, true)) {
+      if (p.get_name().rfind("port_a_", 0) == 0 && p.get_name().size() > 6 &&
+          p.get_name().compare(p.get_name().size() - 6, 6, "_clock") == 0 && p.get_name() != "port_a_data_out_clock") {
+        EXPECT_EQ(p.get_string_value(), WYS_DV_NONE) << p.get_name();
+        absent.push_back(p.get_name());
+      }
+    }
+    EXPECT_EQ(absent, c.absent) << n;
+  }
 }
 
 // MLAB ------------------------------------------------------------------------------------------
@@ -427,6 +671,44 @@ TEST_F(MLAB_LISTS, WithoutAnInstanceNameTheLogicalNameIsEmpty) {
     }
   }
   b.netlist().set_namespace(nullptr);
+}
+
+// The output-clear entry of each family's MLAB: "clear" wins; only Dravon has no "sclear".
+TEST_F(MLAB_LISTS, OutputClearByFamily) {
+  struct CASE {
+    CDB_ATOM_TYPE type;
+    std::initializer_list<CDB_RAM_FLAG_ENUM> flags;
+    const char* clear;  // nullptr: no output-clear entry
+  };
+  const CASE cases[] = {
+      {CDB_ATOM_DRAVON_MLAB_ENUM, {CDB_RAM_SCLEAR_DATA_OUT}, nullptr},
+      {CDB_ATOM_DRAVON_MLAB_ENUM, {CDB_RAM_CLEAR_DATA_OUT}, "clear"},
+      {CDB_ATOM_PELGAR_MLAB_ENUM, {CDB_RAM_SCLEAR_DATA_OUT}, "sclear"},
+      {CDB_ATOM_PELGAR_MLAB_ENUM, {}, nullptr},
+      {CDB_ATOM_HALVRIN_MLAB_ENUM, {CDB_RAM_SCLEAR_DATA_OUT}, "sclear"},
+      {CDB_ATOM_HALVRIN_MLAB_ENUM, {CDB_RAM_SCLEAR_DATA_OUT, CDB_RAM_CLEAR_DATA_OUT}, "clear"},
+      {CDB_ATOM_LUTRAM_87_ENUM, {CDB_RAM_SCLEAR_DATA_OUT}, "sclear"},
+      {CDB_ATOM_LUTRAM_87_ENUM, {CDB_RAM_CLEAR_DATA_OUT, CDB_RAM_SCLEAR_DATA_OUT}, "clear"},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    const std::string name = "cmlab" + std::to_string(n++);
+    CDB_ATOM_NODE* m = mlab(c.type, name);
+    common_flags(m, c.flags);
+    const char* held = nullptr;
+    std::string value;
+    for (const P& p : list(m)) {
+      if (p.get_name() == "output_clear") {
+        held = "found";
+        value = p.get_string_value();
+      }
+    }
+    if (c.clear == nullptr) {
+      EXPECT_EQ(held, nullptr) << name;
+    } else {
+      EXPECT_EQ(value, c.clear) << name;
+    }
+  }
 }
 
 TEST_F(MLAB_LISTS, ConstrainedFeedThroughIsForcedWithAWarning) {

@@ -6,7 +6,10 @@
 
 #include "platform/base/cfg_switches.h"
 #include "platform/messages/msg_sink.h"
+#include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cga_interface.h"
 #include "test_cut_ram_fixture.h"
+#include "tests/support/device_fixtures.h"
 
 namespace {
 
@@ -108,6 +111,39 @@ TEST_F(RamAccessorTest, UnsupportedParametersPerFamily) {
   for (const ROW& row : rows) {
     CDB_ATOM_NODE* atom = ram(row.type, std::string("r_") + std::to_string(&row - rows.data()));
     EXPECT_EQ(internal_error_of([&] { row.call(atom); }), row.error) << row.what;
+  }
+}
+
+// The companion setting follows a new target block type only on a device with the companion
+// attribute: on for the medium block, off for the alternate block (no assignment decides it here),
+// untouched for automatic; a device without the datum never writes it.
+TEST_F(RamAccessorTest, TargetBlockTypeSetsTheCompanionOnDevicesThatHaveIt) {
+  struct ROW {
+    bool device_has_companion;
+    CDB_RAM_BLOCK_TYPE_ENUM type;
+    int companion;  // -1: not written
+  };
+  const ROW rows[] = {
+      {true, CDB_RAM_BLOCK_TYPE_MEDIUM, CDB_RAM_COMPANION_ON},
+      {true, k_cdb_ram_alternate_block_type, CDB_RAM_COMPANION_OFF},
+      {true, CDB_RAM_BLOCK_TYPE_AUTO, -1},
+      {false, CDB_RAM_BLOCK_TYPE_MEDIUM, -1},
+      {false, k_cdb_ram_alternate_block_type, -1},
+  };
+  for (const ROW& row : rows) {
+    const std::string text = std::string(R"({"format": "korvan-device", "version": 1, "family": "PELGAR", "device": "CB1",
+"basic": {"bool": {"HAS_COMPANION_BLOCK": )") + (row.device_has_companion ? "true" : "false") + R"(}},
+"elements": [{"element": "LAB", "int": {"COUNT": 4}}]}
+)";
+    std::string error;
+    platform::SCOPED_CURRENT_DEVICE device(platform::test::one_part_device("PELGAR", "CB1", 9612, text, &error));
+    ASSERT_NE(device.get(), nullptr) << error;
+    CDB_ATOM_NODE* atom = pelgar("companion" + std::to_string(&row - rows));
+    CUT_RAM_UTIL::set_target_block_type(atom, row.type);
+    EXPECT_EQ(CUT_RAM_UTIL::get_target_block_type(atom), row.type);
+    int companion = -1;
+    if (!cga_current_interface()->get_enum_data(atom, CGA_ENUM_RAM_COMPANION_BLOCK, &companion)) companion = -1;
+    EXPECT_EQ(companion, row.companion) << (&row - rows);
   }
 }
 

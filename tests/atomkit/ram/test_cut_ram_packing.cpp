@@ -438,6 +438,63 @@ TEST_F(RamLutramTest, EnableTiedLowAsTheFirstInput) {
   EXPECT_EQ(convert(atom), LUTRAM_CONVERSION_FAILURE_ENABLE_TIED_LOW);
 }
 
+// Each switch of the conversion test, on and off: a slice that one rule refuses passes with the
+// rule's switch turned the other way. A ROM's cleared address register is no reason.
+TEST_F(RamLutramTest, EachRuleSwitchOnAndOff) {
+  struct ROW {
+    const char* what;
+    const char* switch_name;  // nullptr: no switch
+    const char* value;
+    CDB_ATOM_TYPE type;
+    std::function<void(RamLutramTest&, CDB_ATOM_NODE*)> change;
+    e_CUT_LUTRAM_CONVERSION_FAILURE_REASON reason;
+  };
+  auto own_read_clock = [](RamLutramTest& t, CDB_ATOM_NODE* a) {
+    CUT_RAM_UTIL::set_ram_mode(a, CDB_RAM_PORT_B, CDB_RAM_INPUT_CLOCK1);
+    t.builder().wire(t.lut(a->get_name() + "_c0"), DB_COMB_OUT, a, DB_CLOCK0);
+    t.builder().wire(t.lut(a->get_name() + "_c1"), DB_COMB_OUT, a, DB_CLOCK1);
+  };
+  auto own_read_enable = [](RamLutramTest& t, CDB_ATOM_NODE* a) {
+    CUT_RAM_UTIL::set_ram_mode(a, CDB_RAM_PORT_B, CDB_RAM_FLAG_SET{CDB_RAM_INPUT_CLOCK1, CDB_RAM_INPUT_ENA1});
+    CDB_ATOM_NODE* c = t.lut(a->get_name() + "_c");
+    t.builder().wire(c, DB_COMB_OUT, a, DB_CLOCK0);
+    t.builder().wire(c, DB_COMB_OUT, a, DB_CLOCK1);
+    t.builder().wire(t.lut(a->get_name() + "_e0"), DB_COMB_OUT, a, DB_IPORT_CLOCK_ENABLE0);
+    t.builder().wire(t.lut(a->get_name() + "_e1"), DB_COMB_OUT, a, DB_IPORT_CLOCK_ENABLE1);
+  };
+  auto constant_address = [](RamLutramTest& t, CDB_ATOM_NODE* a) { t.builder().gnd(a, DB_PORT_A_ADDRESS, 7); };
+  const std::vector<ROW> rows = {
+      {"port B on a clock of its own", nullptr, nullptr, CDB_ATOM_HALVRIN_M20K_ENUM, own_read_clock,
+       LUTRAM_CONVERSION_FAILURE_PORT_B_READ_CLOCK},
+      {"port B on a clock of its own, allowed", "allow_port_b_read_address_clk_for_lutram_conversion", "on",
+       CDB_ATOM_HALVRIN_M20K_ENUM, own_read_clock, kUnset},
+      {"port B read enable of its own, Pelgar", nullptr, nullptr, CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, own_read_enable,
+       LUTRAM_CONVERSION_FAILURE_PORT_B_READ_CLOCK},
+      {"port B read enable of its own, Halvrin", nullptr, nullptr, CDB_ATOM_HALVRIN_M20K_ENUM, own_read_enable,
+       LUTRAM_CONVERSION_FAILURE_PORT_B_READ_CLOCK},
+      {"port B read enable of its own, rule off", "disable_lutram_convert_port_b_read_clk_ena1", "off",
+       CDB_ATOM_HALVRIN_M20K_ENUM, own_read_enable, kUnset},
+      {"constant address bit 7", nullptr, nullptr, CDB_ATOM_HALVRIN_M20K_ENUM, constant_address,
+       LUTRAM_CONVERSION_FAILURE_CONSTANT_ADDRESS},
+      {"constant address bit 7, rule off", "fdrgn_perform_lutram_conversion_at_plan", "off",
+       CDB_ATOM_HALVRIN_M20K_ENUM, constant_address, kUnset},
+      {"ROM with its address register cleared", nullptr, nullptr, CDB_ATOM_HALVRIN_M20K_ENUM,
+       [](RamLutramTest& t, CDB_ATOM_NODE* a) {
+         CUT_RAM_UTIL::copy_ram_mode(a, CDB_RAM_PORT_BOTH, CDB_RAM_FLAG_SET{CDB_RAM_ROM, CDB_RAM_CLEAR_ADDRESS});
+         t.builder().gnd(a, DB_PORT_A_WRITE_ENABLE);
+       },
+       LUTRAM_CONVERSION_FAILURE_INTRINSIC_ROM},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    CDB_ATOM_NODE* atom = slice(std::string("sw_") + std::to_string(&row - rows.data()), row.type);
+    row.change(*this, atom);
+    if (row.switch_name != nullptr) platform::cfg_set_override(row.switch_name, row.value);
+    EXPECT_EQ(convert(atom), row.reason);
+    if (row.switch_name != nullptr) platform::cfg_clear_override(row.switch_name);
+  }
+}
+
 TEST_F(RamLutramTest, SinglePortAndSwitches) {
   CDB_ATOM_NODE* atom = slice("sp");
   CUT_RAM_UTIL::copy_ram_mode(atom, CDB_RAM_PORT_BOTH, CDB_RAM_FLAG_SET{CDB_RAM_SINGLE_PORT, CDB_RAM_OLD_DATA});

@@ -9,6 +9,7 @@
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "test_cut_ram_fixture.h"
+#include "tests/support/device_fixtures.h"
 
 namespace {
 
@@ -16,6 +17,20 @@ using ram_test::internal_error_of;
 using ram_test::RamTest;
 
 DB_INPUT_PORT_TYPE none() { return static_cast<DB_INPUT_PORT_TYPE>(dsym_get_max_enum<DB_INPUT_PORT_TYPE>()); }
+
+// A small Pelgar device read from a text (the shipped devices take seconds to load), with or
+// without the datum that puts the write- and read-enable registers on the core clock enable.
+std::unique_ptr<DEV_DEVICE> small_pelgar(bool enables_on_core) {
+  const std::string text = std::string(R"({"format": "korvan-device", "version": 1, "family": "PELGAR", "device": "CE1",
+"basic": {"bool": {"RAM_ENABLES_ON_CORE_CLOCK_ENABLE": )") +
+                           (enables_on_core ? "true" : "false") + R"(}},
+"elements": [{"element": "LAB", "int": {"COUNT": 4}}]}
+)";
+  std::string error;
+  auto device = platform::test::one_part_device("PELGAR", "CE1", 9611, text, &error);
+  EXPECT_NE(device, nullptr) << error;
+  return device;
+}
 
 class RamPortTest : public RamTest {
  protected:
@@ -402,6 +417,68 @@ TEST_F(RamPortTest, AlternateClears) {
   EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clear(atom, DB_PORT_B_BYTE_MASK), DB_ALT_CLEAR1);
   EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clear(atom, DB_PORT_A_ADDRESS), DB_CLEAR0);
   EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clear(atom, DB_PORT_A_DATA_OUT), none());
+}
+
+// Every input of the port-A group takes port A's input clock, every input of the port-B group port
+// B's; the ECC status output is port B's data output; other ports have none.
+TEST_F(RamPortTest, EachPortOfAGroupTakesItsPortsClock) {
+  CDB_ATOM_NODE* atom = pelgar("groups");
+  flags(atom, CDB_RAM_PORT_A, {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_CLOCK1, CDB_RAM_REG_DATA_OUT});
+  flags(atom, CDB_RAM_PORT_B, {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_REG_DATA_OUT, CDB_RAM_OUTPUT_CLOCK1});
+  for (DB_INPUT_PORT_TYPE port : {DB_PORT_A_DATA_IN, DB_PORT_A_ADDRESS, DB_PORT_A_BYTE_MASK, DB_PORT_A_WRITE_ENABLE,
+                                  DB_PORT_A_READ_ENABLE, DB_PORT_A_ADDRESS_STALL}) {
+    EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, port), DB_CLOCK1) << port;
+  }
+  for (DB_INPUT_PORT_TYPE port : {DB_PORT_B_DATA_IN, DB_PORT_B_ADDRESS, DB_PORT_B_BYTE_MASK, DB_PORT_B_WRITE_ENABLE,
+                                  DB_PORT_B_READ_ENABLE, DB_PORT_B_ADDRESS_STALL}) {
+    EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, port), DB_CLOCK0) << port;
+  }
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, DB_PORT_A_DATA_OUT), DB_CLOCK0);
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, DB_PORT_B_DATA_OUT), DB_CLOCK1);
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, DB_PORT_B_ECC_STATUS), DB_CLOCK1);
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock(atom, DB_CLEAR0), none());
+}
+
+// A device that puts the write- and read-enable registers on the core clock enable: those four
+// inputs take the core enable of their port, every other input the input enable; a device without
+// the datum gives the input enable to all.
+TEST_F(RamPortTest, WriteAndReadEnablesOnTheCoreEnableWhereTheDeviceSaysSo) {
+  CDB_ATOM_NODE* atom = pelgar("core_ena", true);
+  flags(atom, CDB_RAM_PORT_A, {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_ENA2, CDB_RAM_CORE_ENA3});
+  flags(atom, CDB_RAM_PORT_B, {CDB_RAM_DUAL_PORT, CDB_RAM_REG_ADDRESS, CDB_RAM_INPUT_ENA1, CDB_RAM_CORE_ENA0});
+  struct ROW {
+    DB_INPUT_PORT_TYPE port;
+    DB_INPUT_PORT_TYPE with_datum, without;
+  };
+  const ROW rows[] = {
+      {DB_PORT_A_WRITE_ENABLE, DB_IPORT_CLOCK_ENABLE3, DB_IPORT_CLOCK_ENABLE2},
+      {DB_PORT_A_READ_ENABLE, DB_IPORT_CLOCK_ENABLE3, DB_IPORT_CLOCK_ENABLE2},
+      {DB_PORT_A_DATA_IN, DB_IPORT_CLOCK_ENABLE2, DB_IPORT_CLOCK_ENABLE2},
+      {DB_PORT_A_ADDRESS, DB_IPORT_CLOCK_ENABLE2, DB_IPORT_CLOCK_ENABLE2},
+      {DB_PORT_B_WRITE_ENABLE, DB_IPORT_CLOCK_ENABLE0, DB_IPORT_CLOCK_ENABLE1},
+      {DB_PORT_B_READ_ENABLE, DB_IPORT_CLOCK_ENABLE0, DB_IPORT_CLOCK_ENABLE1},
+      {DB_PORT_B_BYTE_MASK, DB_IPORT_CLOCK_ENABLE1, DB_IPORT_CLOCK_ENABLE1},
+  };
+  for (const bool datum : {true, false}) {
+    platform::SCOPED_CURRENT_DEVICE device(small_pelgar(datum));
+    ASSERT_NE(device.get(), nullptr);
+    for (const ROW& row : rows) {
+      EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock_enable(atom, row.port), datum ? row.with_datum : row.without)
+          << row.port << (datum ? " with the datum" : " without it");
+    }
+  }
+}
+
+// The output enable of each data output, from its own port's flags on an atom with four enables.
+TEST_F(RamPortTest, OutputEnableOfEachDataOutput) {
+  CDB_ATOM_NODE* atom = pelgar("out_ena", true);
+  flags(atom, CDB_RAM_PORT_A, {CDB_RAM_DUAL_PORT, CDB_RAM_REG_DATA_OUT});
+  flags(atom, CDB_RAM_PORT_B, {CDB_RAM_DUAL_PORT, CDB_RAM_REG_DATA_OUT, CDB_RAM_OUTPUT_CLOCK1, CDB_RAM_OUTPUT_ENA1});
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock_enable(atom, DB_PORT_A_DATA_OUT), none());
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock_enable(atom, DB_PORT_B_DATA_OUT), DB_IPORT_CLOCK_ENABLE1);
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock_enable(atom, DB_PORT_B_ECC_STATUS), DB_IPORT_CLOCK_ENABLE1);
+  flags(atom, CDB_RAM_PORT_A, {CDB_RAM_DUAL_PORT, CDB_RAM_REG_DATA_OUT, CDB_RAM_OUTPUT_ENA0, CDB_RAM_OUTPUT_ENA1});
+  EXPECT_EQ(CUT_RAM_UTIL::get_physical_port_clock_enable(atom, DB_PORT_A_DATA_OUT), DB_IPORT_CLOCK_ENABLE0);
 }
 
 TEST_F(RamPortTest, ObservablePorts) {

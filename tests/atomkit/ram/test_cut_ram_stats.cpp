@@ -393,6 +393,27 @@ TEST_F(RamStatsTest, WriteModeTable) {
        true,
        CDB_RAM_WRITE_MODE_3,
        CDB_RAM_WRITE_MODE_3},
+      {"true dual port, flow-through 2 on port A, new data on port B, old-data feed-through",
+       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_FLOW_THRU_2},
+       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_FLOW_THRU_1},
+       CDB_RAM_FEED_THROUGH_OLD_DATA,
+       true,
+       CDB_RAM_WRITE_MODE_3,
+       CDB_RAM_WRITE_MODE_2},
+      {"true dual port, no flags on port A, new data on port B, default feed-through",
+       {CDB_RAM_BIDIR_DUAL_PORT},
+       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_FLOW_THRU_1},
+       k_cdb_ram_feed_through_default,
+       true,
+       CDB_RAM_WRITE_MODE_1,
+       CDB_RAM_WRITE_MODE_1},
+      {"true dual port, new data on port A, old data on port B, default feed-through",
+       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_FLOW_THRU_1},
+       {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_OLD_DATA},
+       k_cdb_ram_feed_through_default,
+       true,
+       CDB_RAM_WRITE_MODE_2,
+       CDB_RAM_WRITE_MODE_3},
   };
   for (size_t i = 0; i < rows.size(); ++i) {
     const ROW& row = rows[i];
@@ -411,6 +432,14 @@ TEST_F(RamStatsTest, WriteModeTable) {
     cut_ram_set_write_mode(atom);
     EXPECT_EQ(CUT_RAM_UTIL::get_write_mode(atom, CDB_RAM_PORT_A), row.wa) << row.what;
     EXPECT_EQ(CUT_RAM_UTIL::get_write_mode(atom, CDB_RAM_PORT_B), row.wb) << row.what;
+  }
+  // The other three types that carry a write mode decide it too; a single port ends with W1.
+  for (const CDB_ATOM_TYPE type : {CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, CDB_ATOM_HALVRIN_M20K_ENUM, CDB_ATOM_DRAVON_MLAB_ENUM}) {
+    CDB_ATOM_NODE* atom = ram(type, "wm_type" + std::to_string(type));
+    flags(atom, CDB_RAM_PORT_BOTH, {CDB_RAM_SINGLE_PORT});
+    builder().wire(lut("wm_we" + std::to_string(type)), DB_COMB_OUT, atom, DB_PORT_A_WRITE_ENABLE);
+    cut_ram_set_write_mode(atom);
+    EXPECT_EQ(CUT_RAM_UTIL::get_write_mode(atom, CDB_RAM_PORT_A), CDB_RAM_WRITE_MODE_1) << type;
   }
   // Not a RAM type with write modes: unchanged. A null atom: internal error.
   CDB_ATOM_NODE* mlab = ram(CDB_ATOM_PELGAR_MLAB_ENUM, "mlab");
