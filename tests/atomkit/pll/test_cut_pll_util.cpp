@@ -552,6 +552,51 @@ TEST_F(PLL_TEST, LoopTablesRefuseTypesTheyLackAndAnswerWithoutDevice) {
   EXPECT_EQ(CUT_PLL_UTIL::get_number_of_remap_lut_inputs(CDB_PLL_TYPE_MPLL), 3);
 }
 
+// The loop tables of the PLL element: row 0 serves PLL types 1, 15 and 16. A bit setting names the
+// entry at its position (the first for 0 or less, -1 at or past the end); a value names the position
+// of its first entry. An empty table has no row.
+TEST_F(PLL_TEST, LoopTablesOfTheDevicesPllElement) {
+  const std::string root = platform::test::source_root() + "/data/devices/";
+  const std::string device_text = platform::test::replaced(
+      platform::test::read_all(root + "kl10.device.json"), R"({"element": "PLL", "int": {"COUNT": 4},)",
+      R"({"element": "PLL", "int": {"COUNT": 4}, "int_2d": {"CHARGE_PUMP_CURRENTS": [[5, 10, 20, 10], [99]], )"
+      R"("LOOP_FILTER_RESISTANCES": [[1000, 2000]], "LOOP_FILTER_CAPACITANCES": []},)");
+  std::string error;
+  std::unique_ptr<DEV_DEVICE> device =
+      platform::test::device_from_texts(platform::test::read_all(root + "kellan.family.json"), "kellan.family.json",
+                                        device_text, "kl10.device.json", 6601, &error);
+  ASSERT_NE(device, nullptr) << error;
+  const platform::SCOPED_CURRENT_DEVICE current(std::move(device));
+  for (CDB_PLL_TYPE_ENUM type : {CDB_PLL_TYPE_FAST, CDB_PLL_TYPE_GPLL, CDB_PLL_TYPE_MPLL}) {
+    SCOPED_TRACE(type);
+    const struct {
+      int bits, current;
+    } rows[] = {{-5, 5}, {0, 5}, {1, 10}, {2, 20}, {3, 10}, {4, -1}, {5, -1}};
+    for (const auto& row : rows) {
+      EXPECT_EQ(CUT_PLL_UTIL::get_charge_pump_current_value_from_bit_setting(row.bits, type), row.current) << row.bits;
+    }
+    EXPECT_EQ(CUT_PLL_UTIL::get_loop_filter_r_value_from_bit_setting(1, type), 2000);
+    EXPECT_EQ(CUT_PLL_UTIL::get_loop_filter_r_value_from_bit_setting(2, type), -1);
+    EXPECT_EQ(CUT_PLL_UTIL::get_loop_filter_c_value_from_bit_setting(0, type), -1);  // an empty table
+    const struct {
+      int value, bits;
+    } back[] = {{5, 0}, {10, 1}, {20, 2}, {99, -1}, {7, -1}};
+    for (const auto& row : back) {
+      EXPECT_EQ(CUT_PLL_UTIL::get_bit_setting_for_charge_pump_or_loop_filter_value(
+                    row.value, DEV_ELEMENT_DESC_2D_INT_CHARGE_PUMP_CURRENTS, type),
+                row.bits)
+          << row.value;
+    }
+  }
+  for (CDB_PLL_TYPE_ENUM type : {CDB_PLL_TYPE_ENHANCED, CDB_PLL_TYPE_AUTO, static_cast<CDB_PLL_TYPE_ENUM>(14),
+                                 static_cast<CDB_PLL_TYPE_ENUM>(17)}) {
+    EXPECT_EQ(CUT_PLL_UTIL::get_charge_pump_current_value_from_bit_setting(1, type), -1) << type;
+    EXPECT_EQ(CUT_PLL_UTIL::get_bit_setting_for_charge_pump_or_loop_filter_value(
+                  10, DEV_ELEMENT_DESC_2D_INT_CHARGE_PUMP_CURRENTS, type),
+              -1);
+  }
+}
+
 TEST_F(PLL_TEST, FeatureQueriesAnswerFalseAndCheckTheirAtom) {
   CDB_ATOM_NODE* p = pll("p");
   EXPECT_FALSE(CUT_PLL_UTIL::is_used_as_transceiver_pll(p));
