@@ -385,6 +385,41 @@ TEST_F(AtomBlockTest, ParametersOfLogicCellsWithoutFanout) {
   }
 }
 
+// With a chip entry of a family with Zelo registers (Pelgar and the Halvrin line), a register's
+// power-up lines end in "bypassed" unless its attribute 5 says it is not; other families and a dump
+// without chip entry write no such line.
+TEST_F(AtomBlockTest, BypassedLineOfZeloFamilies) {
+  const struct {
+    int family;  // -1: no chip entry
+    int bypassed;  // -1: not set
+    bool line;
+  } table[] = {
+      {DEV_FAMILY_PELGAR, -1, true},     {DEV_FAMILY_PELGAR, 1, true},       {DEV_FAMILY_PELGAR, 0, false},
+      {DEV_FAMILY_HALVRIN, -1, true},    {DEV_FAMILY_HALVRIN_SX, -1, true},  {DEV_FAMILY_HALVRIN_DX, -1, true},
+      {DEV_FAMILY_HALVRIN_RK, -1, true}, {DEV_FAMILY_DRAVON, -1, false},     {DEV_FAMILY_DRAVON, 1, false},
+      {-1, 1, false},
+  };
+  platform::cfg_set_override("cut_atom_dumper_force_text_dump", "on");
+  platform::cfg_set_override("cut_dump_atom_parameters", "off");
+  for (const auto& row : table) {
+    SCOPED_TRACE(testing::Message() << row.family << " " << row.bypassed);
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* reg = b.ff("reg");
+    if (row.bypassed >= 0) {
+      ASSERT_TRUE(cga_current_interface()->set_bool_data(reg, CGA_BOOL_BYPASSED, row.bypassed == 1));
+    }
+    CDB_CHIP_DB_ENTRY chip;
+    chip.set_base_family_enum(row.family);
+    chip.set_user_family_enum(row.family);
+    CUT_ATOM_DUMPER dumper(row.family < 0 ? nullptr : &chip);
+    std::ostringstream out;
+    dumper.dump_atom(out, reg);
+    const std::string lines = row.line ? "\tpower up dont_care = true\n\tbypassed\n\n\tINPUTS"
+                                       : "\tpower up dont_care = true\n\n\tINPUTS";
+    EXPECT_NE(out.str().find(lines), std::string::npos) << out.str();
+  }
+}
+
 // A pin of its own direction: a pin primitive with one of the kinds INPUT, OUTPUT and BIDIR.
 CDB_ATOM_TYPE pin_type(const char* name, CDB_ATOM_KIND direction) {
   platform::WYS_DYNAMIC_PRIMITIVE p;
