@@ -15,6 +15,7 @@
 #include "platform/catalog/cdb_atom_types.h"
 #include "platform/catalog/cga_data_ids.h"
 #include "platform/catalog/wys_primitives.h"
+#include "platform/device/dev_enums.h"
 #include "platform/hierarchy/hdb_names.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -417,6 +418,46 @@ TEST_F(AtomBlockTest, BypassedLineOfZeloFamilies) {
     const std::string lines = row.line ? "\tpower up dont_care = true\n\tbypassed\n\n\tINPUTS"
                                        : "\tpower up dont_care = true\n\n\tINPUTS";
     EXPECT_NE(out.str().find(lines), std::string::npos) << out.str();
+  }
+}
+
+// A registered output ends in " REGED POS", or " REGED INV" when inverted; an output that is not
+// registered has no such mark.
+TEST_F(AtomBlockTest, RegisteredOutputMarks) {
+  const struct {
+    bool registered, inverted;
+    const char* end;
+  } table[] = {{true, false, " (LOCAL FANOUTS 0) REGED POS"},
+               {true, true, " (LOCAL FANOUTS 0) REGED INV"},
+               {false, true, " (LOCAL FANOUTS 0)"}};
+  for (const auto& row : table) {
+    SCOPED_TRACE(testing::Message() << row.registered << " " << row.inverted);
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* reg = b.ff("reg");
+    NETLIST_BUILDER::out(reg, DB_REG_OUT)->set_registered(row.registered);
+    NETLIST_BUILDER::out(reg, DB_REG_OUT)->set_inverted(row.inverted);
+    const std::string text = block(reg);
+    const std::string line = line_of(text.substr(text.find("\tOUTPUTS")), "\t\t0: [");
+    ASSERT_GE(line.size(), std::string(row.end).size()) << line;
+    EXPECT_EQ(line.substr(line.size() - std::string(row.end).size()), row.end) << line;
+  }
+}
+
+// The PCI diode of a pin with a current strength is bit 5 of its flag byte: ON with it, OFF without
+// it whatever the other bits.
+TEST_F(AtomBlockTest, PciDiodeIsBitFiveOfTheFlagByte) {
+  const struct {
+    uint8_t flags;
+    const char* shown;
+  } table[] = {{1u << 5, "ON"}, {0xFFu, "ON"}, {0, "OFF"}, {1u << 4, "OFF"}, {1u << 6, "OFF"}, {0xDFu, "OFF"}};
+  for (const auto& row : table) {
+    SCOPED_TRACE(int{row.flags});
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* pin = b.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "pin", {}, {{DB_PADIO, 0}});
+    ASSERT_TRUE(cga_current_interface()->set_enum_data(pin, CGA_ENUM_CURRENT_STRENGTH,
+                                                       static_cast<int>(DEV_CURRENT_STRENGTH_MAXIMUM)));
+    pin->set_flag_byte(row.flags);
+    EXPECT_EQ(line_of(block(pin), "\tPCI DIODE:"), std::string("\tPCI DIODE:       \t\t") + row.shown);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <list>
 
+#include "cut_msgr.h"
 #include "pll_fixture.h"
 #include "platform/device/dmgr_utility.h"
 #include "tests/support/device_fixtures.h"
@@ -728,6 +729,62 @@ TEST_F(PLL_TEST, ForcedCounterValuesThatNameNoCounterAreIgnored) {
     } else {
       ASSERT_EQ(errors.size(), 1u);
       EXPECT_NE(errors[0].find(row.report), std::string::npos) << errors[0];
+    }
+  }
+}
+
+// Forcing assignments with a queue: one summary (15544 when every assignment applied, 15545 when
+// one was ignored because its counter was already taken) holding a line per output (15546 applied,
+// 15547 ignored); 15551 when the PLL also asks to preserve its counter order and a forced counter
+// moved an output. The reasons of a forced order are listed in order.
+TEST_F(PLL_TEST, ForcedCountersAreSummedUpPerPll) {
+  HDB_NAME_MGR mgr;
+  const platform::HDB_SCOPED_CURRENT_NAME_MGR current{&mgr};
+  HDB_NAMESPACE* ns = mgr.create_namespace("top");
+  mgr.set_cap_inst(ns);
+  m_b.netlist().set_namespace(ns);
+  const struct {
+    const char* what;
+    std::vector<const char*> forced;  // per output clk0, clk1, clk2; "" for none
+    bool preserve;
+    std::vector<std::string> ids;
+    std::string reason;
+  } rows[] = {
+      {"each applied in place", {"FORCE_C0", "FORCE_C1", ""}, true, {"15544", "-15546", "-15546"},
+       "PLL_PRESERVE_COUNTER_ORDER option is enabled, PLL_FORCE_OUTPUT_COUNTER option was specified on at least "
+       "one clock output"},
+      {"one moved, with the order to preserve", {"", "FORCE_C2", ""}, true, {"15544", "-15546", "15551"}, ""},
+      {"one moved, no order to preserve", {"", "FORCE_C2", ""}, false, {"15544", "-15546"},
+       "PLL_FORCE_OUTPUT_COUNTER option was specified on at least one clock output"},
+      {"a counter taken twice", {"FORCE_C2", "FORCE_C2", "FORCE_C0"}, false, {"15545", "-15546", "-15547", "-15546"}, ""},
+      {"none", {"", "", ""}, true, {}, "PLL_PRESERVE_COUNTER_ORDER option is enabled"},
+      {"nothing at all", {"", "", ""}, false, {}, ""},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string name = "p" + std::to_string(n++);
+    CDB_ATOM_NODE* p = pll(name);
+    p->set_instance_name(platform::test::make_name(ns, name));
+    for (unsigned short i = 0; i < 3; ++i) {
+      load(p, DB_CLOCK_OUT, i);
+      const std::string out = name + "_c" + std::to_string(i);
+      NETLIST_BUILDER::out(p, DB_CLOCK_OUT, i)->set_instance_name(platform::test::make_name(ns, out));
+      if (*row.forced[i] != '\0') platform::test::add_assignment(ns, ACF_VAR_PLL_FORCE_OUTPUT_COUNTER, row.forced[i], out);
+    }
+    if (row.preserve) platform::test::add_assignment(ns, ACF_VAR_PLL_PRESERVE_COUNTER_ORDER, "ON", name);
+    platform::MSG_CAPTURE capture;
+    {
+      CUT_MSGR msgr(CUT_MSGR::IMMEDIATE);
+      CUT_PLL_UTIL::check_and_process_pll_counter_user_assignment(p, &msgr, nullptr);
+    }
+    std::vector<std::string> ids;
+    for (const platform::MSG_RECORD& m : capture.messages()) ids.push_back(std::string(m.depth, '-') + std::to_string(m.id));
+    EXPECT_EQ(ids, row.ids);
+    if (!row.reason.empty() || std::string(row.what) == "nothing at all") {
+      std::string reason = "stale";
+      EXPECT_EQ(CUT_PLL_UTIL::is_force_user_counter_order(p, &reason), !row.reason.empty());
+      EXPECT_EQ(reason, row.reason);
     }
   }
 }
