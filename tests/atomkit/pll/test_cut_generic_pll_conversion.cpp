@@ -838,6 +838,10 @@ TEST_F(GENERIC_PLL_TEST, TheDebugDumpStaysInsideTheProjectDirectory) {
   platform::test::SCOPED_TEMP_DIR dir;
   const std::string project = dir.path("project");
   std::filesystem::create_directories(project + "/sub");
+  std::filesystem::create_directories(dir.path("project2"));
+  std::filesystem::create_directories(dir.path("project_other"));
+  std::filesystem::create_symlink("../project2", project + "/out");
+  std::filesystem::create_symlink("..", project + "/sub/in");
   platform::SCOPED_PROJECT_DIR_PATH scoped(project);
   CDB_ATOM_NODE* atom = generic("d", "100 MHz");
   generic("other_atom", "100 MHz");
@@ -853,6 +857,20 @@ TEST_F(GENERIC_PLL_TEST, TheDebugDumpStaysInsideTheProjectDirectory) {
       {"sub/../../d.dump", true, nullptr},
       {"/tmp/e.dump", true, nullptr},
       {"", true, nullptr},
+      // Inside is decided by path components, not by the text's start: a sibling directory whose
+      // name starts like the project's is outside, a path that comes back in is inside, and the
+      // project directory itself is no file to write.
+      {"../project2/f.dump", true, nullptr},
+      {"../project_other/f.dump", true, nullptr},
+      {"../project/g.dump", true, "project/g.dump"},
+      {"sub/../h.dump", true, "project/h.dump"},
+      {".", true, nullptr},
+      {"sub/..", true, nullptr},
+      {"../project", true, nullptr},
+      // A link below the project is never written through, wherever it points.
+      {"out/i.dump", true, nullptr},
+      {"sub/in/j.dump", true, nullptr},
+      {"sub", true, nullptr},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
@@ -869,6 +887,20 @@ TEST_F(GENERIC_PLL_TEST, TheDebugDumpStaysInsideTheProjectDirectory) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path("c.dump")));
   EXPECT_FALSE(std::filesystem::exists(dir.path("d.dump")));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path("project2")));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path("project_other")));
+  EXPECT_FALSE(std::filesystem::exists(project + "/j.dump"));
+  // A project directory named with a trailing separator is the same directory.
+  {
+    platform::SCOPED_PROJECT_DIR_PATH slash(project + "/");
+    platform::MSG_CAPTURE capture;
+    CUT_GENERIC_PLL_CONVERSION::debug_dump(nullptr, "k.dump", atom);
+    EXPECT_TRUE(capture.messages().empty());
+    EXPECT_TRUE(std::filesystem::exists(project + "/k.dump"));
+    CUT_GENERIC_PLL_CONVERSION::debug_dump(nullptr, "../project2/k.dump", atom);
+    EXPECT_EQ(capture.messages().size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path("project2")));
+  }
   // With an atom, the file holds that atom's block alone.
   std::string text;
   ASSERT_TRUE(platform::read_file_text(dir.path("project/a.dump"), &text));
