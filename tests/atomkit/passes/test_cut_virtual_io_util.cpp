@@ -511,6 +511,34 @@ TEST(VioAssignmentSets, EachAssignmentSetGivesItsPinsAndWarnings) {
   }
 }
 
+// An input pin made virtual that fed a clock port (7, 35, 36, 67, 68, 71, 84, 85, 96 and 97) is
+// warned about once, naming its buffer's output; a pin feeding any other port is not.
+TEST(VioClockPorts, APinFeedingAClockPortIsWarnedAbout) {
+  const struct {
+    int port;
+    bool clock;
+  } rows[] = {{7, true},  {35, true}, {36, true}, {67, true}, {68, true}, {71, true},
+              {84, true}, {85, true}, {96, true}, {97, true}, {8, false}, {69, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.port);
+    VIO_DESIGN t;
+    CDB_ATOM_NODE* buffer = t.input_pin("a");
+    CDB_ATOM_NODE* sink = t.b.atom(CDB_ATOM_DRAVON_FF_ENUM, "sink", {{iport(row.port), 0}}, {});
+    t.b.wire(buffer, oport(114), sink, iport(row.port));
+    t.name_design();
+    NETLIST_BUILDER::out(buffer, oport(114))->set_instance_name(platform::test::make_name(t.ns, "a~in"));
+    t.assign("a");
+    CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_PELGAR);
+    EXPECT_EQ(vio.create_virtual_ios(DEV_FAMILY_PELGAR, &t.b.netlist(), t.ns, nullptr, nullptr), 1);
+    const std::vector<std::string> warned = t.capture.texts(MSG_TYPE_WARNING);
+    const std::vector<std::string> expected =
+        row.clock ? std::vector<std::string>{"clock port is fed by virtual pin \"a~in\"; timing analysis treats input "
+                                             "to the clock port as a ripple clock"}
+                  : std::vector<std::string>{};
+    EXPECT_EQ(warned, expected);
+  }
+}
+
 TEST_F(VIO_ASSIGNMENTS, UnmatchedWarningsNameTheTargetsInNameOrder) {
   build();
   assign("ghost_b");

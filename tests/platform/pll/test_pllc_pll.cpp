@@ -2,6 +2,8 @@
 // information, the counter search against a brute-force search, and the properties of settings.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -369,6 +371,19 @@ TEST(PllcSolve, RefusedRequests) {
       {10000, {{1, 1, 0}, {1, 2, 0}, {1, 4, 0}}, PLLC_SOLVE_RESULT::NO_SOLUTION},  // C up to 12 cannot reach the VCO
       {10000, {{1, 1, 0}, {1, 2, 0}}, PLLC_SOLVE_RESULT::OK},
       {1000, {{2, 1, 0}}, PLLC_SOLVE_RESULT::NO_SOLUTION},  // 500 ps is within the output limit, not the VCO's
+      // Input periods are 32-bit; the range check comes after.
+      {-1, {{1, 1, 0}}, PLLC_SOLVE_RESULT::BAD_REQUEST},
+      {2147483647, {{1, 1, 0}}, PLLC_SOLVE_RESULT::INPUT_OUT_OF_RANGE},
+      {2147483648, {{1, 1, 0}}, PLLC_SOLVE_RESULT::BAD_REQUEST},
+      {1000, {{1, 1, 0}}, PLLC_SOLVE_RESULT::OK},  // the input's lower limit is within range
+      {100000, {{1, 1, 0}}, PLLC_SOLVE_RESULT::NO_SOLUTION},  // and its upper one: PFD too slow
+      // A ratio is 32-bit in lowest terms: 2^31 / 2 is 2^30.
+      {10000, {{2147483647, 1, 0}}, PLLC_SOLVE_RESULT::OUTPUT_OUT_OF_RANGE},
+      {10000, {{2147483648, 1, 0}}, PLLC_SOLVE_RESULT::BAD_REQUEST},
+      {10000, {{2147483648, 2, 0}}, PLLC_SOLVE_RESULT::OUTPUT_OUT_OF_RANGE},
+      {10000, {{1, 2147483648, 0}}, PLLC_SOLVE_RESULT::BAD_REQUEST},
+      {10000, {{1, 2147483647, 0}}, PLLC_SOLVE_RESULT::NO_SOLUTION},  // no output maximum: only the counters refuse
+      {1000, {{2, 1, 0}, {2, 1, 0}, {2, 1, 0}}, PLLC_SOLVE_RESULT::NO_SOLUTION},  // three outputs, three counters
   };
   for (const auto& row : rows) {
     PLLC_PLL_REQUEST request{row.period, row.outputs};
@@ -412,6 +427,100 @@ TEST(PllcSolve, ListedValuesAndUnboundedHalves) {
   EXPECT_EQ(pll.m_taps[1].m_high, 8);
   EXPECT_EQ(pll.m_taps[1].m_low, 8);
   EXPECT_EQ(pllc_solve(small_info(), PLLC_PLL_REQUEST{6000, {{1, 1, 0}, {1, 8, 0}}}, &pll), PLLC_SOLVE_RESULT::NO_SOLUTION);
+}
+
+// An output maximum: an output period at the bound is requested, one past it is out of range.
+TEST(PllcSolve, OutputPeriodMaximum) {
+  const PLLC_PLL_INFO bounded = variant_info("\"output_max_period\": 0", "\"output_max_period\": 20000");
+  const struct {
+    std::int64_t period;
+    std::pair<int, int> ratio;
+    PLLC_SOLVE_RESULT result;
+  } rows[] = {
+      {10000, {1, 2}, PLLC_SOLVE_RESULT::OK},                   // 20 ns
+      {10000, {1, 3}, PLLC_SOLVE_RESULT::OUTPUT_OUT_OF_RANGE},  // 30 ns
+      {10001, {1, 2}, PLLC_SOLVE_RESULT::OUTPUT_OUT_OF_RANGE},  // 20.002 ns
+  };
+  for (const auto& row : rows) {
+    PLLC_PLL pll(0, 0);
+    EXPECT_EQ(pllc_solve(bounded, PLLC_PLL_REQUEST{row.period, {{row.ratio.first, row.ratio.second, 0}}}, &pll),
+              row.result)
+        << row.period << " x " << row.ratio.first << "/" << row.ratio.second;
+  }
+}
+
+// A migration part narrows each bound to the stricter one; a bound of 0 (none) on either side
+// leaves the other.
+TEST(PllcInfo, MigrationKeepsTheBoundThatIsSet) {
+  static PLLC_PLL_MANAGER manager;
+  std::string text = k_table;
+  const std::string record = R"({"speed": "1", "pfd_max_period": 20000,)";
+  const size_t at = text.find(record);
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at, R"({"speed": "2", "pfd_max_period": 0, "input_max_period": 0,)"
+                  R"( "vco": [[800, 3000, 1500, 1000, 2900], [400, 1500, 800, 1000, 1450]]},)" "\n     ");
+  std::string error;
+  static const bool read = manager.read_text(text, "migration.pll.json", &error);
+  ASSERT_TRUE(read) << error;
+  const struct {
+    const char* own;
+    const char* other;
+    int pfd_max;
+    int input_max;
+  } rows[] = {
+      {"1", "2", 20000, 0},       // the other sets no PFD or input maximum
+      {"2", "1", 20000, 0},       // the own sets none
+      {"2", "2", 0, 0},           // neither
+      {"1", "7", 20000, 100000},  // the default record's
+      {"2", "7", 50000, 100000},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.own) + " with " + row.other);
+    PLLC_PLL_QUERY query;
+    query.m_type = 0;
+    query.m_family = "Dravon";
+    query.m_speed_grade = row.own;
+    query.add_migration_part("Dravon", "X", row.other, nullptr);
+    PLLC_PLL_INFO info;
+    ASSERT_TRUE(manager.init_pll_info(&info, query, true));
+    EXPECT_EQ(info.get_timing_info().get_pfd_max_period(), row.pfd_max);
+    EXPECT_EQ(info.get_timing_info().get_input_max_period(), row.input_max);
+  }
+}
+
+// The bandwidth kind: low up to and at the low limit, medium up to and at the medium one, high above.
+TEST(PllcProp, BandwidthKindAtItsLimits) {
+  const PLLC_PLL_INFO info = small_info();
+  PLLC_PLL pll(1, 3);
+  pll.m_basic = info.get_basic_info();
+  pll.m_timing = info.get_timing_info();
+  pll.m_m = 12;
+  pll.m_n = 2;
+  pll.m_vco_post_scale = 1;
+  pll.m_charge_pump_current = 10;
+  pll.m_loop_filter_r = 2000000;
+  pll.m_taps[0] = {0, 3, 2, 1, 0, 0, false, false, -1, 0};
+  pll.set_output_counts_from_high_low();
+  PLLC_PLL_PROP prop(1);
+  prop.m_input_period = 12000;
+  prop.set_properties_from_internals(pll);
+  ASSERT_TRUE(prop.m_valid);
+  const double b = prop.m_bandwidth;
+  const auto kind_with = [&](double low, double medium) {
+    char text[128];
+    std::snprintf(text, sizeof text, "\"bandwidth_low\": %.17g, \"bandwidth_medium\": %.17g", low, medium);
+    const PLLC_PLL_INFO variant = variant_info("\"bandwidth_low\": 100000, \"bandwidth_medium\": 1000000", text);
+    PLLC_PLL again = pll;
+    again.m_basic = variant.get_basic_info();
+    PLLC_PLL_PROP p(1);
+    p.m_input_period = 12000;
+    p.set_properties_from_internals(again);
+    return p.m_bandwidth_type;
+  };
+  EXPECT_EQ(kind_with(b, 2 * b), 0);
+  EXPECT_EQ(kind_with(std::nextafter(b, 0.0), 2 * b), 1);
+  EXPECT_EQ(kind_with(b / 2, b), 1);
+  EXPECT_EQ(kind_with(b / 2, std::nextafter(b, 0.0)), 2);
 }
 
 TEST(PllcSolve, PhasesComeFromVcoTapsAndInitialCounts) {
