@@ -2,6 +2,9 @@
 // the run step, the option table with its callbacks and the Tcl-script actions.
 #include "netshell/katm_cmd.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -73,11 +76,6 @@ bool allow_all_back_annotation() {
   return on;
 }
 
-// The run's message file, <project dir>/<revision>.netshell.kmsg.
-std::string message_file_path(const std::string& project_dir, const std::string& revision) {
-  return FIO_PATH(project_dir).join(FIO_PATH(revision + ".netshell.kmsg")).fullpath();
-}
-
 // A developer note printed at most once per process per site, and only on an enabled KATM channel.
 void katm_report_hack(std::atomic<bool>* once, const char* file, int line, const char* developer,
                       const char* tracking_case, const char* description) {
@@ -94,17 +92,17 @@ std::string katm_rcf_output_path(const std::string& project_dir, const std::stri
 
 namespace {
 
-// The projects of `dir` whose project file lists `revision`, in no particular order; project files
-// that do not read are left out.
-std::vector<std::string> projects_listing(const std::string& dir, const std::string& revision) {
-  namespace fs = std::filesystem;
+// The projects of the directory `dir` whose project file lists `revision`, in no particular order;
+// project files that do not read are left out.
+std::vector<std::string> projects_listing(const DIR_HANDLE& dir, const std::string& revision) {
   std::vector<std::string> listing;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().extension() != ".kpf") continue;
+  std::vector<std::string> names;
+  if (!dir.is_open() || !list_directory(dir, &names)) return listing;
+  for (const std::string& name : names) {
+    if (std::filesystem::path(name).extension() != ".kpf") continue;
     KPF_PROJECT_FILE project;
     std::string unread;
-    if (!kpf_read_project_file(it->path().string(), &project, &unread)) continue;
+    if (!kpf_read_project_file(dir, name, &project, &unread)) continue;
     if (std::find(project.revisions.begin(), project.revisions.end(), revision) != project.revisions.end())
       listing.push_back(project.project);
   }
@@ -114,7 +112,7 @@ std::vector<std::string> projects_listing(const std::string& dir, const std::str
 // The project of `dir` whose project file lists `revision`: <revision>.kpf first (a project and its
 // first revision share their name), else the only other one that lists it. Empty, with *problem,
 // when none or several do.
-std::string project_listing(const std::string& dir, const std::string& revision, const std::string& settings,
+std::string project_listing(const DIR_HANDLE& dir, const std::string& revision, const std::string& settings,
                             std::string* problem) {
   std::vector<std::string> listing = projects_listing(dir, revision);
   if (std::find(listing.begin(), listing.end(), revision) != listing.end()) return revision;
@@ -122,7 +120,8 @@ std::string project_listing(const std::string& dir, const std::string& revision,
   std::sort(listing.begin(), listing.end());
   if (listing.empty()) {
     *problem = settings + " is the settings file of revision \"" + revision + "\", but no project file in " +
-               dir + " lists that revision; " + k_katm_project_argument_forms;
+               (dir.path().empty() ? std::string(".") : dir.path()) + " lists that revision; " +
+               k_katm_project_argument_forms;
   } else {
     std::string names;
     for (const std::string& name : listing) names += (names.empty() ? "" : ", ") + name + ".kpf";
@@ -140,28 +139,34 @@ KATM_PROJECT_LOCATION katm_locate_project(const std::string& argument, const std
   KATM_PROJECT_LOCATION where;
   where.revision = revision;
   fs::path path(argument);
-  std::error_code ec;
   std::string name;
-  if (!argument.empty() && fs::is_directory(path, ec)) {
+  // The directory is opened first and once, as the system resolves the argument ("lnk/.." is the
+  // directory above where lnk leads); everything below reads through that handle.
+  std::string unopened;
+  KHD_PROJECT_DIR as_dir = argument.empty() ? nullptr : khd_open_project(argument, &unopened);
+  if (as_dir && as_dir->is_open()) {
     where.dir = path.string();
+    where.project = std::move(as_dir);
     // ".", ".." and "dir/" name the directory they resolve to.
-    name = khd_project_name_of_dir(argument);
-  } else if (path.extension() == ".ksf") {
-    // A revision's settings file names its revision, and the project of its directory that lists it.
-    where.dir = path.has_parent_path() ? path.parent_path().string() : std::string(".");
-    const std::string settings_revision = path.stem().string();
-    if (!khd_is_valid_design_name(settings_revision)) return where;
-    if (!revision.empty() && revision != settings_revision) {
-      where.problem = argument + " is the settings file of revision \"" + settings_revision +
-                      "\", but -c names revision \"" + revision + "\"";
-      return where;
-    }
-    where.revision = settings_revision;
-    name = project_listing(where.dir, settings_revision, argument, &where.problem);
+    name = khd_project_name_of(*where.project);
   } else {
-    if (path.extension() == ".kpf") path.replace_extension();
     where.dir = path.has_parent_path() ? path.parent_path().string() : std::string(".");
-    name = path.filename().string();
+    where.project = khd_open_project(where.dir);
+    if (path.extension() == ".ksf") {
+      // A revision's settings file names its revision, and the project of its directory that lists it.
+      const std::string settings_revision = path.stem().string();
+      if (!khd_is_valid_design_name(settings_revision)) return where;
+      if (!revision.empty() && revision != settings_revision) {
+        where.problem = argument + " is the settings file of revision \"" + settings_revision +
+                        "\", but -c names revision \"" + revision + "\"";
+        return where;
+      }
+      where.revision = settings_revision;
+      name = project_listing(*where.project, settings_revision, argument, &where.problem);
+    } else {
+      if (path.extension() == ".kpf") path.replace_extension();
+      name = path.filename().string();
+    }
   }
   if (khd_is_valid_design_name(name)) where.name = name;
   return where;
@@ -173,6 +178,11 @@ std::string katm_get_tcl_internal_fullpath() {
 }
 
 std::unique_ptr<KHD_REVISION_LOCK> katm_acquire_revision_lock(const std::string& dir, const std::string& revision,
+                                                              KHD_LOCK_MODE mode, std::string* error) {
+  return katm_acquire_revision_lock(*khd_open_project(dir), revision, mode, error);
+}
+
+std::unique_ptr<KHD_REVISION_LOCK> katm_acquire_revision_lock(const DIR_HANDLE& project, const std::string& revision,
                                                               KHD_LOCK_MODE mode, std::string* error) {
   std::string problem;
   const std::chrono::milliseconds wait = khd_revision_lock_wait(&problem);
@@ -188,7 +198,7 @@ std::unique_ptr<KHD_REVISION_LOCK> katm_acquire_revision_lock(const std::string&
   }
   bool busy = false;
   std::unique_ptr<KHD_REVISION_LOCK> lock = KHD_REVISION_LOCK::acquire(
-      dir, revision, mode, wait, [](const std::string& text) { post(make_IKATM_WAITING_FOR_REVISION(text)); },
+      project, revision, mode, wait, [](const std::string& text) { post(make_IKATM_WAITING_FOR_REVISION(text)); },
       error, &busy);
   // Waiting helps only when another run holds the revision; a project directory where no lock file
   // can be made (read-only) says so without sending the user to wait for nobody.
@@ -199,8 +209,28 @@ std::unique_ptr<KHD_REVISION_LOCK> katm_acquire_revision_lock(const std::string&
   return lock;
 }
 
+KHD_PROJECT_DIR katm_project_dir(const std::string& dir) {
+  const KATM_FRAMEWORK* framework = KATM_FRAMEWORK::get_instance();
+  if (!framework->get_project().empty()) {
+    const KATM_PROJECT_LOCATION& where = framework->location();
+    if (where.project->is_open() && dir == where.project->path()) return where.project;
+    // The run's directory by the name the argument gave it: the same directory, named so.
+    if (where.project->is_open() && dir == where.dir) {
+      const int fd = ::fcntl(where.project->fd(), F_DUPFD_CLOEXEC, 0);
+      if (fd >= 0) return std::make_shared<const DIR_HANDLE>(fd, dir);
+    }
+  }
+  DIR_HANDLE opened;
+  if (!open_directory(dir, &opened)) return std::make_shared<const DIR_HANDLE>(-1, dir);
+  return std::make_shared<const DIR_HANDLE>(opened.release(), dir);
+}
+
 bool katm_dir_lists_revision(const std::string& dir, const std::string& revision) {
-  return !projects_listing(dir, revision).empty();
+  return katm_dir_lists_revision(*khd_open_project(dir), revision);
+}
+
+bool katm_dir_lists_revision(const DIR_HANDLE& project, const std::string& revision) {
+  return !projects_listing(project, revision).empty();
 }
 
 }  // namespace platform
@@ -226,21 +256,19 @@ bool KATM_FRAMEWORK::lock_revision(platform::KHD_LOCK_MODE mode) {
     m_revision_lock.reset();  // shared, and an exclusive one is asked for
   }
   if (get_project().empty()) return true;
-  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(get_project(), get_cap());
+  const platform::KATM_PROJECT_LOCATION& where = location();
   if (where.name.empty()) return true;
   // A project or revision that does not exist is not locked: opening it reports what is wrong, and a
   // lock file would be left behind for a revision nobody has (or in a directory that is no project).
   platform::KPF_PROJECT_FILE project;
   std::string read_error;
-  if (!platform::kpf_read_project_file(platform::kpf_project_file_path(where.dir, where.name), &project,
-                                       &read_error))
-    return true;
+  if (!platform::kpf_read_project_file(*where.project, where.name + ".kpf", &project, &read_error)) return true;
   const std::string revision = where.revision.empty() ? project.default_revision : where.revision;
   if (!platform::khd_is_valid_design_name(revision) ||
       std::find(project.revisions.begin(), project.revisions.end(), revision) == project.revisions.end())
     return true;
   std::string error;
-  m_revision_lock = platform::katm_acquire_revision_lock(where.dir, revision, mode, &error);
+  m_revision_lock = platform::katm_acquire_revision_lock(*where.project, revision, mode, &error);
   if (!m_revision_lock) {
     m_message_file.clear();  // the holder's
     post(make_EKATM_REVISION_LOCKED(error));
@@ -248,16 +276,33 @@ bool KATM_FRAMEWORK::lock_revision(platform::KHD_LOCK_MODE mode) {
   }
   // The message file is written last, whatever the action did: one that could not be replaced (a
   // link, which is never written through, or anything but a regular file) ends the run before it
-  // reads or changes anything.
-  const std::string message_file = message_file_path(where.dir, revision);
+  // reads or changes anything. It is judged, and written, in the project directory the run opened.
+  const std::string name = revision + ".netshell.kmsg";
+  const std::string message_file = FIO_PATH(where.project->path_of(name)).fullpath();
   std::string refusal;
-  if (!platform::file_may_be_replaced(message_file, &refusal)) {
+  if (!platform::file_may_be_replaced_at(*where.project, name, &refusal)) {
     m_message_file.clear();
     post(make_EKATM_PROJECT_OPEN_FAILED(get_project(), message_file + ": " + refusal));
     return false;
   }
   m_message_file = message_file;
+  m_message_name = name;
   return true;
+}
+
+bool KATM_FRAMEWORK::write_message_file(platform::MSG_FILE_RECORDER* recorder, std::string* error) {
+  if (m_message_file.empty()) return true;
+  return recorder->write(*location().project, m_message_name, error);
+}
+
+const platform::KATM_PROJECT_LOCATION& KATM_FRAMEWORK::location() const {
+  std::pair<std::string, std::string> of(get_project(), get_cap());
+  if (!m_located || of != m_location_of) {
+    m_location = platform::katm_locate_project(of.first, of.second);
+    m_location_of = std::move(of);
+    m_located = true;
+  }
+  return m_location;
 }
 
 void KATM_FRAMEWORK::reset() {
@@ -273,6 +318,10 @@ void KATM_FRAMEWORK::reset() {
   m_facade.reset();
   m_revision_lock.reset();
   m_message_file.clear();
+  m_message_name.clear();
+  m_location = platform::KATM_PROJECT_LOCATION();
+  m_location_of = {};
+  m_located = false;
   set_tcl_mode(false);
 }
 
@@ -285,7 +334,7 @@ bool KATM_FRAMEWORK::validate_arguments() {
       post(make_EKATM_NO_OPTION_SPECIFIED());
       return false;
     }
-    const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(project, get_cap());
+    const platform::KATM_PROJECT_LOCATION& where = location();
     if (!where.problem.empty()) {
       post(make_EKATM_PROJECT_OPEN_FAILED(project, where.problem));
       return false;
@@ -324,18 +373,16 @@ bool KATM_FRAMEWORK::validate_arguments() {
 }
 
 bool KATM_FRAMEWORK::create_facade() {
-  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(get_project(), get_cap());
+  const platform::KATM_PROJECT_LOCATION& where = location();
   // The lock comes before the first read of the project, so that what a changing run reads is what
   // it writes back.
   if (!lock_revision(changes_revision() ? platform::KHD_LOCK_MODE::exclusive : platform::KHD_LOCK_MODE::shared))
     return false;
   std::string error;
-  m_facade = CMP_FACADE::open(where.dir, where.name, where.revision, &error);
+  m_facade = CMP_FACADE::open(where.project, where.name, where.revision, &error);
   if (!m_facade) {
     // A project file that is not there at all: perhaps the argument is not what it should be.
-    std::error_code ec;
-    if (!where.name.empty() &&
-        !std::filesystem::exists(platform::kpf_project_file_path(where.dir, where.name), ec))
+    if (!where.name.empty() && !platform::file_exists_at(*where.project, where.name + ".kpf"))
       error += "; " + std::string(platform::k_katm_project_argument_forms);
     if (m_bypass_project_open_failure) {
       post(make_WKATM_PROJECT_OPEN_BYPASSED(get_project(), error));
@@ -435,13 +482,17 @@ bool KATM_FRAMEWORK::open_design() {
 
 bool KATM_FRAMEWORK::prepare_script(const std::vector<std::string>& script_args) {
   if (script_args.empty()) return true;
-  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(script_args.front(), get_cap());
-  std::error_code ec;
-  if (where.name.empty() ||
-      !std::filesystem::is_regular_file(platform::kpf_project_file_path(where.dir, where.name), ec)) {
+  platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(script_args.front(), get_cap());
+  struct stat st {};
+  if (where.name.empty() || !where.project->is_open() ||
+      ::fstatat(where.project->fd(), (where.name + ".kpf").c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) {
     return true;  // the script's arguments name no project: it runs without a design
   }
+  // The run goes on with the directory opened here: no second look up of the argument.
   set_project(script_args.front());
+  m_location = std::move(where);
+  m_location_of = {get_project(), get_cap()};
+  m_located = true;
   m_open_for_script = true;
   return create_facade() && open_design();
 }
@@ -450,7 +501,7 @@ bool KATM_FRAMEWORK::script_project(std::string* project, std::string* revision)
   *project = get_project();
   *revision = get_cap();
   if (project->empty()) return true;
-  const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(*project, *revision);
+  const platform::KATM_PROJECT_LOCATION& where = location();
   if (!where.problem.empty()) {
     post(make_EKATM_PROJECT_OPEN_FAILED(*project, where.problem));
     return false;
@@ -1063,7 +1114,7 @@ int katm_main_callback(int argc, char** argv) {
   // revision lock writes its messages; one refused the lock holds none and leaves the file alone.
   if (const std::string& file = KATM_FRAMEWORK::get_instance()->message_file(); !file.empty()) {
     std::string error;
-    if (!recorder.write(file, &error)) {
+    if (!KATM_FRAMEWORK::get_instance()->write_message_file(&recorder, &error)) {
       post(make_WKATM_MESSAGE_FILE_NOT_WRITTEN(std::filesystem::path(file).filename().string(), error));
     }
   }

@@ -25,11 +25,30 @@
 #include <vector>
 
 #include "netshell/katm_mif_update.h"
+#include "platform/design/khd_project_files.h"
 #include "platform/design/khd_revision_lock.h"
 #include "platform/framework/kexe_framework.h"
 
 class CMP_FACADE;
 class KHD_DESIGN;
+
+namespace platform {
+class MSG_FILE_RECORDER;
+// Where a project argument points: the project directory, the project's name and the revision the
+// run works on ("" for the project's default). The name is empty when it is no valid design name,
+// or when the argument cannot name a project at all; `problem` then says why (a settings file whose
+// revision no project of its directory lists, or that contradicts the revision -c names).
+struct KATM_PROJECT_LOCATION {
+  std::string dir;
+  std::string name;
+  std::string revision;
+  std::string problem;
+  // The project directory as the system resolves `dir`, opened once (khd_open_project): every file
+  // of the project is reached relative to it. Never null; closed when the directory cannot be
+  // opened (its files then read as missing).
+  KHD_PROJECT_DIR project;
+};
+}  // namespace platform
 
 class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
  public:
@@ -63,6 +82,13 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   // it holds the revision lock, whatever the action then does; empty while it holds none (a run
   // refused the lock leaves the file to the run that holds it).
   const std::string& message_file() const { return m_message_file; }
+  // Writes what `recorder` holds as the run's message file, relative to the project directory the
+  // run opened; false with *error. Nothing to write (true) while message_file() is empty.
+  bool write_message_file(platform::MSG_FILE_RECORDER* recorder, std::string* error);
+  // Where the command line's project argument points, located and opened once per run: the
+  // revision lock, the facade, the designs, the message file and the script actions all reach the
+  // project's files through location().project.
+  const platform::KATM_PROJECT_LOCATION& location() const;
   // The command line asks for a change of the revision (memory update, back-annotation, routing
   // constraints).
   bool changes_revision() const;
@@ -104,6 +130,11 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   bool m_open_for_script = false;
   std::unique_ptr<platform::KHD_REVISION_LOCK> m_revision_lock;
   std::string m_message_file;
+  std::string m_message_name;  // its name in the project directory
+  // The located project and the (project, revision) arguments it was located for.
+  mutable platform::KATM_PROJECT_LOCATION m_location;
+  mutable std::pair<std::string, std::string> m_location_of;
+  mutable bool m_located = false;
   std::unique_ptr<CMP_FACADE> m_facade;
 };
 
@@ -127,17 +158,7 @@ bool katm_write_routing_constraints(CMP_FACADE* facade, std::string file);
 int katm_main_callback(int argc, char** argv);
 
 namespace platform {
-// Where a project argument points: the project directory, the project's name and the revision the
-// run works on ("" for the project's default). The name is empty when it is no valid design name,
-// or when the argument cannot name a project at all; `problem` then says why (a settings file whose
-// revision no project of its directory lists, or that contradicts the revision -c names).
-struct KATM_PROJECT_LOCATION {
-  std::string dir;
-  std::string name;
-  std::string revision;
-  std::string problem;
-};
-// `revision` is the one -c gave ("" when none).
+// Locates a project argument and opens its directory. `revision` is the one -c gave ("" when none).
 KATM_PROJECT_LOCATION katm_locate_project(const std::string& argument, const std::string& revision = "");
 // What the project argument may be, for the messages of a project that cannot be found.
 inline constexpr const char* k_katm_project_argument_forms =
@@ -159,7 +180,14 @@ std::string katm_get_tcl_internal_fullpath();
 // counted, so a command run under the run's own lock is granted it at once.
 std::unique_ptr<KHD_REVISION_LOCK> katm_acquire_revision_lock(const std::string& dir, const std::string& revision,
                                                               KHD_LOCK_MODE mode, std::string* error);
+std::unique_ptr<KHD_REVISION_LOCK> katm_acquire_revision_lock(const DIR_HANDLE& project, const std::string& revision,
+                                                              KHD_LOCK_MODE mode, std::string* error);
+// The project directory a command of the Tcl package works in, named `dir`: the run's own, opened
+// once, when `dir` names it as the run located it (the scripts of the actions are given that name);
+// else `dir` opened now, for the one command, and named as given.
+KHD_PROJECT_DIR katm_project_dir(const std::string& dir);
 // A project file (<name>.kpf) in `dir` lists `revision`: only then is there a revision to lock (a
 // lock file is never left in a directory that holds no such revision).
 bool katm_dir_lists_revision(const std::string& dir, const std::string& revision);
+bool katm_dir_lists_revision(const DIR_HANDLE& project, const std::string& revision);
 }  // namespace platform

@@ -14,6 +14,7 @@
 
 #include "netshell/katm_cmd.h"
 #include "netshell/katm_tcl.h"
+#include "platform/base/dir_handle.h"
 #include "platform/design/khd_partition_io.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_revision_lock.h"
@@ -41,13 +42,13 @@ bool words_of(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int count, co
 
 // The revision lock for one command, or null with the reason as the command's error: no lock file is
 // made for a revision the directory's project files do not list.
-std::unique_ptr<platform::KHD_REVISION_LOCK> hold_revision(Tcl_Interp* interp, const std::string& dir,
+std::unique_ptr<platform::KHD_REVISION_LOCK> hold_revision(Tcl_Interp* interp, const platform::DIR_HANDLE& dir,
                                                            const std::string& revision, platform::KHD_LOCK_MODE mode) {
   std::string error;
   if (!platform::khd_is_valid_design_name(revision)) {
     error = "\"" + revision + "\" is no valid revision name";
   } else if (!platform::katm_dir_lists_revision(dir, revision)) {
-    error = dir + ": no project file there lists revision \"" + revision + "\"";
+    error = dir.path() + ": no project file there lists revision \"" + revision + "\"";
   } else if (auto lock = platform::katm_acquire_revision_lock(dir, revision, mode, &error)) {
     return lock;
   } else {
@@ -77,11 +78,12 @@ int cmd_export_design(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   std::vector<std::string> w;
   if (!words_of(interp, objc, objv, 3, "dir revision file", &w) || !output_allowed(interp, w[0], w[2]))
     return TCL_ERROR;
-  const auto lock = hold_revision(interp, w[0], w[1], kReads);
+  const platform::KHD_PROJECT_DIR project = platform::katm_project_dir(w[0]);
+  const auto lock = hold_revision(interp, *project, w[1], kReads);
   if (!lock) return TCL_ERROR;
   uint64_t id = 0;
   std::string error;
-  if (!platform::khd_export_design(w[0], w[1], w[2], &id, &error)) return finish(interp, false, error);
+  if (!platform::khd_export_design(project, w[1], w[2], &id, &error)) return finish(interp, false, error);
   return finish(interp, true, std::to_string(id));
 }
 
@@ -89,11 +91,12 @@ int cmd_export_design(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
 int cmd_import_design(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::vector<std::string> w;
   if (!words_of(interp, objc, objv, 3, "dir revision file", &w)) return TCL_ERROR;
-  const auto lock = hold_revision(interp, w[0], w[1], kChanges);
+  const platform::KHD_PROJECT_DIR project = platform::katm_project_dir(w[0]);
+  const auto lock = hold_revision(interp, *project, w[1], kChanges);
   if (!lock) return TCL_ERROR;
   uint64_t id = 0;
   std::string error;
-  if (!platform::khd_import_design(w[0], w[1], w[2], &id, &error)) return finish(interp, false, error);
+  if (!platform::khd_import_design(project, w[1], w[2], &id, &error)) return finish(interp, false, error);
   return finish(interp, true, "Imported " + w[2] + " as snapshot " + std::to_string(id) + " of revision \"" + w[1] + "\"");
 }
 
@@ -103,10 +106,11 @@ int cmd_export_block(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   if (!words_of(interp, objc, objv, 3, "dir revision block", &w)) return TCL_ERROR;
   const std::string file = platform::khd_block_file_path(w[0], w[2]);
   if (!output_allowed(interp, w[0], file)) return TCL_ERROR;
-  const auto lock = hold_revision(interp, w[0], w[1], kReads);
+  const platform::KHD_PROJECT_DIR project = platform::katm_project_dir(w[0]);
+  const auto lock = hold_revision(interp, *project, w[1], kReads);
   if (!lock) return TCL_ERROR;
   std::string error;
-  if (!platform::khd_export_block(w[0], w[1], w[2], file, &error)) return finish(interp, false, error);
+  if (!platform::khd_export_block(project, w[1], w[2], file, &error)) return finish(interp, false, error);
   return finish(interp, true, "Exported block \"" + w[2] + "\" of revision \"" + w[1] + "\" to " + file);
 }
 
@@ -114,12 +118,13 @@ int cmd_export_block(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
 int cmd_import_block(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::vector<std::string> w;
   if (!words_of(interp, objc, objv, 3, "dir revision block", &w)) return TCL_ERROR;
-  const auto lock = hold_revision(interp, w[0], w[1], kChanges);
+  const platform::KHD_PROJECT_DIR project = platform::katm_project_dir(w[0]);
+  const auto lock = hold_revision(interp, *project, w[1], kChanges);
   if (!lock) return TCL_ERROR;
   const std::string file = platform::khd_block_file_path(w[0], w[2]);
   uint64_t id = 0;
   std::string error;
-  if (!platform::khd_import_block(w[0], w[1], file, w[2], &id, &error)) return finish(interp, false, error);
+  if (!platform::khd_import_block(project, w[1], file, w[2], &id, &error)) return finish(interp, false, error);
   return finish(interp, true, "Imported block \"" + w[2] + "\" from " + file + " as snapshot " + std::to_string(id) +
                                   " of revision \"" + w[1] + "\"");
 }
@@ -129,11 +134,12 @@ int cmd_extract_metadata(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   std::vector<std::string> w;
   if (!words_of(interp, objc, objv, 3, "dir revision file", &w) || !output_allowed(interp, w[0], w[2]))
     return TCL_ERROR;
-  const auto lock = hold_revision(interp, w[0], w[1], kReads);
+  const platform::KHD_PROJECT_DIR project = platform::katm_project_dir(w[0]);
+  const auto lock = hold_revision(interp, *project, w[1], kReads);
   if (!lock) return TCL_ERROR;
   uint64_t atoms = 0;
   std::string error;
-  if (!platform::khd_extract_metadata(w[0], w[1], w[2], &atoms, &error)) return finish(interp, false, error);
+  if (!platform::khd_extract_metadata(project, w[1], w[2], &atoms, &error)) return finish(interp, false, error);
   return finish(interp, true, "Wrote the metadata of " + std::to_string(atoms) + " atoms of revision \"" + w[1] +
                                   "\" to " + w[2]);
 }
@@ -142,16 +148,50 @@ int cmd_extract_metadata(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
 int cmd_convert_partition(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::vector<std::string> w;
   if (!words_of(interp, objc, objv, 2, "dir revision", &w)) return TCL_ERROR;
-  const auto lock = hold_revision(interp, w[0], w[1], kChanges);
+  const platform::KHD_PROJECT_DIR project = platform::katm_project_dir(w[0]);
+  const auto lock = hold_revision(interp, *project, w[1], kChanges);
   if (!lock) return TCL_ERROR;
   uint64_t id = 0;
   std::vector<std::string> done;
   std::string error;
-  if (!platform::khd_convert_partitions(w[0], w[1], &id, &done, &error)) return finish(interp, false, error);
+  if (!platform::khd_convert_partitions(project, w[1], &id, &done, &error)) return finish(interp, false, error);
   if (done.empty()) return finish(interp, true, "Every partition of revision \"" + w[1] + "\" is as its settings ask");
   std::string text = "Converted";
   for (size_t i = 0; i < done.size(); ++i) text += (i == 0 ? " " : ", ") + done[i];
   return finish(interp, true, text + " in snapshot " + std::to_string(id) + " of revision \"" + w[1] + "\"");
+}
+
+// locate_project PROJECT REVISION: where a project argument points, as the list {dir name revision}:
+// the project directory's name, the project's name and the revision (the one given, else the
+// project's default). The command line's own project is the directory the run opened once, named as
+// the run names it, so that the commands the script calls with that name work through the run's
+// handle; another project is located and read for the answer. The project file is read through the
+// directory's handle.
+int cmd_locate_project(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  std::vector<std::string> w;
+  if (!words_of(interp, objc, objv, 2, "project revision", &w)) return TCL_ERROR;
+  const std::string& argument = w[0];
+  if (argument.empty()) return finish(interp, false, "a project is required");
+  const KATM_FRAMEWORK* framework = KATM_FRAMEWORK::get_instance();
+  std::string own;
+  std::string own_revision;
+  const bool is_own = !framework->get_project().empty() && framework->script_project(&own, &own_revision) &&
+                      argument == own;
+  const platform::KATM_PROJECT_LOCATION where =
+      is_own ? framework->location() : platform::katm_locate_project(argument, w[1]);
+  if (!where.problem.empty()) return finish(interp, false, where.problem);
+  const std::string kpf = where.project->path_of(where.name + ".kpf");
+  platform::KPF_PROJECT_FILE project;
+  std::string error;
+  if (where.name.empty() || !platform::kpf_read_project_file(*where.project, where.name + ".kpf", &project, &error))
+    return finish(interp, false, "can't read project file " + (where.name.empty() ? argument : kpf) +
+                                     (error.empty() ? std::string() : " (" + error + ")"));
+  const std::string revision = !w[1].empty() ? w[1] : !where.revision.empty() ? where.revision : project.default_revision;
+  const std::string& dir = where.project->path().empty() ? std::string(".") : where.project->path();
+  Tcl_Obj* list[3] = {Tcl_NewStringObj(dir.c_str(), -1), Tcl_NewStringObj(where.name.c_str(), -1),
+                      Tcl_NewStringObj(revision.c_str(), -1)};
+  Tcl_SetObjResult(interp, Tcl_NewListObj(3, list));
+  return TCL_OK;
 }
 
 // read_file FILE: the file's text, for the scripts that read the project's small files. Through the
@@ -192,6 +232,7 @@ void katm_register_action_commands(Tcl_Interp* interp) {
   } commands[] = {{"export_design", cmd_export_design},   {"import_design", cmd_import_design},   {"export_block", cmd_export_block},
                   {"import_block", cmd_import_block},     {"extract_metadata", cmd_extract_metadata},
                   {"convert_partition", cmd_convert_partition}, {"current_project", cmd_current_project},
+                  {"locate_project", cmd_locate_project},
                   {"read_file", cmd_read_file}};
   for (const auto& command : commands) {
     Tcl_CreateObjCommand(interp, (std::string(kNamespace) + command.name).c_str(), command.proc, nullptr, nullptr);

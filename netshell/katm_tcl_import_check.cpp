@@ -41,7 +41,9 @@ bool katm_check_netlist_for_import(const std::string& project, const std::string
   if (where.name.empty()) return fail(check, "the project name is not valid");
   platform::KPF_PROJECT_FILE kpf;
   std::string error;
-  if (!platform::kpf_read_project_file(platform::kpf_project_file_path(where.dir, where.name), &kpf, &error)) {
+  // Every file of the check is read relative to the project directory opened once.
+  const platform::DIR_HANDLE& project_dir = *where.project;
+  if (!platform::kpf_read_project_file(project_dir, where.name + ".kpf", &kpf, &error)) {
     return fail(check, error);
   }
   bool known = false;
@@ -50,13 +52,13 @@ bool katm_check_netlist_for_import(const std::string& project, const std::string
   // Read under the revision lock, shared, as every reader of the revision is: a change committing at
   // the same time is either wholly seen or not at all.
   const std::unique_ptr<platform::KHD_REVISION_LOCK> lock =
-      platform::katm_acquire_revision_lock(where.dir, revision, platform::KHD_LOCK_MODE::shared, &error);
+      platform::katm_acquire_revision_lock(project_dir, revision, platform::KHD_LOCK_MODE::shared, &error);
   if (!lock) return fail(check, "can't lock the project revision: " + error);
 
   // The version index, the list and the payload are read through one handle of db/, as a run reads
   // them: all from one directory, never through a link.
   platform::DIR_HANDLE db;
-  if (!platform::khd_open_db_dir(where.dir, false, &db, nullptr, &error)) return fail(check, error);
+  if (!platform::khd_open_db_dir(project_dir, false, &db, nullptr, &error)) return fail(check, error);
   const std::string db_info = db.path_of(platform::khd_db_info_name(revision));
   if (!platform::file_exists_at(db, platform::khd_db_info_name(revision))) {
     return fail(check, db_info + " is missing: the version that wrote the database is unknown");

@@ -11,6 +11,7 @@
 #include "cut_debug.h"
 #include "cut_msg_factories.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/base/dir_handle.h"
 #include "platform/base/gen_helpers.h"
 #include "platform/base/ostrel_fstream.h"
 #include "platform/device/dev_device.h"
@@ -101,9 +102,26 @@ void CUT_GENERIC_PLL_CONVERSION::debug_dump(CDB_CHIP_DB_ENTRY* chip, const char*
   const FIO_PATH path = project.join(FIO_PATH(relative));
   const std::string root = project.fullpath();
   const std::string full = path.fullpath();
-  if (root.empty() || full.size() <= root.size() || full.compare(0, root.size(), root) != 0 ||
-      (root.back() != '/' && full[root.size()] != '/')) {
+  // Compared by path components: "../project2/x" is no file of "project".
+  std::filesystem::path root_path(root);
+  if (!root_path.has_filename()) root_path = root_path.parent_path();  // "/x/project/" is "/x/project"
+  const std::filesystem::path inside = std::filesystem::path(full).lexically_relative(root_path);
+  if (root.empty() || inside.empty() || *inside.begin() == ".." || *inside.begin() == "." ||
+      !inside.has_filename()) {
     return refuse("the path leaves the project directory");
+  }
+  // Each directory below the project is opened from the one above it and never through a link, so
+  // that a link inside the project does not lead the file out of it.
+  platform::DIR_HANDLE dir;
+  std::string why;
+  if (!platform::open_directory(root, &dir, &why)) return refuse(why.c_str());
+  for (const std::filesystem::path& level : inside.parent_path()) {
+    platform::DIR_HANDLE next;
+    if (!platform::open_directory_at(dir, level.string(), &next, &why)) {
+      return refuse(why == platform::k_file_is_link ? "the path leaves the project directory through a link"
+                                                    : why.c_str());
+    }
+    dir = std::move(next);
   }
   // The dump area sits above this one and writes through the load-time table.
   const CUT_DUMP_LOAD_TIME& dump = cut_load_time().dump_answers.value;
@@ -112,7 +130,7 @@ void CUT_GENERIC_PLL_CONVERSION::debug_dump(CDB_CHIP_DB_ENTRY* chip, const char*
     std::ostringstream text;
     dump.dump_atom(text, atom);
     std::string error;
-    if (!platform::write_file_atomic(full, text.str(), &error)) refuse(error.c_str());
+    if (!platform::write_file_atomic(dir, inside.filename().string(), text.str(), &error)) refuse(error.c_str());
     return;
   }
   if (chip != nullptr) dump.dump_chip_netlist(chip, full);

@@ -2,5 +2,5 @@
 source [file join [file dirname [info script]] katm_common.tcl]
 
 set request [katm::parse_args back_annotate $::argv]
-katm::locate_project back_annotate [dict get $request project]
+katm::locate_project back_annotate [dict get $request project] ""
 katm::not_available back_annotate "back-annotation without a demotion type"

@@ -25,41 +25,15 @@ proc katm::parse_args {action words} {
     return $result
 }
 
-# The project directory and name of a project argument: a name in the working directory, a project
-# directory, or the path of a .kpf file.
-proc katm::locate_project {action project} {
+# The project directory, name and revision of a project argument (a name in the working directory,
+# a project directory, or the path of a .kpf file) and a revision ("" for the project's default), as
+# netshell locates them: the command line's project is the directory the run opened, named so that
+# the commands given that name work in it.
+proc katm::locate_project {action project revision} {
     if {$project eq ""} {
         error "netshell --$action: a project is required"
     }
-    if {[file isdirectory $project]} {
-        set dir $project
-        set name [file tail [file normalize $project]]
-    } else {
-        if {[file extension $project] eq ".kpf"} {
-            set project [file rootname $project]
-        }
-        set dir [file dirname $project]
-        set name [file tail $project]
-    }
-    set kpf [file join $dir $name.kpf]
-    if {![file readable $kpf]} {
-        error "netshell --$action: can't read project file $kpf"
-    }
-    return [list $dir $name $kpf]
-}
-
-# The revision to work on: the given one, else the project file's default revision.
-proc katm::revision_of {action kpf revision} {
-    if {$revision ne ""} {
-        return $revision
-    }
-    set text [katm::run $action read_file $kpf]
-    foreach line [split $text \n] {
-        if {[regexp {^default_revision\s+"([^"]*)"\s*$} $line -> value]} {
-            return $value
-        }
-    }
-    error "netshell --$action: $kpf names no default revision"
+    return [katm::run $action locate_project $project $revision]
 }
 
 # Refuses the --words this action does not take, naming them.
@@ -83,8 +57,8 @@ proc katm::project_of {action request} {
             set revision $command_revision
         }
     }
-    lassign [katm::locate_project $action $project] dir name kpf
-    return [list $dir [katm::revision_of $action $kpf $revision]]
+    lassign [katm::locate_project $action $project $revision] dir name revision
+    return [list $dir $revision]
 }
 
 # Runs an internal command of the database manager; its error text names the file and the fault.

@@ -3,8 +3,7 @@
 source [file join [file dirname [info script]] katm_common.tcl]
 
 set request [katm::parse_args export_design $::argv]
-lassign [katm::locate_project export_design [dict get $request project]] dir name kpf
-set revision [katm::revision_of export_design $kpf [dict get $request revision]]
+lassign [katm::locate_project export_design [dict get $request project] [dict get $request revision]] dir name revision
 set target [file join $dir export $revision.kdb]
 # The command reads the snapshot list and the latest snapshot through its own handle of db/, under
 # the revision lock, and reads the snapshot in full before it is written out, so that a missing or

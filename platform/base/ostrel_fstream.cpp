@@ -173,6 +173,14 @@ bool file_may_be_replaced(const std::string& path, std::string* reason) {
   return why == nullptr;
 }
 
+bool file_may_be_replaced_at(const DIR_HANDLE& dir, const std::string& name, std::string* reason) {
+  struct stat st {};
+  if (!dir.is_open() || ::fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+  const char* why = not_a_file(st);
+  if (why != nullptr && reason != nullptr) *reason = why;
+  return why == nullptr;
+}
+
 bool ostrel_open_filebuf(std::filebuf& buf, const char* path, std::ios_base::openmode mode) {
   const std::string full = fio_get_unc_full_path(path);
   const int flags = open_flags_of(mode);

@@ -123,6 +123,8 @@ std::FILE* fopen_regular_file(const std::string& path, const char* mode, std::st
 // not), "Is a directory", k_file_is_device, k_file_is_not_regular. Looks at the last component
 // only; the directories on the way are the caller's.
 bool file_may_be_replaced(const std::string& path, std::string* reason = nullptr);
+// The same for the file `name` in the directory `dir`, looked at relative to it.
+bool file_may_be_replaced_at(const DIR_HANDLE& dir, const std::string& name, std::string* reason = nullptr);
 
 // Opens `buf` on fio_get_unc_full_path(path) with `mode` through open_regular_file; false when the
 // path is null or empty, the mode is none a file stream takes, or the file cannot be opened.

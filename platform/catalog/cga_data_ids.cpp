@@ -319,7 +319,11 @@ int parse_generated(CGA_KIND kind, std::string_view text) {
   const std::string_view prefix = generated_prefix(kind);
   if (!text.starts_with(prefix)) return -1;
   const std::string_view digits = text.substr(prefix.size());
-  if (digits.empty() || digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) return -1;
+  // The writer's form only: decimal digits without a sign ("-0" is no name of id 0) or a leading zero.
+  if (digits.empty() || digits.size() > 9 || digits[0] < '0' || digits[0] > '9' ||
+      (digits.size() > 1 && digits[0] == '0')) {
+    return -1;
+  }
   int value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (ec != std::errc() || end != digits.data() + digits.size()) return -1;

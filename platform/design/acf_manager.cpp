@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "platform/base/dir_handle.h"
 #include "platform/base/ostrel_fstream.h"
 #include "platform/design/cmp_facade.h"
 #include "platform/design/khd_design.h"
@@ -35,6 +36,18 @@ bool platform::acf_settings_read_only(const std::string& settings_path, const st
   return ::faccessat(AT_FDCWD, checked->c_str(), W_OK, AT_EACCESS) != 0;
 }
 
+bool platform::acf_settings_read_only(const DIR_HANDLE& project, const std::string& settings_name) {
+  if (!project.is_open()) return false;
+  struct stat st {};
+  const char* checked = settings_name.c_str();
+  if (::fstatat(project.fd(), checked, &st, 0) != 0) {
+    checked = ".";
+    if (::fstat(project.fd(), &st) != 0) return false;
+  }
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  return ::faccessat(project.fd(), checked, W_OK, AT_EACCESS) != 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // ACF_REVISION_MANAGER
 
@@ -53,7 +66,7 @@ std::string ACF_REVISION_MANAGER::get_lock_path() const {
 bool ACF_REVISION_MANAGER::is_write_locked() const {
   const CMP_FACADE* facade = m_owner->get_facade();
   return facade != nullptr &&
-         platform::KHD_REVISION_LOCK::holds_exclusive(facade->get_project_dir().str(), facade->get_revision_name());
+         platform::KHD_REVISION_LOCK::holds_exclusive(*facade->get_project_handle(), facade->get_revision_name());
 }
 
 bool ACF_REVISION_MANAGER::write_lock(bool wait) {
@@ -61,7 +74,7 @@ bool ACF_REVISION_MANAGER::write_lock(bool wait) {
   if (facade == nullptr) return fail("no project is open, so there is no revision to lock");
   std::string why;
   std::unique_ptr<platform::KHD_REVISION_LOCK> lock = platform::KHD_REVISION_LOCK::acquire(
-      facade->get_project_dir().str(), facade->get_revision_name(), platform::KHD_LOCK_MODE::exclusive,
+      *facade->get_project_handle(), facade->get_revision_name(), platform::KHD_LOCK_MODE::exclusive,
       wait ? platform::khd_revision_lock_wait() : std::chrono::milliseconds(0), nullptr, &why);
   if (!lock) return fail(why);
   // A second write_lock while this manager holds one keeps the first: one unlock gives it back.
@@ -85,7 +98,8 @@ bool ACF_REVISION_MANAGER::write_back_assignments(bool /*reserved_a*/, bool /*re
                 get_lock_path() + ")");
   }
   std::string error;
-  if (!platform::hdb_write_settings_file(*ns, path, &error)) return fail(error);
+  if (!platform::hdb_write_settings_file(*ns, *facade->get_project_handle(), facade->get_settings_file_name(), &error))
+    return fail(error);
   m_last_error.clear();
   return true;
 }
@@ -153,5 +167,5 @@ void ACF_MANAGER::close_project() {
 bool ACF_MANAGER::is_read_only() const {
   const CMP_FACADE* facade = get_facade();
   if (facade == nullptr) return false;
-  return platform::acf_settings_read_only(facade->get_settings_file_path(), facade->get_project_dir().str());
+  return platform::acf_settings_read_only(*facade->get_project_handle(), facade->get_settings_file_name());
 }

@@ -113,6 +113,10 @@ std::string acf_normal_dir(const std::string& dir);
 // stop (root). Every writer of the settings refuses such a file before it changes anything. A
 // project directory that does not exist is not read-only (what reads it fails, naming it).
 bool acf_settings_read_only(const std::string& settings_path, const std::string& project_dir);
+class DIR_HANDLE;
+// The same for the settings file `settings_name` in the project directory `project` as opened
+// (khd_open_project), judged relative to it; a closed handle is no directory, so not read-only.
+bool acf_settings_read_only(const DIR_HANDLE& project, const std::string& settings_name);
 }  // namespace platform
 
 namespace platform {

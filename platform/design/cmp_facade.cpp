@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/base/dir_handle.h"
 #include "platform/base/gen_helpers.h"
 
 #include "platform/design/khd_design.h"
@@ -17,14 +18,22 @@
 
 std::unique_ptr<CMP_FACADE> CMP_FACADE::open(const std::string& project_dir, const std::string& project,
                                              const std::string& revision, std::string* error) {
+  // A directory that cannot be opened reads as one without files: the project file's absence is
+  // what the error names.
+  return open(platform::khd_open_project(project_dir), project, revision, error);
+}
+
+std::unique_ptr<CMP_FACADE> CMP_FACADE::open(platform::KHD_PROJECT_DIR project_dir, const std::string& project,
+                                             const std::string& revision, std::string* error) {
   if (!platform::khd_is_valid_design_name(project)) {
     *error = "\"" + project + "\" is not a valid project name";
     return nullptr;
   }
   std::unique_ptr<CMP_FACADE> facade(new CMP_FACADE());
-  facade->m_project_dir = project_dir;
-  const std::string path = platform::kpf_project_file_path(project_dir, project);
-  if (!platform::kpf_read_project_file(path, &facade->m_project, error)) return nullptr;
+  facade->m_project_dir = std::move(project_dir);
+  const platform::DIR_HANDLE& dir = *facade->m_project_dir;
+  const std::string path = dir.path_of(project + ".kpf");
+  if (!platform::kpf_read_project_file(dir, project + ".kpf", &facade->m_project, error)) return nullptr;
   if (facade->m_project.project != project) {
     *error = path + ": the file is of project \"" + facade->m_project.project + "\", not \"" + project + "\"";
     return nullptr;
@@ -42,11 +51,9 @@ std::unique_ptr<CMP_FACADE> CMP_FACADE::open(const std::string& project_dir, con
     *error = path + ": revision \"" + facade->m_revision + "\" cannot name a design root";
     return nullptr;
   }
-  const std::string settings = facade->get_settings_file_path();
-  std::error_code ec;
-  if (std::filesystem::exists(settings, ec)) {
+  if (platform::file_exists_at(dir, facade->get_settings_file_name())) {
     platform::HDB_KSF_RESULT result;
-    if (!platform::hdb_read_settings_file(settings, facade->m_settings_ns, &result)) {
+    if (!platform::hdb_read_settings_file(dir, facade->get_settings_file_name(), facade->m_settings_ns, &result)) {
       error->clear();
       for (const std::string& line : result.errors) *error += (error->empty() ? "" : "\n") + line;
       return nullptr;
@@ -56,7 +63,7 @@ std::unique_ptr<CMP_FACADE> CMP_FACADE::open(const std::string& project_dir, con
     facade->m_settings_missing = true;
   }
   // Relative file names of the project (source and memory-initialization files) resolve here.
-  gen_set_project_dir_path(project_dir);
+  gen_set_project_dir_path(dir.path());
   return facade;
 }
 
@@ -65,14 +72,14 @@ CMP_FACADE::~CMP_FACADE() {
 }
 
 std::string CMP_FACADE::get_project_file_path() const {
-  return platform::kpf_project_file_path(m_project_dir, m_project.project);
+  return m_project_dir->path_of(m_project.project + ".kpf");
 }
 
 bool CMP_FACADE::write_report_folder(const RDB_FOLDER_OBJECT& folder, const std::string& stage,
                                      std::string* error) const {
   platform::DIR_HANDLE db;
   std::string why;
-  if (!platform::khd_open_db_dir(m_project_dir, true, &db, nullptr, &why)) {
+  if (!platform::khd_open_db_dir(*m_project_dir, true, &db, nullptr, &why)) {
     if (error != nullptr) *error = why;
     return false;
   }
@@ -80,7 +87,7 @@ bool CMP_FACADE::write_report_folder(const RDB_FOLDER_OBJECT& folder, const std:
 }
 
 std::string CMP_FACADE::get_settings_file_path() const {
-  return platform::khd_settings_file_path(m_project_dir, m_revision);
+  return m_project_dir->path_of(get_settings_file_name());
 }
 
 CDB_CHIP_DB_ENTRY* CMP_FACADE::get_chip_entry() const {
@@ -117,7 +124,7 @@ bool CMP_FACADE::get_assigned_family(DEV_FAMILY_ENUM* family, std::string* error
 
 bool CMP_FACADE::check_chip_entry(std::string* error) const {
   const std::string where = "project \"" + m_project.project + "\" revision \"" + m_revision + "\" (" +
-                            platform::khd_snapshot_list_path(m_project_dir, m_revision) + ")";
+                            platform::khd_snapshot_list_path(m_project_dir->path(), m_revision) + ")";
   const CDB_CHIP_DB_ENTRY* chip = get_chip_entry();
   if (chip == nullptr) {
     *error = where + ": no compiled chip entry is loaded";

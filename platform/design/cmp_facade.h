@@ -11,7 +11,11 @@
 //       std::unique_ptr<CMP_FACADE> facade = CMP_FACADE::open(dir, "blinky", "", &error);
 //       if (!facade) post(error);                      // error names the file and what is wrong
 //       KHD_ROOT::get().attach_facade(facade.get());
-//   Opening also makes the project directory (absolute) the process's gen_get_project_dir_path().
+//   The project directory is opened once (platform::khd_open_project), and every file of the project
+//   the facade, its designs and the assignment manager read or write is reached relative to that
+//   handle; a caller that opened it already (netshell opens it before it locks the revision) hands
+//   it in. Opening also makes the project directory (absolute) the process's
+//   gen_get_project_dir_path().
 //   The chip entry is that of the attached design's current state (kcu_get_chip_entry), so it is
 //   null until a snapshot is loaded. The user-facing checks (get_assigned_family, check_chip_entry)
 //   answer false with a text for a missing family assignment, chip entry or device: these come from
@@ -36,16 +40,23 @@ class CMP_FACADE {
  public:
   static std::unique_ptr<CMP_FACADE> open(const std::string& project_dir, const std::string& project,
                                           const std::string& revision, std::string* error);
+  static std::unique_ptr<CMP_FACADE> open(platform::KHD_PROJECT_DIR project_dir, const std::string& project,
+                                          const std::string& revision, std::string* error);
   ~CMP_FACADE();
   CMP_FACADE(const CMP_FACADE&) = delete;
   CMP_FACADE& operator=(const CMP_FACADE&) = delete;
 
-  FIO_PATH get_project_dir() const { return FIO_PATH(m_project_dir); }
+  // The project directory's name (its handle's path).
+  FIO_PATH get_project_dir() const { return FIO_PATH(m_project_dir->path()); }
+  // The project directory as opened: the project's files are reached relative to it.
+  const platform::KHD_PROJECT_DIR& get_project_handle() const { return m_project_dir; }
   const std::string& get_project_name() const { return m_project.project; }
   const std::string& get_revision_name() const { return m_revision; }
   const platform::KPF_PROJECT_FILE& get_project_file() const { return m_project; }
   std::string get_project_file_path() const;
   std::string get_settings_file_path() const;
+  // The settings file's name in the project directory (<revision>.ksf).
+  std::string get_settings_file_name() const { return m_revision + ".ksf"; }
 
   // What the settings file reader kept without effect when the facade was opened, one
   // "file:line:column: what" per line (unknown commands, variables and values).
@@ -83,7 +94,7 @@ class CMP_FACADE {
  private:
   CMP_FACADE() = default;
 
-  std::string m_project_dir;
+  platform::KHD_PROJECT_DIR m_project_dir;
   platform::KPF_PROJECT_FILE m_project;
   std::string m_revision;
   std::unique_ptr<HDB_NAME_MGR> m_settings;

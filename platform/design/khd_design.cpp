@@ -51,7 +51,7 @@ bool KHD_DATABASE_UTILS::fail(const std::string& why, std::string* error) {
 bool KHD_DATABASE_UTILS::open_database_dir(bool make, bool* made, std::string* error) {
   if (made != nullptr) *made = false;
   if (m_db.is_open()) return true;
-  return platform::khd_open_db_dir(m_design->get_project_dir(), make, &m_db, made, error);
+  return platform::khd_open_db_dir(*m_design->get_project_handle(), make, &m_db, made, error);
 }
 
 void KHD_DATABASE_UTILS::use_database_dir(platform::DIR_HANDLE db) {
@@ -145,8 +145,9 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
   // The next id is read and taken under the revision lock, so two commits never pick the same id
   // and the list and version index never miss a snapshot. A caller that holds the lock for its
   // whole run (netshell) gets it at once.
-  const std::unique_ptr<platform::KHD_REVISION_LOCK> lock = platform::KHD_REVISION_LOCK::acquire(
-      dir, revision, platform::KHD_LOCK_MODE::exclusive, platform::khd_revision_lock_wait(), nullptr, &why);
+  const std::unique_ptr<platform::KHD_REVISION_LOCK> lock =
+      platform::KHD_REVISION_LOCK::acquire(*m_design->get_project_handle(), revision, platform::KHD_LOCK_MODE::exclusive,
+                                           platform::khd_revision_lock_wait(), nullptr, &why);
   if (!lock) return fail(why, error);
   // Every read, write, rename and removal of the commit is relative to the one handle of db/ (the
   // one the snapshot was loaded through, when it was): all of them land in one directory, the
@@ -161,10 +162,9 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error) {
     struct stat there {};
     const bool known = ::fstat(m_db.fd(), &made) == 0;
     m_db.close();
-    platform::DIR_HANDLE project;
-    const std::string name = std::filesystem::path(platform::khd_db_dir_path(dir)).filename().string();
-    if (known && platform::open_directory(dir, &project) &&
-        ::fstatat(project.fd(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+    const platform::DIR_HANDLE& project = *m_design->get_project_handle();
+    const std::string name = "db";
+    if (known && project.is_open() && ::fstatat(project.fd(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
         there.st_dev == made.st_dev && there.st_ino == made.st_ino)
       ::unlinkat(project.fd(), name.c_str(), AT_REMOVEDIR);
   };
@@ -255,8 +255,11 @@ CDB_ATOM_NETLIST* KHD_PARTITION::get_netlist() const {
 
 // ---- design and root ----
 
-KHD_DESIGN::KHD_DESIGN(std::string project_dir, std::string revision)
-    : m_project_dir(std::move(project_dir)), m_revision(std::move(revision)), m_utils(this) {}
+KHD_DESIGN::KHD_DESIGN(platform::KHD_PROJECT_DIR project, std::string revision)
+    : m_project(std::move(project)), m_revision(std::move(revision)), m_utils(this) {}
+
+KHD_DESIGN::KHD_DESIGN(const std::string& project_dir, std::string revision)
+    : KHD_DESIGN(platform::khd_open_project(project_dir), std::move(revision)) {}
 
 KHD_DESIGN::~KHD_DESIGN() = default;
 
@@ -298,7 +301,7 @@ KHD_DESIGN* KHD_ROOT::open_design(const std::string& name) {
   if (m_facade == nullptr || !name.empty()) return nullptr;
   std::unique_ptr<KHD_DESIGN>& slot = m_designs[name];
   if (!slot)
-    slot = std::make_unique<KHD_DESIGN>(m_facade->get_project_dir().str(), m_facade->get_revision_name());
+    slot = std::make_unique<KHD_DESIGN>(m_facade->get_project_handle(), m_facade->get_revision_name());
   return slot.get();
 }
 
@@ -331,6 +334,8 @@ bool khd_reread_instance_asgns_from_ksf(const std::string& tool_name, int snapsh
   const CMP_FACADE* facade = KHD_ROOT::get().get_facade();
   if (facade == nullptr) return fail("no project is open: there is no settings file to re-read");
   const std::string path = facade->get_settings_file_path();
+  const platform::DIR_HANDLE& project = *facade->get_project_handle();
+  const std::string name = facade->get_settings_file_name();
   if (ns == nullptr) return fail(path + ": no name space to re-read the instance assignments into");
 
   // Read into a scratch name space first, so that a faulty file changes nothing. The scratch goes
@@ -342,11 +347,10 @@ bool khd_reread_instance_asgns_from_ksf(const std::string& tool_name, int snapsh
     HDB_NAME_MGR scratch;
     HDB_NAMESPACE* read = scratch.create_namespace(ns->get_rooted_at()->get_name());
     if (read == nullptr) return fail(path + ": the design's root name cannot root a name space");
-    std::error_code ec;
-    const bool present = std::filesystem::exists(path, ec) || ec;  // an unclear answer is tried and reported
-    if (present) {
+    // An unclear answer is tried and reported.
+    if (platform::file_exists_at(project, name)) {
       platform::HDB_KSF_RESULT result;
-      if (!platform::hdb_read_settings_file(path, read, &result)) {
+      if (!platform::hdb_read_settings_file(project, name, read, &result)) {
         std::string why;
         for (const std::string& line : result.errors) why += (why.empty() ? "" : "\n") + line;
         return fail(why.empty() ? path + ": cannot read the settings file" : why);

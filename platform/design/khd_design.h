@@ -38,6 +38,7 @@
 
 #include "platform/base/dir_handle.h"
 #include "platform/base/ktl_geometry.h"
+#include "platform/design/khd_project_files.h"
 
 class CDB_ATOM_NETLIST;
 class CDB_CHIP_DB_ENTRY;
@@ -98,7 +99,8 @@ class KHD_DATABASE_UTILS {
   const std::string& get_last_error() const { return m_last_error; }
 
   // The database directory db/ is opened once, by the first of these calls that finds it (a commit
-  // makes it when missing), never through a link (platform::khd_open_db_dir), and every later read
+  // makes it when missing), relative to the design's project directory and never through a link
+  // (platform::khd_open_db_dir), and every later read
   // and write goes through that handle: a commit writes where its snapshot was loaded from, also
   // when another program renames something into db/'s place meanwhile. A caller that opened db/
   // itself (to read the snapshot it commits the successor of) hands its handle over here; a closed
@@ -179,12 +181,17 @@ class KHD_PARTITION {
 
 class KHD_DESIGN {
  public:
-  KHD_DESIGN(std::string project_dir, std::string revision);
+  // A design of the revision in the project directory `project` as opened once (khd_open_project):
+  // its db/ and revision lock are reached relative to it. The first form opens `project_dir`.
+  KHD_DESIGN(platform::KHD_PROJECT_DIR project, std::string revision);
+  KHD_DESIGN(const std::string& project_dir, std::string revision);
   ~KHD_DESIGN();
   KHD_DESIGN(const KHD_DESIGN&) = delete;
   KHD_DESIGN& operator=(const KHD_DESIGN&) = delete;
 
-  const std::string& get_project_dir() const { return m_project_dir; }
+  // The project directory's name, for messages.
+  const std::string& get_project_dir() const { return m_project->path(); }
+  const platform::KHD_PROJECT_DIR& get_project_handle() const { return m_project; }
   const std::string& get_revision() const { return m_revision; }
   KHD_DATABASE_UTILS* get_database_utils() { return &m_utils; }
   // Null until a snapshot is loaded or a state is set.
@@ -202,7 +209,7 @@ class KHD_DESIGN {
   KHD_PARTITION* add_partition(const std::string& name, int parent_id, CDB_ATOM_NETLIST* netlist);
 
  private:
-  std::string m_project_dir;
+  platform::KHD_PROJECT_DIR m_project;
   std::string m_revision;
   KHD_DATABASE_UTILS m_utils;
   std::unique_ptr<KHD_DESIGN_STATE> m_state;

@@ -73,17 +73,18 @@ bool path_in_block(std::string_view path, std::string_view block) {
 struct SETTINGS {
   HDB_NAME_MGR mgr;
   HDB_NAMESPACE* ns = nullptr;
-  std::string path;
+  std::string name;  // in the project directory
+  std::string path;  // for messages
 };
 
-bool read_settings(const std::string& dir, const std::string& revision, SETTINGS* out, std::string* error) {
-  out->path = khd_settings_file_path(dir, revision);
+bool read_settings(const DIR_HANDLE& project, const std::string& revision, SETTINGS* out, std::string* error) {
+  out->name = revision + ".ksf";
+  out->path = project.path_of(out->name);
   out->ns = out->mgr.create_namespace(revision);
   if (out->ns == nullptr) return fail(error, out->path + ": revision \"" + revision + "\" cannot name a root");
-  std::error_code ec;
-  if (!std::filesystem::exists(out->path, ec)) return true;
+  if (!file_exists_at(project, out->name)) return true;
   HDB_KSF_RESULT result;
-  if (!hdb_read_settings_file(out->path, out->ns, &result)) {
+  if (!hdb_read_settings_file(project, out->name, out->ns, &result)) {
     return fail(error, result.errors.empty() ? out->path + ": cannot read the settings" : result.errors.front());
   }
   return true;
@@ -91,8 +92,8 @@ bool read_settings(const std::string& dir, const std::string& revision, SETTINGS
 
 // The revision's database directory db/, opened once for the whole operation (never through a
 // link): the latest snapshot is read through it and its successor committed through it.
-bool open_db(const std::string& dir, DIR_HANDLE* db, std::string* error) {
-  return khd_open_db_dir(dir, false, db, nullptr, error);
+bool open_db(const DIR_HANDLE& project, DIR_HANDLE* db, std::string* error) {
+  return khd_open_db_dir(project, false, db, nullptr, error);
 }
 
 // The latest snapshot of the revision in `db` as a new state (its device is not made current).
@@ -129,7 +130,7 @@ bool read_latest_state(const DIR_HANDLE& db, const std::string& revision,
 // check: a design the check refuses is not saved, and the error names its atoms. `where` is the
 // file the design came from, `subject` what it is ("the design", "the converted design"). `db` is
 // the handle the design was read through (closed when none was read): the commit goes through it.
-bool commit_state(const std::string& dir, DIR_HANDLE db, const std::string& revision,
+bool commit_state(const KHD_PROJECT_DIR& project, DIR_HANDLE db, const std::string& revision,
                   std::unique_ptr<KHD_DESIGN_STATE> state, const std::string& where,
                   const std::string& subject, uint64_t* id, std::string* error) {
   const KHD_IMPORT_CHECK check = khd_check_netlist_for_import(state->get_chip_entry()->get_atom_netlist());
@@ -137,7 +138,7 @@ bool commit_state(const std::string& dir, DIR_HANDLE db, const std::string& revi
     return fail(error, where + ": " + subject +
                            " fails the import check, so nothing is saved: " + khd_import_check_text(check));
   }
-  KHD_DESIGN design(dir, revision);
+  KHD_DESIGN design(project, revision);
   design.get_database_utils()->use_database_dir(std::move(db));
   design.set_current_state(std::move(state));
   KHD_SNAPSHOT next = KHD_NO_SNAPSHOT;
@@ -892,31 +893,65 @@ std::string khd_metadata_path(const std::string& project_dir, const std::string&
 
 // ---- design import ----
 
+namespace {
+
+// The project directory `project_dir` opened for one operation, named as the caller named it (the
+// files the caller names in it begin with that name).
+KHD_PROJECT_DIR open_named_project(const std::string& project_dir) {
+  DIR_HANDLE dir;
+  if (!open_directory(project_dir, &dir)) return std::make_shared<const DIR_HANDLE>(-1, project_dir);
+  return std::make_shared<const DIR_HANDLE>(dir.release(), project_dir);
+}
+
 // The directory of a file an action reads or writes, opened once (made when missing for a file to
-// be written) by khd_open_project_dir's rule: never through a link in the project. A file named
-// without a directory is the working directory's, named bare in messages. *name gets the file's
-// name in the directory.
-static bool open_file_dir(const std::string& project_dir, const std::string& file, bool make, DIR_HANDLE* dir,
-                          std::string* name, std::string* error) {
-  const std::filesystem::path path(file);
+// be written): a file whose directory lies in the project (its path, made absolute, begins with the
+// project directory's) is reached through the project's handle and never through a link below it
+// (khd_open_project_dir); another one is the user's, followed as given. A file named without a
+// directory is the working directory's, named bare in messages. *name gets the file's name in the
+// directory.
+bool open_file_dir(const DIR_HANDLE& project, const std::string& file, bool make, DIR_HANDLE* dir,
+                   std::string* name, std::string* error) {
+  namespace fs = std::filesystem;
+  const fs::path path(file);
   *name = path.filename().string();
-  if (path.has_parent_path())
-    return khd_open_project_dir(project_dir, path.parent_path().string(), make, dir, nullptr, error);
-  if (!khd_open_project_dir(project_dir, ".", make, dir, nullptr, error)) return false;
-  *dir = DIR_HANDLE(dir->release(), "");
+  const std::string parent = path.has_parent_path() ? path.parent_path().string() : std::string(".");
+  std::error_code ec;
+  const auto absolute = [&](const std::string& text) {
+    fs::path full = fs::absolute(fs::path(text.empty() ? "." : text), ec);
+    return (ec ? fs::path(text) : full).lexically_normal();
+  };
+  const fs::path inside = absolute(parent).lexically_relative(absolute(project.path()));
+  if (!inside.empty() && *inside.begin() != "..") {
+    if (!khd_open_project_dir(project, inside.string(), make, dir, nullptr, error)) return false;
+  } else {
+    // Outside the project: the user's own directory, links and all.
+    std::string why;
+    if (make) fs::create_directories(parent, ec);
+    if (!open_directory(parent, dir, &why)) {
+      const bool missing = !make && !fs::exists(fs::symlink_status(parent, ec));
+      if (!missing) return fail(error, parent + ": cannot " + (make ? "make" : "open") + " the directory: " + why);
+      *dir = DIR_HANDLE();  // nothing there: nothing to read
+    }
+  }
+  *dir = DIR_HANDLE(dir->release(), path.has_parent_path() ? parent : std::string());
   return true;
 }
 
 // Writes `text` to `file` atomically, through its directory's handle (open_file_dir).
-static bool write_output(const std::string& project_dir, const std::string& file, std::string_view text,
-                         std::string* error) {
+bool write_output(const DIR_HANDLE& project, const std::string& file, std::string_view text, std::string* error) {
   DIR_HANDLE dir;
   std::string name;
-  return open_file_dir(project_dir, file, true, &dir, &name, error) &&
-         write_file_atomic(dir, name, text, error);
+  return open_file_dir(project, file, true, &dir, &name, error) && write_file_atomic(dir, name, text, error);
 }
 
+}  // namespace
+
 bool khd_export_design(const std::string& project_dir, const std::string& revision, const std::string& file,
+                       uint64_t* id, std::string* error) {
+  return khd_export_design(open_named_project(project_dir), revision, file, id, error);
+}
+
+bool khd_export_design(const KHD_PROJECT_DIR& project, const std::string& revision, const std::string& file,
                        uint64_t* id, std::string* error) {
   // The snapshot is read in full first: a damaged one must not leave as an export another project
   // would only find out about on import.
@@ -924,9 +959,8 @@ bool khd_export_design(const std::string& project_dir, const std::string& revisi
   std::string text;
   uint64_t snapshot = 0;
   DIR_HANDLE db;
-  if (!open_db(project_dir, &db, error) ||
-      !read_latest_state(db, revision, &state, &snapshot, error, &text) ||
-      !write_output(project_dir, file, text, error))
+  if (!open_db(*project, &db, error) || !read_latest_state(db, revision, &state, &snapshot, error, &text) ||
+      !write_output(*project, file, text, error))
     return false;
   if (id != nullptr) *id = snapshot;
   return true;
@@ -934,10 +968,15 @@ bool khd_export_design(const std::string& project_dir, const std::string& revisi
 
 bool khd_import_design(const std::string& project_dir, const std::string& revision, const std::string& file,
                        uint64_t* id, std::string* error) {
+  return khd_import_design(open_named_project(project_dir), revision, file, id, error);
+}
+
+bool khd_import_design(const KHD_PROJECT_DIR& project, const std::string& revision, const std::string& file,
+                       uint64_t* id, std::string* error) {
   KHD_FILE_TEXT text;
   DIR_HANDLE file_dir;
   std::string file_name;
-  if (!open_file_dir(project_dir, file, false, &file_dir, &file_name, error) ||
+  if (!open_file_dir(*project, file, false, &file_dir, &file_name, error) ||
       !khd_map_whole_file(file_dir, file_name, &text, error))
     return false;
   std::unique_ptr<KHD_DESIGN_STATE> state;
@@ -947,7 +986,7 @@ bool khd_import_design(const std::string& project_dir, const std::string& revisi
   // A design of another part would be committed only for every later run on the revision to refuse
   // it; the settings' DEVICE decides (AUTO takes any part).
   SETTINGS settings;
-  if (!read_settings(project_dir, revision, &settings, error)) return false;
+  if (!read_settings(*project, revision, &settings, error)) return false;
   if (const HDB_STRING_OPTION* device = HDB_STRING_OPTION::get_single_option(settings.ns, ACF_VAR_DEVICE, true)) {
     const std::string& assigned = device->get_value();
     const std::string& compiled = state->get_chip_entry()->get_part_name();
@@ -958,22 +997,27 @@ bool khd_import_design(const std::string& project_dir, const std::string& revisi
   }
   // The names of an exported design are rooted at its own revision; the snapshot writer writes them
   // below whatever root the importing revision has.
-  return commit_state(project_dir, DIR_HANDLE(), revision, std::move(state), file, "the design", id, error);
+  return commit_state(project, DIR_HANDLE(), revision, std::move(state), file, "the design", id, error);
 }
 
 // ---- block export and import ----
 
 bool khd_export_block(const std::string& project_dir, const std::string& revision, const std::string& block,
                       const std::string& file, std::string* error) {
+  return khd_export_block(open_named_project(project_dir), revision, block, file, error);
+}
+
+bool khd_export_block(const KHD_PROJECT_DIR& project, const std::string& revision, const std::string& block,
+                      const std::string& file, std::string* error) {
   std::unique_ptr<KHD_DESIGN_STATE> state;
   uint64_t snapshot = 0;
   DIR_HANDLE db;
-  if (!open_db(project_dir, &db, error) || !read_latest_state(db, revision, &state, &snapshot, error))
+  if (!open_db(*project, &db, error) || !read_latest_state(db, revision, &state, &snapshot, error))
     return false;
   CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
   std::vector<CDB_ATOM_NODE*> chain;
   if (!block_chain(*chip->get_atom_netlist(), block, &chain)) {
-    return fail(error, khd_snapshot_path(project_dir, revision, snapshot) + ": no blackbox has the block path \"" +
+    return fail(error, db.path_of(khd_snapshot_name(revision, snapshot)) + ": no blackbox has the block path \"" +
                            block + "\"");
   }
   KHD_BLOCK_FILE out;
@@ -1013,24 +1057,29 @@ bool khd_export_block(const std::string& project_dir, const std::string& revisio
                            {"netlist", {{"name", name_of(copy)}, {"flatten", 0}, {"modifiable", true}, {"atoms", json::array{copy}}}}};
   if (!renumber(netlist_of(block_doc), error) ||
       !canonical_text(block_doc, file, nullptr, &out.netlist, error)) {
-    return fail(error, khd_snapshot_path(project_dir, revision, snapshot) + ": block \"" + block +
+    return fail(error, db.path_of(khd_snapshot_name(revision, snapshot)) + ": block \"" + block +
                            "\" cannot stand alone: " + *error);
   }
   SETTINGS settings;
-  if (!read_settings(project_dir, revision, &settings, error)) return false;
+  if (!read_settings(*project, revision, &settings, error)) return false;
   for (const auto& assignment : settings.ns->get_assignments()) {
     if (path_in_block(assignment->get_target(), block)) out.assignments.push_back(hdb_assignment_line(*assignment));
   }
-  return write_output(project_dir, file, khd_block_text(out), error);
+  return write_output(*project, file, khd_block_text(out), error);
 }
 
 bool khd_import_block(const std::string& project_dir, const std::string& revision, const std::string& file,
+                      const std::string& block_path, uint64_t* id, std::string* error) {
+  return khd_import_block(open_named_project(project_dir), revision, file, block_path, id, error);
+}
+
+bool khd_import_block(const KHD_PROJECT_DIR& project, const std::string& revision, const std::string& file,
                       const std::string& block_path, uint64_t* id, std::string* error) {
   std::string text;
   {
     DIR_HANDLE file_dir;
     std::string file_name;
-    if (!open_file_dir(project_dir, file, false, &file_dir, &file_name, error) ||
+    if (!open_file_dir(*project, file, false, &file_dir, &file_name, error) ||
         !khd_read_whole_file(file_dir, file_name, &text, error))
       return false;
   }
@@ -1041,15 +1090,14 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
   }
   // The block's assignments go into the settings: settings marked read-only refuse the import before
   // anything is read or committed, as they refuse a back-annotation.
-  if (const std::string ksf = khd_settings_file_path(project_dir, revision);
-      acf_settings_read_only(ksf, project_dir)) {
-    return fail(error,
-                ksf + ": the settings file is read-only; the block (and its assignments) is not imported");
+  if (acf_settings_read_only(*project, revision + ".ksf")) {
+    return fail(error, project->path_of(revision + ".ksf") +
+                           ": the settings file is read-only; the block (and its assignments) is not imported");
   }
   std::unique_ptr<KHD_DESIGN_STATE> state;
   uint64_t snapshot = 0;
   DIR_HANDLE db;
-  if (!open_db(project_dir, &db, error) || !read_latest_state(db, revision, &state, &snapshot, error))
+  if (!open_db(*project, &db, error) || !read_latest_state(db, revision, &state, &snapshot, error))
     return false;
   const std::string snapshot_path = db.path_of(khd_snapshot_name(revision, snapshot));
   CDB_CHIP_DB_ENTRY* chip = state->get_chip_entry();
@@ -1139,7 +1187,7 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
   // Its names and assignments; the settings are read first so that nothing is committed when they
   // do not read.
   SETTINGS settings;
-  if (!read_settings(project_dir, revision, &settings, error)) return false;
+  if (!read_settings(*project, revision, &settings, error)) return false;
   HDB_NAMESPACE* ns = state->get_hdb();
   HDB_INSTANCE_NAME* top = ns->get_rooted_at();
   size_t from = 0;
@@ -1173,13 +1221,13 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
   }
   ATOMIC_FILE_WRITER settings_file;
   why.clear();
-  if (!settings_file.open(settings.path, &why)) return fail(error, why);
+  if (!settings_file.open(*project, settings.name, &why)) return fail(error, why);
   if (!settings_file.write(hdb_settings_text(*settings.ns))) {
     settings_file.commit(&why);  // gives the write's failure and removes the temporary
     return fail(error, why);
   }
   uint64_t committed = 0;
-  if (!commit_state(project_dir, std::move(db), revision, std::move(state), file,
+  if (!commit_state(project, std::move(db), revision, std::move(state), file,
                     "the design with block \"" + block.block + "\" in place", &committed, error))
     return false;
   if (id != nullptr) *id = committed;
@@ -1194,14 +1242,19 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
 
 bool khd_extract_metadata(const std::string& project_dir, const std::string& revision, const std::string& file,
                           uint64_t* atoms, std::string* error) {
+  return khd_extract_metadata(open_named_project(project_dir), revision, file, atoms, error);
+}
+
+bool khd_extract_metadata(const KHD_PROJECT_DIR& project, const std::string& revision, const std::string& file,
+                          uint64_t* atoms, std::string* error) {
   std::unique_ptr<KHD_DESIGN_STATE> state;
   uint64_t snapshot = 0;
   DIR_HANDLE db;
-  if (!open_db(project_dir, &db, error) || !read_latest_state(db, revision, &state, &snapshot, error))
+  if (!open_db(*project, &db, error) || !read_latest_state(db, revision, &state, &snapshot, error))
     return false;
   DIR_HANDLE file_dir;
   std::string file_name;
-  if (!open_file_dir(project_dir, file, true, &file_dir, &file_name, error)) return false;
+  if (!open_file_dir(*project, file, true, &file_dir, &file_name, error)) return false;
   // Written as it is made: the metadata of a large design runs to hundreds of MB.
   ATOMIC_FILE_WRITER writer;
   if (!writer.open(file_dir, file_name, error)) return false;
@@ -1828,9 +1881,14 @@ bool enclose(const std::string& text, const std::vector<ITEM>& members, uint64_t
 
 bool khd_convert_partitions(const std::string& project_dir, const std::string& revision, uint64_t* id,
                             std::vector<std::string>* done, std::string* error) {
+  return khd_convert_partitions(open_named_project(project_dir), revision, id, done, error);
+}
+
+bool khd_convert_partitions(const KHD_PROJECT_DIR& project, const std::string& revision, uint64_t* id,
+                            std::vector<std::string>* done, std::string* error) {
   if (id != nullptr) *id = 0;
   SETTINGS settings;
-  if (!read_settings(project_dir, revision, &settings, error)) return false;
+  if (!read_settings(*project, revision, &settings, error)) return false;
   std::vector<std::pair<std::string, bool>> requests;  // (path, to a blackbox)
   for (const auto& assignment : settings.ns->get_assignments()) {
     if (assignment->get_acf_type() != ACF_VAR_PARTITION_CONVERSION) continue;
@@ -1848,7 +1906,7 @@ bool khd_convert_partitions(const std::string& project_dir, const std::string& r
   std::unique_ptr<KHD_DESIGN_STATE> state;
   uint64_t snapshot = 0;
   DIR_HANDLE db;
-  if (!open_db(project_dir, &db, error) || !read_latest_state(db, revision, &state, &snapshot, error))
+  if (!open_db(*project, &db, error) || !read_latest_state(db, revision, &state, &snapshot, error))
     return false;
   const std::string snapshot_path = db.path_of(khd_snapshot_name(revision, snapshot));
   const auto failed = [&](const std::string& why) { return fail(error, snapshot_path + ": " + why); };
@@ -1905,7 +1963,7 @@ bool khd_convert_partitions(const std::string& project_dir, const std::string& r
 
   drop_text(&text);
   state->get_chip_entry()->set_atom_netlist(std::move(netlist));
-  return commit_state(project_dir, std::move(db), revision, std::move(state), snapshot_path,
+  return commit_state(project, std::move(db), revision, std::move(state), snapshot_path,
                       "the converted design", id, error);
 }
 

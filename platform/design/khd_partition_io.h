@@ -6,7 +6,11 @@
 
 // Overview
 //   Every operation works on the files of one revision (project directory, revision name) and
-//   writes each file atomically; an operation that changes the revision commits a new snapshot
+//   reaches them relative to one handle of the project directory: the caller's, opened once for its
+//   run (khd_open_project), or, in the forms that take a path, one the operation opens. A file
+//   argument lying in the project directory (its path begins with the project's) is opened through
+//   that handle, never through a link below the project; one outside it is the user's, followed as
+//   given. Each operation writes each file atomically; an operation that changes the revision commits a new snapshot
 //   (KHD_DATABASE_UTILS::commit), so the previous one stays in the database. The caller holds the
 //   revision lock for the whole operation (netshell does); commit takes it again, which the lock's
 //   count grants at once. What an import or a conversion made is committed only when it passes the
@@ -42,6 +46,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/design/khd_project_files.h"
 
 namespace platform {
 
@@ -79,14 +85,20 @@ std::string khd_metadata_path(const std::string& project_dir, const std::string&
 // full so that a damaged snapshot is refused; *id gets the snapshot's id.
 bool khd_export_design(const std::string& project_dir, const std::string& revision, const std::string& file,
                        uint64_t* id, std::string* error);
+bool khd_export_design(const KHD_PROJECT_DIR& project, const std::string& revision, const std::string& file,
+                       uint64_t* id, std::string* error);
 
 // Takes the design of a snapshot file (the form export_design writes) into the revision as its next
 // snapshot; *id gets the new id.
 bool khd_import_design(const std::string& project_dir, const std::string& revision, const std::string& file,
                        uint64_t* id, std::string* error);
+bool khd_import_design(const KHD_PROJECT_DIR& project, const std::string& revision, const std::string& file,
+                       uint64_t* id, std::string* error);
 
 // Writes the partition `block` of the revision's latest snapshot to `file`.
 bool khd_export_block(const std::string& project_dir, const std::string& revision, const std::string& block,
+                      const std::string& file, std::string* error);
+bool khd_export_block(const KHD_PROJECT_DIR& project, const std::string& revision, const std::string& block,
                       const std::string& file, std::string* error);
 // Replaces the partition the block file names (its child netlist, the instance names below it and
 // the assignments whose targets lie in it) in the revision's latest snapshot and settings; commits
@@ -94,16 +106,22 @@ bool khd_export_block(const std::string& project_dir, const std::string& revisio
 // a non-empty `block` must be the block the file names.
 bool khd_import_block(const std::string& project_dir, const std::string& revision, const std::string& file,
                       const std::string& block, uint64_t* id, std::string* error);
+bool khd_import_block(const KHD_PROJECT_DIR& project, const std::string& revision, const std::string& file,
+                      const std::string& block, uint64_t* id, std::string* error);
 
 // Writes the atom metadata of the latest snapshot to `file` (docs/formats.md, "Atom metadata file").
 // *atoms gets how many atoms it lists.
 bool khd_extract_metadata(const std::string& project_dir, const std::string& revision, const std::string& file,
+                          uint64_t* atoms, std::string* error);
+bool khd_extract_metadata(const KHD_PROJECT_DIR& project, const std::string& revision, const std::string& file,
                           uint64_t* atoms, std::string* error);
 
 // Applies the revision's PARTITION_CONVERSION assignments to its latest snapshot. Commits a new
 // snapshot (*id) when anything changed, else leaves the database alone (*id = 0); *done lists what
 // was converted, one "path: blackbox" or "path: flat" each.
 bool khd_convert_partitions(const std::string& project_dir, const std::string& revision, uint64_t* id,
+                            std::vector<std::string>* done, std::string* error);
+bool khd_convert_partitions(const KHD_PROJECT_DIR& project, const std::string& revision, uint64_t* id,
                             std::vector<std::string>* done, std::string* error);
 
 }  // namespace platform

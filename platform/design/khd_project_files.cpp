@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -118,6 +119,141 @@ std::string khd_snapshot_path(const std::string& project_dir, const std::string&
 
 // ---- directories ----
 
+KHD_PROJECT_DIR khd_open_project(const std::string& path, std::string* error) {
+  DIR_HANDLE dir;
+  std::string why;
+  if (!open_directory(path, &dir, &why)) {
+    if (error != nullptr) *error = (path.empty() ? std::string(".") : path) + ": cannot open the project directory: " + why;
+    return std::make_shared<const DIR_HANDLE>(-1, path);
+  }
+  // A ".." after a link is the system's: the parent of where the link leads. Messages then name the
+  // directory that was opened, as the system names it, since a lexical reading of `path` could name
+  // another one.
+  bool climbs = false;
+  for (const std::filesystem::path& part : std::filesystem::path(path)) climbs = climbs || part == "..";
+  if (climbs) {
+    char resolved[4096];
+    const std::string proc = "/proc/self/fd/" + std::to_string(dir.fd());
+    const ssize_t n = ::readlink(proc.c_str(), resolved, sizeof resolved);
+    if (n > 0 && static_cast<size_t>(n) < sizeof resolved && resolved[0] == '/')
+      dir = DIR_HANDLE(dir.release(), std::string(resolved, static_cast<size_t>(n)));
+  }
+  return std::make_shared<const DIR_HANDLE>(std::move(dir));
+}
+
+std::string khd_project_name_of(const DIR_HANDLE& project) {
+  return khd_project_name_of_dir(project.path().empty() ? std::string(".") : project.path());
+}
+
+namespace {
+
+// A second descriptor of an open directory (closed when `dir` is), for a walk that replaces it.
+DIR_HANDLE duplicate(const DIR_HANDLE& dir) {
+  return DIR_HANDLE(dir.is_open() ? ::fcntl(dir.fd(), F_DUPFD_CLOEXEC, 0) : -1, dir.path());
+}
+
+// Opens the directory `name` in `at` following a link, as a directory outside the project is
+// taken; -1 with errno.
+int open_followed_dir(const DIR_HANDLE& at, const std::string& name) {
+  const int flags = O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
+  const int fd = ::openat(at.fd(), name.c_str(), O_RDONLY | flags);
+  if (fd >= 0 || errno != EACCES) return fd;
+  return ::openat(at.fd(), name.c_str(), O_PATH | flags);
+}
+
+// khd_open_project_dir, naming the directory `shown` in messages and in the handle.
+bool open_below(const DIR_HANDLE& project, const std::string& below, bool make, DIR_HANDLE* out, bool* made,
+                std::string* error, const std::string& shown) {
+  namespace fs = std::filesystem;
+  if (made != nullptr) *made = false;
+  out->close();
+  const auto refuse = [&](const std::string& why) {
+    out->close();
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  const auto cannot = [&](const std::string& why) {
+    return refuse((shown.empty() ? std::string(".") : shown) + ": cannot " + (make ? "make" : "open") +
+                  " the directory: " + why);
+  };
+  if (!project.is_open()) {
+    if (make) return cannot(std::strerror(ENOENT));
+    *out = DIR_HANDLE(-1, shown);  // no project directory: nothing to read
+    return true;
+  }
+  // The directories from the project down, each opened relative to the one above it; a ".." inside
+  // the project goes back one. Once a ".." leads above the project the walk is outside it.
+  std::vector<DIR_HANDLE> walk;
+  walk.push_back(duplicate(project));
+  if (!walk.back().is_open()) return cannot(std::strerror(errno));
+  std::vector<fs::path> named{fs::path(project.path())};
+  bool outside = false;
+  for (const fs::path& part_path : fs::path(below)) {
+    const std::string part = part_path.string();
+    if (part.empty() || part == ".") continue;  // a trailing or doubled separator
+    if (part == ".." && !outside && walk.size() > 1) {
+      walk.pop_back();
+      named.pop_back();
+      continue;
+    }
+    const fs::path here = named.back() / part_path;
+    const DIR_HANDLE& at = walk.back();
+    DIR_HANDLE next;
+    std::string why;
+    bool made_here = false;
+    if (part == ".." || outside) {
+      // Outside the project: the user's own directories, links and all.
+      outside = true;
+      int fd = open_followed_dir(at, part);
+      if (fd < 0 && errno == ENOENT && make) {
+        if (::mkdirat(at.fd(), part.c_str(), 0777) != 0 && errno != EEXIST) return cannot(std::strerror(errno));
+        made_here = true;
+        fd = open_followed_dir(at, part);
+      }
+      if (fd < 0) {
+        if (errno == ENOENT && !make) {
+          *out = DIR_HANDLE(-1, shown);  // nothing there: nothing to read
+          return true;
+        }
+        return cannot(std::strerror(errno));
+      }
+      next = DIR_HANDLE(fd, here.string());
+    } else {
+      bool missing = false;
+      if (!open_directory_at(at, part, &next, &why, &missing)) {
+        if (why == k_file_is_link) return refuse(here.string() + ": " + k_file_is_link);
+        if (!missing) return cannot(why);
+        if (!make) {
+          *out = DIR_HANDLE(-1, shown);  // nothing there: nothing to read
+          return true;
+        }
+        if (::mkdirat(at.fd(), part.c_str(), 0777) != 0 && errno != EEXIST) return cannot(std::strerror(errno));
+        if (!open_directory_at(at, part, &next, &why))
+          return why == k_file_is_link ? refuse(here.string() + ": " + k_file_is_link) : cannot(why);
+        made_here = true;
+      }
+    }
+    // *made tells of the last directory alone.
+    if (made != nullptr) *made = made_here;
+    walk.push_back(std::move(next));
+    named.push_back(here);
+  }
+  *out = DIR_HANDLE(walk.back().release(), shown);
+  return true;
+}
+
+}  // namespace
+
+bool khd_open_project_dir(const DIR_HANDLE& project, const std::string& below, bool make, DIR_HANDLE* out,
+                          bool* made, std::string* error) {
+  return open_below(project, below, make, out, made, error,
+                    below.empty() || below == "." ? project.path() : project.path_of(below));
+}
+
+bool khd_open_db_dir(const DIR_HANDLE& project, bool make, DIR_HANDLE* out, bool* made, std::string* error) {
+  return khd_open_project_dir(project, "db", make, out, made, error);
+}
+
 bool khd_open_project_dir(const std::string& project_dir, const std::string& dir, bool make, DIR_HANDLE* out,
                           bool* made, std::string* error) {
   namespace fs = std::filesystem;
@@ -131,13 +267,10 @@ bool khd_open_project_dir(const std::string& project_dir, const std::string& dir
   const fs::path root = absolute(project_dir);
   const fs::path target = absolute(dir);
   const fs::path inside = target.lexically_relative(root);
-  const auto refuse = [&](const std::string& why) {
-    out->close();
-    if (error != nullptr) *error = why;
-    return false;
-  };
   const auto cannot = [&](const std::string& why) {
-    return refuse(dir + ": cannot " + (make ? "make" : "open") + " the directory: " + why);
+    out->close();
+    if (error != nullptr) *error = dir + ": cannot " + (make ? "make" : "open") + " the directory: " + why;
+    return false;
   };
   std::string why;
   if (inside.empty() || *inside.begin() == "..") {
@@ -153,33 +286,11 @@ bool khd_open_project_dir(const std::string& project_dir, const std::string& dir
     return true;
   }
   // The project directory is opened as it is named (it may be a link, the user's own, as above the
-  // project); each directory below it is opened relative to the one above it and never through a
-  // link. The project directory itself is "." below it.
-  DIR_HANDLE at;
-  if (!open_directory(project_dir, &at, &why)) return cannot(why);
-  fs::path named = root;
-  for (const fs::path& part : inside) {
-    if (part.empty()) continue;  // a trailing separator
-    named /= part;
-    DIR_HANDLE next;
-    bool missing = false;
-    if (!open_directory_at(at, part.string(), &next, &why, &missing)) {
-      if (why == k_file_is_link) return refuse(named.string() + ": " + k_file_is_link);
-      if (!missing) return cannot(why);
-      if (!make) {
-        *out = DIR_HANDLE(-1, dir);  // nothing there: nothing to read
-        return true;
-      }
-      if (::mkdirat(at.fd(), part.c_str(), 0777) != 0 && errno != EEXIST) return cannot(std::strerror(errno));
-      if (!open_directory_at(at, part.string(), &next, &why))
-        return why == k_file_is_link ? refuse(named.string() + ": " + k_file_is_link) : cannot(why);
-      if (made != nullptr) *made = true;
-    }
-    at = std::move(next);
-  }
-  // Messages name the files in it by the directory's name as the caller gave it.
-  *out = DIR_HANDLE(at.release(), dir);
-  return true;
+  // project), and the directories below it are walked from its handle. Links below it are named by
+  // the absolute path, messages about the directory by its name as the caller gave it.
+  DIR_HANDLE project;
+  if (!open_directory(project_dir, &project, &why)) return cannot(why);
+  return open_below(DIR_HANDLE(project.release(), root.string()), inside.string(), make, out, made, error, dir);
 }
 
 bool khd_make_project_dir(const std::string& project_dir, const std::string& dir, bool* made,
@@ -346,6 +457,13 @@ bool kpf_read_project_file(const std::string& path, KPF_PROJECT_FILE* out, std::
   std::string text;
   if (!khd_read_whole_file(path, &text, error)) return false;
   return kpf_parse_project_text(text, path, out, error);
+}
+
+bool kpf_read_project_file(const DIR_HANDLE& project, const std::string& name, KPF_PROJECT_FILE* out,
+                           std::string* error) {
+  std::string text;
+  if (!khd_read_whole_file(project, name, &text, error)) return false;
+  return kpf_parse_project_text(text, project.path_of(name), out, error);
 }
 
 bool kpf_project_text(const KPF_PROJECT_FILE& project, std::string* text, std::string* error) {

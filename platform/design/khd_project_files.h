@@ -10,8 +10,9 @@
 //       platform::KPF_PROJECT_FILE project;
 //       if (!platform::kpf_read_project_file(dir + "/blinky.kpf", &project, &error)) post(error);
 //   Paths: kpf_project_file_path, khd_settings_file_path, khd_snapshot_list_path, khd_db_info_path,
-//   khd_snapshot_path. A run reads and writes the files of db/ by their names in a handle of the
-//   directory it opened once (khd_open_db_dir), never by these paths.
+//   khd_snapshot_path, for messages. A run opens the project directory once (khd_open_project) and
+//   reaches every file of the project relative to that handle: its own files by name, the
+//   directories below it (db/, export/) by khd_open_project_dir, never by these paths.
 //   An output file a user names is checked with khd_check_output_outside_database before it is
 //   written, so that no mistyped name replaces a file the project keeps.
 //
@@ -22,6 +23,7 @@
 //   - Snapshot ids in a list are positive and strictly ascending; the last is the latest.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +62,37 @@ std::string khd_snapshot_list_name(const std::string& revision);
 std::string khd_db_info_name(const std::string& revision);
 std::string khd_snapshot_name(const std::string& revision, uint64_t id);
 
+// A project directory opened once, shared by everything that reaches the project's files during a
+// run or an operation: its revision lock, its facade and designs, its writers. The handle's path
+// names the directory in messages.
+using KHD_PROJECT_DIR = std::shared_ptr<const DIR_HANDLE>;
+
+// Opens the project directory `path` as the system resolves it: open(2) of the path as given, so
+// that "lnk/../p" is the directory p beside the one lnk leads to (a lexical reading would take p
+// of the working directory). The handle's path is `path` as given, or, when `path` has a ".."
+// component, the absolute path of the directory the system opened, so that what messages name and
+// what the run reads are one directory. Never null: when the directory cannot be opened the handle
+// is closed (its files read as missing) and *error (when not null) says why, naming `path`.
+KHD_PROJECT_DIR khd_open_project(const std::string& path, std::string* error = nullptr);
+// The name a project directory gives its project: the last component of the handle's path, as
+// khd_project_name_of_dir takes it.
+std::string khd_project_name_of(const DIR_HANDLE& project);
+
+// Opens the directory `below` of the project (a path relative to it: "db", "export", "a/b"; "" or
+// "." is the project directory itself) once, for the files a run reads and writes there. Each
+// directory on the way is opened relative to the one above it, from `project`, without following
+// a link (O_NOFOLLOW): a link below the project is refused. A ".." that leads above the project
+// leaves it: the rest of the path is a directory outside the project, the user's own, and its
+// links are followed as given. With `make`, missing directories are made (*made, when not null,
+// says whether the last one was); without it a missing directory leaves *out closed and the call
+// succeeds (there is nothing to read). False with "<link>: a symbolic link, which is never written
+// through" or "<dir>: cannot make (open) the directory: why" in *error (when not null), paths
+// given as project.path_of(below). The handle's path is project.path_of(below).
+bool khd_open_project_dir(const DIR_HANDLE& project, const std::string& below, bool make, DIR_HANDLE* out,
+                          bool* made, std::string* error);
+// khd_open_project_dir of the project's database directory db/.
+bool khd_open_db_dir(const DIR_HANDLE& project, bool make, DIR_HANDLE* out, bool* made, std::string* error);
+
 // Opens the directory `dir` for the files a run reads and writes there, once: the run then reads,
 // makes, renames and removes them relative to the handle (platform::DIR_HANDLE), so that all of
 // them are in the directory it opened, whatever another program renames into its place meanwhile.
@@ -93,6 +126,9 @@ bool khd_check_output_outside_database(const std::string& project_dir, const std
 bool kpf_parse_project_text(std::string_view text, const std::string& file_name, KPF_PROJECT_FILE* out,
                             std::string* error);
 bool kpf_read_project_file(const std::string& path, KPF_PROJECT_FILE* out, std::string* error);
+// The project file `name` in the project directory `project`, read relative to it.
+bool kpf_read_project_file(const DIR_HANDLE& project, const std::string& name, KPF_PROJECT_FILE* out,
+                           std::string* error);
 // False (and "" text) when the record breaks an invariant; *error says which.
 bool kpf_project_text(const KPF_PROJECT_FILE& project, std::string* text, std::string* error);
 bool kpf_write_project_file(const std::string& path, const KPF_PROJECT_FILE& project, std::string* error);

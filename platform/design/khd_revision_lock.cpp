@@ -160,10 +160,9 @@ std::vector<std::string> ended_writers_temp_files(const DIR_HANDLE& dir, ACCEPT 
 // through a link, as a run opens them: what a link leads to is no file of this project's writers.
 // `found` gets each directory and the names in it.
 template <typename FOUND>
-void for_each_stale_temp_dir(const std::string& project_dir, const std::string& revision, FOUND found) {
+void for_each_stale_temp_dir(const DIR_HANDLE& project, const std::string& revision, FOUND found) {
   const auto of_revision = [&](std::string_view target) { return is_revision_file(target, revision); };
-  DIR_HANDLE project;
-  if (!open_directory(project_dir, &project)) return;
+  if (!project.is_open()) return;
   found(project, ended_writers_temp_files(project, of_revision));
   DIR_HANDLE db;
   if (open_directory_at(project, "db", &db)) found(db, ended_writers_temp_files(db, of_revision));
@@ -178,8 +177,8 @@ void for_each_stale_temp_dir(const std::string& project_dir, const std::string& 
 }
 
 // Removes the revision's temporary files of ended writers, each relative to its directory's handle.
-void remove_stale_temp_files(const std::string& project_dir, const std::string& revision) {
-  for_each_stale_temp_dir(project_dir, revision,
+void remove_stale_temp_files(const DIR_HANDLE& project, const std::string& revision) {
+  for_each_stale_temp_dir(project, revision,
                           [](const DIR_HANDLE& dir, const std::vector<std::string>& names) {
                             for (const std::string& name : names) ::unlinkat(dir.fd(), name.c_str(), 0);
                           });
@@ -282,8 +281,14 @@ std::string KHD_REVISION_LOCK::lock_path(const std::string& project_dir, const s
 
 std::vector<std::string> KHD_REVISION_LOCK::stale_temp_files(const std::string& project_dir,
                                                               const std::string& revision) {
+  DIR_HANDLE project;
+  open_directory(project_dir, &project);
+  return stale_temp_files(project, revision);
+}
+
+std::vector<std::string> KHD_REVISION_LOCK::stale_temp_files(const DIR_HANDLE& project, const std::string& revision) {
   std::vector<std::string> found;
-  for_each_stale_temp_dir(project_dir, revision,
+  for_each_stale_temp_dir(project, revision,
                           [&](const DIR_HANDLE& dir, const std::vector<std::string>& names) {
                             for (const std::string& name : names) found.push_back(dir.path_of(name));
                           });
@@ -291,6 +296,17 @@ std::vector<std::string> KHD_REVISION_LOCK::stale_temp_files(const std::string& 
 }
 
 std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string& project_dir,
+                                                              const std::string& revision, KHD_LOCK_MODE mode,
+                                                              std::chrono::milliseconds wait,
+                                                              const WAIT_NOTICE& notice, std::string* error,
+                                                              bool* busy) {
+  DIR_HANDLE project;
+  if (!open_directory(project_dir, &project)) project = DIR_HANDLE(-1, project_dir);
+  // The lock file is named as before: the directory as the caller gave it.
+  return acquire(DIR_HANDLE(project.release(), project_dir), revision, mode, wait, notice, error, busy);
+}
+
+std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const DIR_HANDLE& project,
                                                               const std::string& revision, KHD_LOCK_MODE mode,
                                                               std::chrono::milliseconds wait,
                                                               const WAIT_NOTICE& notice, std::string* error,
@@ -305,15 +321,22 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string&
     return fail(why);
   };
   const bool exclusive = mode == KHD_LOCK_MODE::exclusive;
-  const std::string path = lock_path(project_dir, revision);
+  const std::string name = revision + ".lock";
+  const std::string path = project.path_of(name);
   // Never through a link, and only a regular file: the holder truncates the file and writes its pid
   // into it, which a link planted in a shared project directory would turn on any file the user can
-  // write. Without waiting to open: a FIFO in its place would block.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  // write. Without waiting to open: a FIFO in its place would block. Relative to the project
+  // directory the run opened: a directory exchanged for another meanwhile is not the one locked.
+  const auto open_lock = [&](int flags) {
+    if (project.is_open()) return ::openat(project.fd(), name.c_str(), flags, 0644);
+    errno = ENOENT;  // a directory that is not there holds no lock file
+    return -1;
+  };
+  int fd = open_lock(O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     // A read-only project: an existing lock file can still be locked for reading.
     const int create_err = errno;
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    fd = open_lock(O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0 && errno == ENOENT && !exclusive) {
       std::lock_guard lock(registry().mutex);
       HELD& held = registry().held[path];
@@ -396,7 +419,7 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string&
 
   if (exclusive) {
     write_holder_pid(fd);
-    remove_stale_temp_files(project_dir, revision);
+    remove_stale_temp_files(project, revision);
   }
   std::lock_guard lock(r.mutex);
   HELD& held = r.held[key];
@@ -423,8 +446,15 @@ KHD_REVISION_LOCK::~KHD_REVISION_LOCK() {
 }
 
 bool KHD_REVISION_LOCK::holds_exclusive(const std::string& project_dir, const std::string& revision) {
+  DIR_HANDLE project;
+  return open_directory(project_dir, &project) && holds_exclusive(project, revision);
+}
+
+bool KHD_REVISION_LOCK::holds_exclusive(const DIR_HANDLE& project, const std::string& revision) {
   struct stat st {};
-  if (::stat(lock_path(project_dir, revision).c_str(), &st) != 0) return false;
+  if (!project.is_open() ||
+      ::fstatat(project.fd(), (revision + ".lock").c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;
   const std::string key = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
   REGISTRY& r = registry();
   std::lock_guard lock(r.mutex);

@@ -43,6 +43,8 @@ namespace platform {
 
 enum class KHD_LOCK_MODE { shared, exclusive };
 
+class DIR_HANDLE;
+
 class KHD_REVISION_LOCK {
  public:
   // Called once, before the first wait, with a text naming the revision and the holder.
@@ -58,6 +60,15 @@ class KHD_REVISION_LOCK {
                                                     KHD_LOCK_MODE mode, std::chrono::milliseconds wait,
                                                     const WAIT_NOTICE& notice, std::string* error,
                                                     bool* busy = nullptr);
+  // The same in the project directory a run opened (khd_project_files.h, khd_open_project): the
+  // lock file is opened relative to the handle, and so are the temporary files the first exclusive
+  // hold removes, whatever another program renames into the directory's place meanwhile. Messages
+  // name the lock file by project.path_of(<revision>.lock). A closed handle (a directory that is not
+  // there) holds no lock file.
+  static std::unique_ptr<KHD_REVISION_LOCK> acquire(const DIR_HANDLE& project, const std::string& revision,
+                                                    KHD_LOCK_MODE mode, std::chrono::milliseconds wait,
+                                                    const WAIT_NOTICE& notice, std::string* error,
+                                                    bool* busy = nullptr);
   ~KHD_REVISION_LOCK();
   KHD_REVISION_LOCK(const KHD_REVISION_LOCK&) = delete;
   KHD_REVISION_LOCK& operator=(const KHD_REVISION_LOCK&) = delete;
@@ -67,11 +78,13 @@ class KHD_REVISION_LOCK {
 
   // This process holds the revision's lock exclusively.
   static bool holds_exclusive(const std::string& project_dir, const std::string& revision);
+  static bool holds_exclusive(const DIR_HANDLE& project, const std::string& revision);
   // <project dir>/<revision>.lock
   static std::string lock_path(const std::string& project_dir, const std::string& revision);
   // The temporary files of the revision's files in the project directory and db/ whose writer has
   // ended; removed by the first exclusive acquire. Exposed for tests.
   static std::vector<std::string> stale_temp_files(const std::string& project_dir, const std::string& revision);
+  static std::vector<std::string> stale_temp_files(const DIR_HANDLE& project, const std::string& revision);
 
  private:
   KHD_REVISION_LOCK(std::string key, std::string path, KHD_LOCK_MODE mode)

@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/base/dir_handle.h"
 #include "platform/base/file_error.h"
 #include "platform/base/ostrel_fstream.h"
 #include "platform/base/text_words.h"
@@ -316,6 +317,20 @@ bool hdb_read_settings_file(const std::string& path, HDB_NAMESPACE* ns, HDB_KSF_
   return hdb_read_settings_text(text, path, ns, out);
 }
 
+bool hdb_read_settings_file(const DIR_HANDLE& dir, const std::string& name, HDB_NAMESPACE* ns,
+                            HDB_KSF_RESULT* result) {
+  HDB_KSF_RESULT local;
+  HDB_KSF_RESULT* out = result != nullptr ? result : &local;
+  std::string text;
+  std::string reason;
+  const std::string path = dir.path_of(name);
+  if (!read_file_text_at(dir, name, &text, &reason)) {
+    out->errors.push_back(file_error_text(path, 0, 0, "cannot read the file: " + reason));
+    return false;
+  }
+  return hdb_read_settings_text(text, path, ns, out);
+}
+
 std::string hdb_assignment_line(const HDB_ASSIGNMENT& a) {
   std::string line;
   const bool location = a.get_acf_type() == ACF_VAR_LOCATION && !a.is_global() && !a.is_point_to_point();
@@ -354,6 +369,11 @@ std::string hdb_settings_text(const HDB_NAMESPACE& ns) {
 
 bool hdb_write_settings_file(const HDB_NAMESPACE& ns, const std::string& path, std::string* error) {
   return write_file_atomic(path, hdb_settings_text(ns), error);
+}
+
+bool hdb_write_settings_file(const HDB_NAMESPACE& ns, const DIR_HANDLE& dir, const std::string& name,
+                             std::string* error) {
+  return write_file_atomic(dir, name, hdb_settings_text(ns), error);
 }
 
 }  // namespace platform

@@ -36,6 +36,8 @@ class HDB_ASSIGNMENT;
 
 namespace platform {
 
+class DIR_HANDLE;
+
 inline constexpr int HDB_KSF_FORMAT_VERSION = 1;
 
 struct HDB_KSF_RESULT {
@@ -50,11 +52,18 @@ bool hdb_read_settings_text(std::string_view text, const std::string& source_nam
                             HDB_KSF_RESULT* result);
 // The same for a file; a file that cannot be read is an error "path: cannot read the file: why".
 bool hdb_read_settings_file(const std::string& path, HDB_NAMESPACE* ns, HDB_KSF_RESULT* result);
+// The same for the file `name` in the directory `dir` (dir_handle.h), read relative to it and named
+// dir.path_of(name).
+bool hdb_read_settings_file(const DIR_HANDLE& dir, const std::string& name, HDB_NAMESPACE* ns,
+                            HDB_KSF_RESULT* result);
 
 // The settings text of ns.
 std::string hdb_settings_text(const HDB_NAMESPACE& ns);
 // Writes the settings text of ns to path atomically; false with *error on failure.
 bool hdb_write_settings_file(const HDB_NAMESPACE& ns, const std::string& path, std::string* error);
+// The same for the file `name` in the directory `dir`, made and renamed relative to it.
+bool hdb_write_settings_file(const HDB_NAMESPACE& ns, const DIR_HANDLE& dir, const std::string& name,
+                             std::string* error);
 
 // The canonical line of an assignment (no line end).
 std::string hdb_assignment_line(const HDB_ASSIGNMENT& assignment);

@@ -498,13 +498,12 @@ void MSG_FILE_RECORDER::record(const MSG_RECORD& record) {
 bool MSG_FILE_RECORDER::write(const std::string& path, std::string* error) {
   stop();
   // The recorder keeps its messages; the writer needs only their text.
-  const std::string text = m_file.to_text();
-  std::string why;
-  if (!write_file_atomic(path, text, &why)) {
-    if (error) *error = why;
-    return false;
-  }
-  return true;
+  return write_file_atomic(path, m_file.to_text(), error);
+}
+
+bool MSG_FILE_RECORDER::write(const DIR_HANDLE& dir, const std::string& name, std::string* error) {
+  stop();
+  return write_file_atomic(dir, name, m_file.to_text(), error);
 }
 
 }  // namespace platform

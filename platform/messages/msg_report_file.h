@@ -89,6 +89,8 @@ namespace platform {
 // null for a value that is none of the five.
 const char* msg_type_file_word(MSG_POST_TYPE type);
 
+class DIR_HANDLE;
+
 // While alive, copies every message posted in the process into a message file's list, sub-messages
 // under their parent.
 class MSG_FILE_RECORDER {
@@ -100,6 +102,8 @@ class MSG_FILE_RECORDER {
 
   // Stops recording and writes what was recorded to `path` (atomically). False with *error.
   bool write(const std::string& path, std::string* error);
+  // The same for the file `name` in the directory `dir` (dir_handle.h), written relative to it.
+  bool write(const DIR_HANDLE& dir, const std::string& name, std::string* error);
   const MSG_REPORT_FILE& file() const { return m_file; }
 
  private:

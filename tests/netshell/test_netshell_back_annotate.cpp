@@ -294,6 +294,41 @@ TEST_F(NetshellBackAnnotate, TheRcfRefusalNamesTheAtomAsTheMetadataExtractionDoe
       << kmsg;
 }
 
+// The same refusal for a control character in any level of the atom's name, not only its leaf: the
+// snapshot's name of the LUT is changed in place, keeping its length.
+TEST_F(NetshellBackAnnotate, TheRcfRefusesAControlCharacterInAnyLevelOfAName) {
+  const struct {
+    const char* name;   // the LUT's name as the snapshot's JSON gives it
+    const char* shown;  // as the refusal names it
+  } cases[] = {
+      {R"(c\te|stage2|mix[1])", R"(c\x09e|stage2|mix[1])"},
+      {R"(core|\u007f|mix[1])", R"(core|\x7f|mix[1])"},
+      {R"(\u007f|age2|mix[1])", R"(\x7f|age2|mix[1])"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path project = root_ / ("level" + std::to_string(n++)) / "sampler";
+    fs::create_directories(project.parent_path());
+    fs::copy(example_project(), project, fs::copy_options::recursive);
+    const fs::path kdb = project / "db" / "sampler.1.kdb";
+    std::string text = read_all(kdb);
+    const std::string clean = R"("name":"core|stage2|mix[1]")";
+    const std::string changed = std::string(R"("name":")") + c.name + "\"";
+    ASSERT_EQ(clean.size(), changed.size());
+    const size_t at = text.find(clean);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, clean.size(), changed);
+    std::ofstream(kdb, std::ios::trunc | std::ios::binary) << text;
+    const COMMAND_RUN rcf = run_netshell(root_ / "on.ini", project, {"--rcf", "o.rcf"});
+    EXPECT_EQ(rcf.code, 1) << rcf.output;
+    EXPECT_NE(rcf.output.find(std::string("o.rcf: atom 136 (\"") + c.shown + "\") has a name holding a control character"),
+              std::string::npos)
+        << rcf.output;
+    EXPECT_FALSE(fs::exists(project / "o.rcf"));
+  }
+}
+
 // A value of the switch that is neither on nor off is named, once, and counts as off.
 TEST_F(NetshellBackAnnotate, AnUnclearSwitchValueIsNamedAndCountsAsOff) {
   const fs::path dir = root_ / "unclear";

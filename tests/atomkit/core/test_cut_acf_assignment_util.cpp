@@ -202,7 +202,13 @@ TEST(CutAcfValueFromText, StoredTextsReadAsPointToPointValues) {
                                               {"99999999999", INT_MAX},
                                               {"-99999999999", INT_MIN},
                                               {"\t42", 42},
-                                              {"- 4", 0}};
+                                              {"- 4", 0},
+                                              {"3 ", 3},
+                                              {"-0", 0},
+                                              {"2147483647", INT_MAX},
+                                              {"2147483648", INT_MAX},
+                                              {"-2147483648", INT_MIN},
+                                              {"-2147483649", INT_MIN}};
   for (const auto& [text, expected] : ints) {
     int value = -1;
     EXPECT_TRUE(platform::cut_acf_value_from_text(text, &value));

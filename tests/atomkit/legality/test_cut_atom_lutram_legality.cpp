@@ -144,6 +144,18 @@ const unsigned k_rdw = CUT_MSG_ID_ECUT_CUT_LUTRAM_ILLEGAL_READ_DURING_WRITE;
 
 void unclock(LUTRAM_NET& n) { LUTRAM_NET::disconnect(NETLIST_BUILDER::in(n.ram, DB_CLOCK0)); }
 
+// A ROM read on port B alone: no clk0, no write data, no write address.
+void rom_read_on_port_b(LUTRAM_NET& n) {
+  unclock(n);
+  LUTRAM_NET::disconnect(NETLIST_BUILDER::in(n.ram, DB_PORT_A_DATA_IN));
+  for (unsigned short i = 0; i < 5; ++i) LUTRAM_NET::disconnect(NETLIST_BUILDER::in(n.ram, DB_PORT_A_ADDRESS, i));
+}
+
+// A RAM whose read address (port B) is open: the write side alone spans the words.
+void port_b_address_open(LUTRAM_NET& n) {
+  for (unsigned short i = 0; i < 5; ++i) LUTRAM_NET::disconnect(NETLIST_BUILDER::in(n.ram, DB_PORT_B_ADDRESS, i));
+}
+
 TEST_F(LutramLegalityTest, DravonTable) {
   const std::vector<LUTRAM_CASE> cases = {
       {"legal RAM", k_dravon, DEV_FAMILY_DRAVON, {}, [](LUTRAM_NET&) {}, {}, true},
@@ -163,6 +175,21 @@ TEST_F(LutramLegalityTest, DravonTable) {
        {k_width_fix, k_missing, k_mismatch}, false},
       {"33 words", k_dravon, DEV_FAMILY_DRAVON, {}, [](LUTRAM_NET& n) { n.words(33); },
        {CUT_MSG_ID_ECUT_RAM_BLOCK_ADDR_WIDTH}, false},
+      // The 32-word limit on each port on its own: a ROM reads through port B alone, and a RAM whose
+      // read address is open spans its words on port A alone.
+      {"ROM read on port B, 32 words", k_dravon, DEV_FAMILY_DRAVON, {}, rom_read_on_port_b, {}, true},
+      {"ROM read on port B, 33 words", k_dravon, DEV_FAMILY_DRAVON, {},
+       [](LUTRAM_NET& n) { rom_read_on_port_b(n), n.words(33); }, {CUT_MSG_ID_ECUT_RAM_BLOCK_ADDR_WIDTH}, false},
+      {"port B address open, 32 words", k_dravon, DEV_FAMILY_DRAVON, {}, port_b_address_open, {k_mismatch}, false},
+      {"port B address open, 33 words", k_dravon, DEV_FAMILY_DRAVON, {},
+       [](LUTRAM_NET& n) { port_b_address_open(n), n.words(33); }, {k_mismatch, CUT_MSG_ID_ECUT_RAM_BLOCK_ADDR_WIDTH},
+       false},
+      // With no address bit connected on either port the word count is not judged.
+      {"no address bit connected, 33 words", k_dravon, DEV_FAMILY_DRAVON, {{"cut_lutrom_dont_error_on_input_port", "on"}},
+       [](LUTRAM_NET& n) {
+         rom_read_on_port_b(n), port_b_address_open(n), n.words(33);
+       },
+       {k_mismatch}, false},
       // Words 0 .. 4294967295: 2^32 words, above the limit too.
       {"2^32 words", k_dravon, DEV_FAMILY_DRAVON, {}, [](LUTRAM_NET& n) { n.words(0); },
        {CUT_MSG_ID_ECUT_RAM_BLOCK_ADDR_WIDTH}, false},
@@ -198,6 +225,19 @@ TEST_F(LutramLegalityTest, DravonTable) {
        {k_width_fix, k_mismatch}, false},
       {"logical width 0", k_dravon, DEV_FAMILY_DRAVON, {},
        [](LUTRAM_NET& n) { n.set_uint(CGA_UINT_LOGICAL_RAM_WIDTH, 0); }, {k_mismatch}, false},
+      {"logical depth 0", k_dravon, DEV_FAMILY_DRAVON, {},
+       [](LUTRAM_NET& n) { n.set_uint(CGA_UINT_LOGICAL_RAM_DEPTH, 0); }, {k_mismatch}, false},
+      {"logical width and depth 1", k_dravon, DEV_FAMILY_DRAVON, {},
+       [](LUTRAM_NET& n) {
+         n.set_uint(CGA_UINT_LOGICAL_RAM_WIDTH, 1);
+         n.set_uint(CGA_UINT_LOGICAL_RAM_DEPTH, 1);
+       },
+       {}, true},
+      {"RAM without a write address", k_dravon, DEV_FAMILY_DRAVON, {},
+       [](LUTRAM_NET& n) {
+         for (unsigned short i = 0; i < 5; ++i) LUTRAM_NET::disconnect(NETLIST_BUILDER::in(n.ram, DB_PORT_A_ADDRESS, i));
+       },
+       {k_missing, k_mismatch}, false},
       {"check switched off", k_dravon, DEV_FAMILY_DRAVON, {{"cut_dont_run_dw_lutram_check", "on"}},
        [](LUTRAM_NET& n) { n.drive(DB_CLEAR); }, {}, true},
   };
@@ -302,6 +342,15 @@ TEST_F(LutramLegalityTest, LaterGenerationsTable) {
        [](LUTRAM_NET& n) { n.words(16); }, {CUT_MSG_ID_ECUT_LUTRAM_EMULATION_DATA_WIDTH_MODE_NOT_SUPPORTED}, false},
       {"emulation, 32 words", k_yuldrin, DEV_FAMILY_YULDRIN, {{"legality_check_for_asic_prototype", "on"}},
        [](LUTRAM_NET&) {}, {}, true},
+      // Emulation takes 32 words exactly: one fewer or one more is named.
+      {"emulation, 31 words", k_yuldrin, DEV_FAMILY_YULDRIN, {{"legality_check_for_asic_prototype", "on"}},
+       [](LUTRAM_NET& n) { n.words(31); }, {CUT_MSG_ID_WCUT_WARNING_LUTRAM_EMULATION_DATA_WIDTH_MODE_NOT_SUPPORTED}, true},
+      {"emulation, 33 words", k_yuldrin, DEV_FAMILY_YULDRIN, {{"legality_check_for_asic_prototype", "on"}},
+       [](LUTRAM_NET& n) { n.words(33); },
+       {CUT_MSG_ID_WCUT_WARNING_LUTRAM_EMULATION_DATA_WIDTH_MODE_NOT_SUPPORTED, CUT_MSG_ID_ECUT_RAM_BLOCK_ADDR_WIDTH},
+       false},
+      {"emulation is not judged for Dravon", k_dravon, DEV_FAMILY_DRAVON, {{"legality_check_for_asic_prototype", "on"}},
+       [](LUTRAM_NET& n) { n.words(16); }, {}, true},
       {"Halvrin registered output with its clear tied off", k_halvrin, DEV_FAMILY_HALVRIN, {}, registered_clear,
        {CUT_MSG_ID_ECUT_CUT_ATOM_CLR_TIE_OFF}, false},
       {"Yuldrin registered output with its clear tied off", k_yuldrin, DEV_FAMILY_YULDRIN, {}, registered_clear,
@@ -398,12 +447,14 @@ TEST_F(LutramLegalityTest, ZeloRegisterTable) {
     registered(n, n.clock2);
     zelo_register(n, 1, n.clock, DB_CLEAR);
   };
-  const auto enable_two_dests = [&](LUTRAM_NET& n) {
+  // The clock-enable register feeds the cell and `others` LUTs besides.
+  const auto enable_dests = [&](LUTRAM_NET& n, int others) {
     n.flags({CDB_RAM_REG_DATA_OUT});
     n.b.wire(n.clock, DB_COMB_OUT, n.ram, DB_CLOCK1);
     CDB_ATOM_NODE* reg = zelo_register(n, 2, n.clock, DB_IPORT_CLOCK_ENABLE1);
-    n.b.wire(reg, DB_REG_OUT, n.b.lut("also", 1), DB_DATA_A);
+    for (int i = 0; i < others; ++i) n.b.wire(reg, DB_REG_OUT, n.b.lut("also" + std::to_string(i), 1), DB_DATA_A);
   };
+  const auto enable_two_dests = [&](LUTRAM_NET& n) { enable_dests(n, 1); };
   const auto rom_read_address = [&](LUTRAM_NET& n) {
     unclock(n);
     LUTRAM_NET::disconnect(NETLIST_BUILDER::in(n.ram, DB_PORT_A_DATA_IN));
@@ -441,6 +492,10 @@ TEST_F(LutramLegalityTest, ZeloRegisterTable) {
       {"Pelgar clock-enable register with two destinations", k_pelgar, DEV_FAMILY_PELGAR, {}, enable_two_dests,
        {k_multiple}, false},
       {"Halvrin: two destinations pass", k_halvrin, DEV_FAMILY_HALVRIN, {}, enable_two_dests, {}, true},
+      {"Halvrin: three destinations", k_halvrin, DEV_FAMILY_HALVRIN, {}, [&](LUTRAM_NET& n) { enable_dests(n, 2); },
+       {k_multiple}, false},
+      {"Pelgar clock-enable register with one destination", k_pelgar, DEV_FAMILY_PELGAR, {},
+       [&](LUTRAM_NET& n) { enable_dests(n, 0); }, {}, true},
       {"read-address rule off by default", k_pelgar, DEV_FAMILY_PELGAR, {}, rom_read_address, {}, true},
       {"Pelgar read-address register on another clock", k_pelgar, DEV_FAMILY_PELGAR, port_b_switch, rom_read_address,
        {k_read}, false},

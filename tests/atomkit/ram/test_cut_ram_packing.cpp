@@ -148,6 +148,12 @@ TEST_F(RamLutramTest, Reasons) {
       {"port-B data width 2",
        [](RamLutramTest&, CDB_ATOM_NODE* a) { CUT_RAM_UTIL::set_data_width(a, CDB_RAM_PORT_B, 2); },
        LUTRAM_CONVERSION_FAILURE_SLICE_SHAPE},
+      {"port-A data width 2",
+       [](RamLutramTest&, CDB_ATOM_NODE* a) { CUT_RAM_UTIL::set_data_width(a, CDB_RAM_PORT_A, 2); },
+       LUTRAM_CONVERSION_FAILURE_SLICE_SHAPE},
+      {"port-A byte enables 2",
+       [](RamLutramTest&, CDB_ATOM_NODE* a) { CUT_RAM_UTIL::set_byte_enable_mask_width(a, CDB_RAM_PORT_A, 2); },
+       LUTRAM_CONVERSION_FAILURE_BYTE_ENABLE},
       {"no address with one data bit",
        [](RamLutramTest&, CDB_ATOM_NODE* a) {
          CUT_RAM_UTIL::set_address_width(a, CDB_RAM_PORT_A, 0);

@@ -796,6 +796,16 @@ TEST_F(SummaryPanel, RamEstimatorFitsLogicalRamsIntoBlocks) {
       {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 0}})", 2, 512, 0},
       {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4}})", 2, 512, 0},
       {R"({"element": "LARGE_EAB", "int": {"COUNT": 4, "BITS": 1024}})", 2, 512, 0},
+      // A block of one bit holds one word of one bit: as many blocks as the RAM has bits, the
+      // largest int once they do not fit one (the product itself needs 64 bits).
+      {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 1}})", 1, 2147483646, 2147483646},
+      {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 1}})", 1, 2147483647, 2147483647},
+      {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 1}})", 1, 2147483648u, 2147483647},
+      {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 1}})", 4294967295u, 4294967295u, 2147483647},
+      {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 2}})", 4294967295u, 2, 2147483647},
+      // The widest block: one of 2147483647 bits holds the largest RAM in shapes of 512 words.
+      {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 2147483647}})", 4194303, 512, 1},
+      {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 2147483647}})", 4294967295u, 4294967295u, 2147483647},
   };
   for (const auto& g : geometries) {
     const std::string text = std::string(R"({"format": "korvan-device", "version": 1, "family": "PELGAR", "device": "SG1",

@@ -83,6 +83,49 @@ TEST(CgaTranslators, EnumValueTexts) {
   EXPECT_FALSE(platform::cga_enum_value_text(platform::CGA_KIND_BOOL, 0, 0, true, &text));
 }
 
+// The reverse: the debug text of a value reads as that value, a plain number for an attribute
+// without a value enum exactly as it is written (no blank, no sign or digit of another form, nothing
+// after it, nothing beyond an int), and every other text as no value.
+TEST(CgaTranslators, EnumValuesFromTheirTexts) {
+  const int k_untouched = 12345;
+  struct CASE {
+    int id;
+    const char* text;
+    int value;  // k_untouched: refused
+  };
+  const CASE cases[] = {
+      {CGA_ENUM_RAM_BLOCK_TYPE, "CDB_RAM_BLOCK_TYPE_MEDIUM", CDB_RAM_BLOCK_TYPE_MEDIUM},
+      {CGA_ENUM_RAM_BLOCK_TYPE, "medium", k_untouched},
+      {CGA_ENUM_RAM_BLOCK_TYPE, "CDB_RAM_BLOCK_TYPE_MEDIUMx", k_untouched},
+      {CGA_ENUM_RAM_BLOCK_TYPE, "2", k_untouched},
+      {CGA_ENUM_EMIF_IO_MODE, "6", 6},
+      {CGA_ENUM_EMIF_IO_MODE, "-3", -3},
+      {CGA_ENUM_EMIF_IO_MODE, "0", 0},
+      {CGA_ENUM_EMIF_IO_MODE, "2147483647", 2147483647},
+      {CGA_ENUM_EMIF_IO_MODE, "-2147483648", -2147483647 - 1},
+      {CGA_ENUM_EMIF_IO_MODE, "2147483648", k_untouched},
+      {CGA_ENUM_EMIF_IO_MODE, "3x", k_untouched},
+      {CGA_ENUM_EMIF_IO_MODE, " 3", k_untouched},
+      {CGA_ENUM_EMIF_IO_MODE, "3 ", k_untouched},
+      {CGA_ENUM_EMIF_IO_MODE, "", k_untouched},
+      {CGA_ENUM_EMIF_IO_MODE, "-0", k_untouched},
+      {CGA_ENUM_EMIF_IO_MODE, "+3", k_untouched},
+      {CGA_ENUM_EMIF_IO_MODE, "03", k_untouched},
+      {CGA_ENUM_DATA_MAX, "0", k_untouched},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " '" << c.text << "'");
+    int value = k_untouched;
+    EXPECT_EQ(platform::cga_enum_value_from_text(platform::CGA_KIND_ENUM, c.id, c.text, &value),
+              c.value != k_untouched);
+    EXPECT_EQ(value, c.value);
+  }
+  int value = k_untouched;
+  EXPECT_FALSE(platform::cga_enum_value_from_text(platform::CGA_KIND_BOOL, 0, "0", &value));
+  EXPECT_FALSE(platform::cga_enum_value_from_text(platform::CGA_KIND_ENUM, CGA_ENUM_EMIF_IO_MODE, "1", nullptr));
+  EXPECT_EQ(value, k_untouched);
+}
+
 TEST(CgaTranslators, FlagBitTexts) {
   struct CASE {
     int id;

@@ -597,6 +597,11 @@ TEST_F(DesignDb, MalformedSnapshotPayloads) {
       {replace("name 0 \"io\" 0", "name 7 \"io\" 0"), ":9:6:", "bad parent \"7\""},
       {replace("name 0 \"io\" 0", "name 0 \"cpu\" 0"), ":9:8:", "given twice"},
       {replace("name 0 \"io\" 0", "name 0 \"i|o\" 0"), ":9:8:", "not a valid instance name"},
+      // A name line holds no control character, a tab inside its quotes included; DEL is one of them.
+      {replace("name 0 \"io\" 0", "name 0 \"i\to\" 0"), ":9:10:", "control character 0x09"},
+      {replace("name 0 \"io\" 0", "name 0 \"i\x7fo\" 0"), ":9:10:", "control character 0x7F"},
+      {replace("name 0 \"io\" 0", "name 0 \"i\x1fo\" 0"), ":9:10:", "control character 0x1F"},
+      {replace("name 0 \"io\" 0", std::string("name 0 \"i\0o\" 0", 14)), ":9:10:", "control character 0x00"},
       {replace("snapshot 1", "snapshot 1\nsnapshot 1"), ":4:1:", "a second \"snapshot\""},
       {replace("revision \"chip\"\n", "entity 0 \"e\" \"\"\nrevision \"chip\"\n"), ":2:1:",
        "\"entity\" before \"revision\""},
@@ -627,6 +632,14 @@ TEST_F(DesignDb, MalformedSnapshotPayloads) {
   std::string revision;
   uint64_t id = 0;
   ASSERT_TRUE(platform::khd_parse_snapshot_text(good, "r.1.kdb", &out, &revision, &id, &error)) << error;
+  // The printable neighbours of the refused characters, and bytes from 0x80 up, are plain text.
+  for (const char* leaf : {"i o", "i~o", "i\x80o", "i\xffo"}) {
+    out.reset();
+    ASSERT_TRUE(platform::khd_parse_snapshot_text(replace("name 0 \"io\" 0", std::string("name 0 \"") + leaf + "\" 0"),
+                                                  "r.1.kdb", &out, &revision, &id, &error))
+        << leaf << ": " << error;
+    EXPECT_NE(out->get_hdb()->find_name(leaf), nullptr) << leaf;
+  }
 
   // Every cut of the file fails cleanly, naming the file (the sanitizers watch the reader).
   for (size_t size = 0; size < good.size(); ++size) {

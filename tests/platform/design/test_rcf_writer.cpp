@@ -171,6 +171,16 @@ TEST_F(RcfWriter, NamesWithAControlCharacterAreRefusedNamingTheAtom) {
       {"din", "s\x1fub", "mix", false, nullptr, nullptr},
       {"din", "s\x1fub", "mix", true, "mix", "s\\x1fub|mix"},
       {"din", "s ub", "mix", true, nullptr, nullptr},
+      // Every level of an atom's own name is checked, not its leaf alone: the first level, a middle
+      // one, and the stem that names of one pattern share; DEL is a control character too.
+      {"i\x7f|din", "sub", "mix", false, "i\x7f|din", "i\\x7f|din"},
+      {"io|d\x1f|din", "sub", "mix", false, "io|d\x1f|din", "io|d\\x1f|din"},
+      {"din", "sub", "u\x01|mix", false, "u\x01|mix", "sub|u\\x01|mix"},
+      {"din", "sub", "u\x01|mix", true, "u\x01|mix", "sub|u\\x01|mix"},
+      {"din", "sub", "mixstem\x7f.12", false, "mixstem\x7f.12", "sub|mixstem\\x7f.12"},
+      // The printable neighbours and bytes from 0x80 up are plain text.
+      {"i~|d n", "sub", "u\x80|mix", false, nullptr, nullptr},
+      {"io|d\xff|din", "sub", "mixstem~.12", true, nullptr, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.box) + "|" + c.inner + (c.rtl ? " rtl" : " atom"));

@@ -272,6 +272,54 @@ TEST_F(HdbAssignmentsTest, FieldsAreCheckedBeforeAnythingChanges) {
   EXPECT_TRUE(odd->get_options().empty());
 }
 
+// Each text of an assignment refuses control characters and DEL; a tab is taken except in a
+// variable's name, which is one word. The printable neighbours (blank, '~') and bytes from 0x80 up
+// are plain text everywhere.
+TEST_F(HdbAssignmentsTest, EveryTextFieldRefusesControlCharactersAndDel) {
+  struct CHARACTER {
+    std::string text;
+    bool accepted;  // in a field other than the variable's name
+  };
+  const CHARACTER characters[] = {
+      {std::string(1, '\0'), false}, {"\x01", false}, {"\x1f", false}, {"\x7f", false}, {"\t", true},
+      {" ", true},                    {"~", true},      {"\x80", true},  {"\xff", true},
+  };
+  struct FIELD {
+    const char* name;
+    void (*put)(HDB_ASSIGNMENT_FIELDS&, const std::string&);
+    bool blank_allowed;  // a blank or a tab is taken in this field
+  };
+  const FIELD fields[] = {
+      {"value", [](HDB_ASSIGNMENT_FIELDS& f, const std::string& t) { f.value = "v" + t; }, true},
+      {"target", [](HDB_ASSIGNMENT_FIELDS& f, const std::string& t) { f.target = "a|b" + t; }, true},
+      {"source", [](HDB_ASSIGNMENT_FIELDS& f, const std::string& t) { f.source = "s" + t + "|c"; }, true},
+      {"entity", [](HDB_ASSIGNMENT_FIELDS& f, const std::string& t) { f.entity = "e" + t; }, true},
+      {"section", [](HDB_ASSIGNMENT_FIELDS& f, const std::string& t) {
+         f.section_kind = ACF_SECTION_IO_STANDARD;
+         f.section_name = "n" + t;
+       }, true},
+      {"variable name", [](HDB_ASSIGNMENT_FIELDS& f, const std::string& t) {
+         f.variable = ACF_VARIABLE_NONE;
+         f.variable_name = "KNOB" + t;
+       }, false},
+  };
+  for (const FIELD& field : fields) {
+    for (const CHARACTER& c : characters) {
+      SCOPED_TRACE(std::string(field.name) + ", byte " + std::to_string(static_cast<unsigned char>(c.text[0])));
+      HDB_ASSIGNMENT_FIELDS f;
+      f.variable_name = "FUTURE_KNOB";  // a name this build does not know takes any value text
+      f.target = "a|b";
+      field.put(f, c.text);
+      const bool blank = c.text == " " || c.text == "\t";
+      const bool accepted = c.accepted && (field.blank_allowed || !blank);
+      std::string error;
+      HDB_ASSIGNMENT* made = ns->add_assignment(f, &error);
+      EXPECT_EQ(made != nullptr, accepted) << error;
+      if (made != nullptr) EXPECT_TRUE(ns->remove_assignment(made));
+    }
+  }
+}
+
 TEST_F(HdbAssignmentsTest, ChangingAValueRemakesItsOptions) {
   HDB_INSTANCE_NAME* pin = make("pin");
   HDB_ASSIGNMENT* a = assign(ACF_VAR_OUTPUT_PIN_LOAD, "5", "pin");

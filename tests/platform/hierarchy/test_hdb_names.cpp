@@ -1,11 +1,15 @@
 // Instance names: ids, paths in each format, created and synthesized names, searches and flags.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
+#include "platform/netlist/cdb_atom_netlist.h"
 #include "tests/support/hierarchy_fixtures.h"
+#include "tests/support/netlist_fixtures.h"
 
 namespace {
 
@@ -72,6 +76,70 @@ TEST_F(HdbNamesTest, CreateNameIsIdempotentAndRefusesBadLeaves) {
   }
   EXPECT_EQ(mgr.create_namespace(""), nullptr);
   EXPECT_EQ(mgr.create_namespace("a|b"), nullptr);
+}
+
+// Control characters (0x00 .. 0x1f, tab among them) and DEL (0x7f) are refused in a name however it
+// is made; the printable neighbours (blank 0x20, '~' 0x7e) and bytes from 0x80 up are plain text.
+// Each way of making a name meets each class, at the leaf and at each level of a path.
+TEST(HdbNameCharacters, EveryWayOfMakingANameRefusesTheSameCharacters) {
+  struct CHARACTER {
+    std::string text;
+    bool accepted;
+  };
+  const CHARACTER characters[] = {
+      {std::string(1, '\0'), false}, {"\x01", false}, {"\t", false},  {"\x1f", false}, {"\x7f", false},
+      {" ", true},                    {"~", true},      {"\x80", true}, {"\xff", true},
+  };
+  struct WAY {
+    const char* name;
+    // The name made with `text` in it (where the way puts it), or null when refused.
+    std::function<const void*(HDB_NAME_MGR&, HDB_NAMESPACE*, const std::string&)> make;
+  };
+  using platform::test::NETLIST_BUILDER;
+  // An atom of a netlist named in the name space: its text, or a level above it, holds the byte.
+  const auto atom_named = [](HDB_NAMESPACE* ns, const std::string& name) -> const void* {
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* atom = b.ff(name);
+    b.netlist().set_namespace(ns);
+    const void* made = atom->get_instance_name();
+    b.netlist().set_namespace(nullptr);
+    return made;
+  };
+  const WAY ways[] = {
+      {"create_name", [](HDB_NAME_MGR&, HDB_NAMESPACE* ns, const std::string& t) -> const void* {
+         return HDB_INSTANCE_NAME::create_name(ns->get_rooted_at(), "a" + t + "b");
+       }},
+      {"create_synthesized_name", [](HDB_NAME_MGR&, HDB_NAMESPACE* ns, const std::string& t) -> const void* {
+         return HDB_INSTANCE_NAME::create_synthesized_name(ns->get_rooted_at(), "a" + t + "b", true, false, nullptr);
+       }},
+      {"make_path, leaf", [](HDB_NAME_MGR&, HDB_NAMESPACE* ns, const std::string& t) -> const void* {
+         return ns->make_path(ns->get_rooted_at(), "u|v|a" + t + "b");
+       }},
+      {"make_path, first level", [](HDB_NAME_MGR&, HDB_NAMESPACE* ns, const std::string& t) -> const void* {
+         return ns->make_path(ns->get_rooted_at(), "u" + t + "|v|q");
+       }},
+      {"make_path, middle level", [](HDB_NAME_MGR&, HDB_NAMESPACE* ns, const std::string& t) -> const void* {
+         return ns->make_path(ns->get_rooted_at(), "u|v" + t + "|q");
+       }},
+      {"create_namespace", [](HDB_NAME_MGR& mgr, HDB_NAMESPACE*, const std::string& t) -> const void* {
+         return mgr.create_namespace("top" + t);
+       }},
+      {"atom name", [&](HDB_NAME_MGR&, HDB_NAMESPACE* ns, const std::string& t) { return atom_named(ns, "a" + t + "b"); }},
+      {"atom name, level above", [&](HDB_NAME_MGR&, HDB_NAMESPACE* ns, const std::string& t) {
+         return atom_named(ns, "u" + t + "|q");
+       }},
+  };
+  for (const WAY& way : ways) {
+    for (const CHARACTER& c : characters) {
+      SCOPED_TRACE(std::string(way.name) + ", byte " + std::to_string(static_cast<unsigned char>(c.text[0])));
+      HDB_NAME_MGR mgr;
+      HDB_NAMESPACE* ns = mgr.create_namespace("top");
+      const void* made = way.make(mgr, ns, c.text);
+      EXPECT_EQ(made != nullptr, c.accepted);
+      // A refused name leaves no level of it behind, as far as the refused level.
+      if (!c.accepted) EXPECT_EQ(ns->find_name("u" + c.text), nullptr);
+    }
+  }
 }
 
 TEST_F(HdbNamesTest, SynthesizedNamesAreMadeUniqueOnRequest) {

@@ -116,6 +116,12 @@ TEST_F(HdbSettingsFileTest, MalformedLinesAreReportedWithLineAndColumn) {
       {"set_global_assignment -name DEVICE de\"v",
        "38: a quote inside a word (quote the whole word instead)"},
       {"set_global_assignment -name DEVICE a\x01", "37: control character 0x01"},
+      // Every control character but tab, and DEL, wherever it stands in the line.
+      {"set_instance_assignment -name IO_STANDARD -to a\x7f LVDS", "48: control character 0x7F"},
+      {"set_instance_assignment -name IO_STANDARD -to \"a\x1f\" LVDS", "49: control character 0x1F"},
+      {"set_instance_assignment -name IO_STANDARD -to a|b\x7f|c LVDS", "50: control character 0x7F"},
+      {"set_instance_assignment -name IO_STANDARD -from \x7f -to a LVDS", "49: control character 0x7F"},
+      {"set_global_assignment -name DEVICE -entity e\x7f x", "45: control character 0x7F"},
       {"set_global_assignment -name DEVICE", "35: missing value"},
       {"set_global_assignment DEVICE", "1: set_global_assignment needs -name"},
       {"set_global_assignment -name DEVICE a b", "38: unexpected 'b': the value is already 'a'"},

@@ -41,6 +41,9 @@ TEST_F(MsgDebugTest, SwitchSyntax) {
   const CASE cases[] = {
       {"CUT:2", true, 2}, {"KATM:1, CUT:3", true, 3}, {"CUT", true, 50}, {"all:1", true, 1},
       {"CUT:x", false, 0}, {":2", false, 0},          {"CUT:-1", false, 0}, {"", true, 0},
+      // The level is a whole number: blanks around it go, text after it does not.
+      {"CUT:3x", false, 0}, {"CUT: 3 ", true, 3},      {"CUT:", false, 0},   {"CUT:-0", true, 0},
+      {"CUT:2147483648", false, 0},
   };
   for (const auto& c : cases) {
     platform::msg_debug_reset();

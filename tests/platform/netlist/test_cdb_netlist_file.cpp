@@ -1059,6 +1059,23 @@ const BAD_CASE k_bad_cases[] = {
      "delay chain kind \"x\" is not an integer", "\"x\"", 0},
     {"user delay kind not a number", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"user_delay":{"x":1}}])",
      "delay chain kind \"x\" is not an integer", "\"x\"", 0},
+    // A kind is the whole key, an int: no text after it, no blank around it, nothing beyond an int.
+    {"delay kind a number and text", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"delay":{"3x":1}}])",
+     "delay chain kind \"3x\" is not an integer", "\"3x\"", 0},
+    {"user delay kind a number and text", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"user_delay":{"3x":1}}])",
+     "delay chain kind \"3x\" is not an integer", "\"3x\"", 0},
+    {"delay kind after a blank", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"delay":{" 3":1}}])",
+     "delay chain kind \" 3\" is not an integer", "\" 3\"", 0},
+    {"delay kind before a blank", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"delay":{"3 ":1}}])",
+     "delay chain kind \"3 \" is not an integer", "\"3 \"", 0},
+    {"empty delay kind", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"delay":{"":1}}])",
+     "delay chain kind \"\" is not an integer", "\"\":1", 0},
+    {"delay kind beyond an int", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"delay":{"2147483648":1}}])",
+     "delay chain kind \"2147483648\" is not an integer", "\"2147483648\"", 0},
+    {"delay kind below an int", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"delay":{"-2147483649":1}}])",
+     "delay chain kind \"-2147483649\" is not an integer", "\"-2147483649\"", 0},
+    {"delay kind 0 and -0", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"delay":{"0":1,"-0":2}}])",
+     "delay chain kind \"-0\" given twice", "\"-0\"", 0},
     {"delay kind set by the tool and the user", FLAT, R"(["DB_CLOCK",0])",
      R"(["DB_CLOCK",0,{"delay":{"8":1},"user_delay":{"8":2}}])", "delay chain kind \"8\" given twice",
      "\"8\":2", 0},
@@ -1266,6 +1283,19 @@ TEST(CdbNetlistFile, BoundedValuesAtTheirLimitsLoad) {
        }) {
     const std::string text = change(k_flat, ff.c_str(), to.c_str());
     EXPECT_NE(load(text), nullptr) << to;
+  }
+  // Delay-chain kinds at both ends of an int, and -0 as the kind 0.
+  const std::string clock = R"(["DB_CLOCK",0])";
+  for (const std::string to : {R"(["DB_CLOCK",0,{"delay":{"2147483647":1,"-2147483648":2}}])",
+                               R"(["DB_CLOCK",0,{"user_delay":{"-0":3}}])"}) {
+    const NETLIST_PTR loaded = load(change(k_flat, clock.c_str(), to.c_str()));
+    ASSERT_NE(loaded, nullptr) << to;
+    const CDB_ATOM_ITERM* term = loaded->raw_nodes()[1]->get_input_term_by_type(DB_CLOCK);
+    if (to.find("-0") != std::string::npos) {
+      EXPECT_EQ(term->get_delay_chains(), (std::vector<std::pair<int, int>>{{0, 3}}));
+    } else {
+      EXPECT_EQ(term->get_delay_chains(), (std::vector<std::pair<int, int>>{{INT_MIN, 2}, {INT_MAX, 1}}));
+    }
   }
 }
 
@@ -1503,6 +1533,41 @@ READ_RESULT read_as(READ_WAY way, const std::string& text,
     r.description = describe(*n);
   }
   return r;
+}
+
+// Delay-chain kinds in the writer's own form, which the fast scanner reads: a key that is no whole
+// int is refused there as by the general reader, with the general reader's error; the ints at both
+// ends load.
+TEST(CdbNetlistFile, DelayChainKindsAreWholeIntsInEveryReadingWay) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* f = b.ff("f");
+  b.in(f, DB_CLOCK)->set_delay_chain(300, 7);
+  b.in(f, DB_DATA_IN)->set_delay_chain(5, 1, true);
+  const std::string base = platform::cdb_netlist_to_json(*b.release());
+  struct CASE {
+    const char* from;
+    const char* to;
+    bool loads;
+  };
+  const CASE cases[] = {
+      {"\"300\"", "\"300x\"", false},     {"\"300\"", "\" 300\"", false},
+      {"\"300\"", "\"300 \"", false},     {"\"300\"", "\"\"", false},
+      {"\"300\"", "\"2147483648\"", false}, {"\"5\"", "\"5x\"", false},
+      {"\"300\"", "\"2147483647\"", true}, {"\"300\"", "\"-2147483648\"", true},
+      {"\"300\"", "\"-0\"", true},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    const size_t at = base.find(c.from);
+    ASSERT_NE(at, std::string::npos) << base;
+    std::string text = base;
+    text.replace(at, std::strlen(c.from), c.to);
+    const READ_RESULT general = read_as(READ_WAY::ONE_WAY_STREAM, text, text.size() + 1);
+    EXPECT_EQ(general.ok, c.loads) << general.error;
+    for (READ_WAY way : {READ_WAY::TEXT, READ_WAY::TEXT_IN_PIECES, READ_WAY::STREAM}) {
+      EXPECT_EQ(read_as(way, text, 1), general) << static_cast<int>(way);
+    }
+  }
 }
 
 // Escaped names are decoded in runs between the escapes: escapes first, last, side by side, between

@@ -132,6 +132,51 @@ TEST(PllcTables, BrokenFilesAreRefusedAtTheirPlace) {
   EXPECT_EQ(error, "b.pll.json: the PLL tables of this family were already read from a.pll.json");
 }
 
+// A type whose loop values come from a bandwidth settings table gets every one of them above 0: from
+// the rows (C negative for any, then the default) or from the defaults. Each value of 0 is refused at
+// the row or the type; 1 is taken.
+TEST(PllcTables, ABandwidthTableGivesLoopValuesAboveZero) {
+  const std::string with_table = [] {
+    std::string text = k_table;
+    const std::string at = "\"charge_pump_current_default\": 10, ";
+    text.replace(text.find(at), at.size(),
+                 "\"charge_pump_current_default\": 1, \"loop_filter_resistor_default\": 1, "
+                 "\"loop_filter_capacitor_default\": 1, ");
+    const std::string timing = "\"timing\": [";
+    text.replace(text.find(timing), timing.size(),
+                 "\"bool\": {\"use_bandwidth_settings_table\": true},\n   \"bandwidth_settings\": [[8, 1, 1, -1, 0, 0, "
+                 "0, 0, 0, 0, 0], [8, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0]],\n   " + timing);
+    return text;
+  }();
+  const struct {
+    const char* from;
+    const char* to;
+    const char* error;  // "" : taken
+  } rows[] = {
+      {"", "", ""},
+      {"[8, 1, 1, -1,", "[8, 0, 1, -1,", "small.pll.json:14:27: I and R of a bandwidth settings row must be above 0"},
+      {"[8, 1, 1, -1,", "[8, 1, 0, -1,", "small.pll.json:14:27: I and R of a bandwidth settings row must be above 0"},
+      {"[8, 1, 1, 1,", "[8, 1, 1, 0,", "C of a bandwidth settings row is above 0, or negative for any"},
+      {"\"charge_pump_current_default\": 1", "\"charge_pump_current_default\": 0",
+       "small.pll.json:6:3: a PLL type with a bandwidth settings table needs charge_pump_current_default, "
+       "loop_filter_resistor_default and loop_filter_capacitor_default above 0"},
+      {"\"loop_filter_resistor_default\": 1", "\"loop_filter_resistor_default\": 0", "needs charge_pump_current_default"},
+      {"\"loop_filter_capacitor_default\": 1", "\"loop_filter_capacitor_default\": 0", "needs charge_pump_current_default"},
+  };
+  for (const auto& row : rows) {
+    std::string text = with_table;
+    if (*row.from != '\0') {
+      const size_t at = text.find(row.from);
+      ASSERT_NE(at, std::string::npos) << row.from;
+      text.replace(at, std::string_view(row.from).size(), row.to);
+    }
+    PLLC_PLL_MANAGER manager;
+    std::string error;
+    EXPECT_EQ(manager.read_text(text, "small.pll.json", &error), *row.error == '\0') << row.to << ": " << error;
+    if (*row.error != '\0') EXPECT_NE(error.find(row.error), std::string::npos) << error;
+  }
+}
+
 // A query the tables cannot answer says what they lack.
 TEST(PllcInfo, AnUnansweredQuerySaysWhatTheTablesLack) {
   PLLC_PLL_MANAGER manager;
