@@ -115,6 +115,10 @@ TEST(PllcTables, BrokenFilesAreRefusedAtTheirPlace) {
       {"\"type\": 0,", "\"type\": 0, \"x\": 1,", "small.pll.json:6:15: unknown key \"x\" in a PLL type"},
       {"\"timing\": [", "\"timing\": [], \"y\": [", "unknown key \"y\""},
       {"\"timing\": [", "\"reconfig\": [", "expected an array for a reconfiguration record"},
+      {"\"version\": 1,", "\"version\": 1, \"z\": 1,", "small.pll.json:3:15: unknown key \"z\" in a PLL table file"},
+      {"{\"speed\": \"1\", ", "{\"speed\": \"1\", \"w\": 1, ", "unknown key \"w\" in a timing record"},
+      {"\"pfd_max_period\": 20000", "\"pfd_max_period\": 1000000001",
+       "\"pfd_max_period\" must be between 0 and 1000000000"},
   };
   for (const auto& row : rows) {
     std::string text = k_table;
@@ -126,6 +130,13 @@ TEST(PllcTables, BrokenFilesAreRefusedAtTheirPlace) {
     EXPECT_FALSE(manager.read_text(text, "small.pll.json", &error)) << row.to;
     EXPECT_NE(error.find(row.error), std::string::npos) << error;
     EXPECT_EQ(manager.find_basic_info("Dravon", 0), nullptr);
+  }
+  {  // a period of 1 ms, the longest one taken
+    std::string text = k_table;
+    text.replace(text.find("\"pfd_max_period\": 20000"), 23, "\"pfd_max_period\": 1000000000");
+    PLLC_PLL_MANAGER manager;
+    std::string error;
+    EXPECT_TRUE(manager.read_text(text, "small.pll.json", &error)) << error;
   }
   PLLC_PLL_MANAGER twice;
   std::string error;
