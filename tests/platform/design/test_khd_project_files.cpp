@@ -123,6 +123,7 @@ TEST(MalformedFiles, SnapshotList) {
                     {"snapshots_format 1\nsnapshot 0\n", ":2:10:", "bad snapshot id \"0\""},
                     {"snapshots_format 1\nsnapshot -3\n", ":2:10:", "bad snapshot id"},
                     {"snapshots_format 1\nsnapshot 99999999999\n", ":2:10:", "bad snapshot id"},
+                    {"snapshots_format 1\nsnapshot 4294967296\n", ":2:10:", "bad snapshot id \"4294967296\""},
                     {"snapshots_format 1\nsnapshot 2\nsnapshot 2\n", ":3:10:", "not above"},
                     {"snapshots_format 1\nsnapshot 3\nsnapshot 1\n", ":3:10:", "not above"},
                     {"snapshots_format 1\nlatest 1\n", ":2:1:", "unknown keyword"},
@@ -151,6 +152,55 @@ TEST(MalformedFiles, VersionIndex) {
                 [](const char* text, const char* file, std::string* error) {
                   DBM_INFO_DATA out;
                   return DBM_INFO::parse(text, file, &out, error);
+                });
+}
+
+// The line rules common to the files: LF or CR LF line ends, the last line without one, blank lines,
+// and comment lines (a first word that starts with "#"; a quoted "#" word is a record) read as the
+// plain file does.
+TEST(MalformedFiles, LineEndsBlankLinesAndCommentsAsThePlainFile) {
+  const auto dressed = [](const std::vector<std::string>& lines) {
+    std::string text = "# written by hand\r\n\r\n";
+    for (const std::string& line : lines) text += line + "\r\n  \t\r\n#" + line + "\r\n";
+    text.resize(text.size() - 2);  // the last line without its line end
+    return text;
+  };
+  std::string error;
+  platform::KPF_PROJECT_FILE project;
+  ASSERT_TRUE(platform::kpf_parse_project_text(
+      dressed({"kpf_format 1", "project \"p\"", "revision a", "revision \"b\"", "default_revision b"}), "x.kpf",
+      &project, &error))
+      << error;
+  EXPECT_EQ(project.project, "p");
+  EXPECT_EQ(project.revisions, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(project.default_revision, "b");
+  std::vector<uint64_t> ids;
+  ASSERT_TRUE(platform::khd_parse_snapshot_list(dressed({"snapshots_format 1", "snapshot 2", "snapshot 7"}),
+                                                "r.snapshots", &ids, &error))
+      << error;
+  EXPECT_EQ(ids, (std::vector<uint64_t>{2, 7}));
+  // The largest id a snapshot can have (one past it is refused, MalformedFiles.SnapshotList).
+  ASSERT_TRUE(platform::khd_parse_snapshot_list("snapshots_format 1\nsnapshot 4294967294\nsnapshot 4294967295",
+                                                "r.snapshots", &ids, &error))
+      << error;
+  EXPECT_EQ(ids, (std::vector<uint64_t>{4294967294u, 4294967295u}));
+  DBM_INFO_DATA info;
+  ASSERT_TRUE(DBM_INFO::parse(
+      dressed({"db_info_format 1", "version_index 3", "revision \"r\"", "latest_snapshot 7"}), "r.db_info", &info,
+      &error))
+      << error;
+  EXPECT_EQ(info.version_index, 3);
+  EXPECT_EQ(info.revision, "r");
+  EXPECT_EQ(info.latest_snapshot, 7u);
+
+  expect_errors("r.snapshots",
+                {
+                    {"snapshots_format 1\r\n\"#snapshot\" 1\r\n", ":2:1:", "unknown keyword"},
+                    {"snapshots_format 1\r\nsnapshot 1\r\r\n", ":2:", "control character"},
+                },
+                [](const char* text, const char* file, std::string* error) {
+                  std::vector<uint64_t> ids;
+                  return platform::khd_parse_snapshot_list(text, file, &ids, error);
                 });
 }
 
