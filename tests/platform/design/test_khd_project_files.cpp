@@ -97,6 +97,8 @@ TEST(MalformedFiles, ProjectFile) {
                     {"project \"p\"\n", ":1:1:", "expected \"kpf_format\" first"},
                     {"kpf_format 2\n", ":1:12:", "unsupported version 2"},
                     {"kpf_format one\n", ":1:12:", "bad version"},
+                    {"\"kpf_format\" 1\n", ":1:1:", "expected \"kpf_format\" first"},
+                    {"kpf_format 1 1\n", ":1:1:", "expected \"kpf_format <version>\""},
                     {"kpf_format 1\nproject \"p\nrevision r\n", ":2:9:", "unterminated quoted word"},
                     {"kpf_format 1\nproject \"p\"x\n", ":2:12:", "expected a blank after the closing quote"},
                     {"kpf_format 1\nproject p q\n", ":2:11:", "exactly one value"},
@@ -109,6 +111,8 @@ TEST(MalformedFiles, ProjectFile) {
                     {"kpf_format 1\nrevision r\n", ": ", "no \"project\" line"},
                     {"kpf_format 1\nproject p\n", ": ", "no \"revision\" line"},
                     {"kpf_format 1\nproject p\nrevision r\ndefault_revision s\n", ":4:18:", "not a revision"},
+                    {"kpf_format 1\nproject p\nrevision r\ndefault_revision r\ndefault_revision r\n", ":5:1:",
+                     "a second \"default_revision\""},
                 },
                 [](const char* text, const char* file, std::string* error) {
                   platform::KPF_PROJECT_FILE out;
@@ -127,6 +131,7 @@ TEST(MalformedFiles, SnapshotList) {
                     {"snapshots_format 1\nsnapshot 2\nsnapshot 2\n", ":3:10:", "not above"},
                     {"snapshots_format 1\nsnapshot 3\nsnapshot 1\n", ":3:10:", "not above"},
                     {"snapshots_format 1\nlatest 1\n", ":2:1:", "unknown keyword"},
+                    {"snapshots_format 1\nsnapshot 1 2\n", ":2:", "exactly one value"},
                 },
                 [](const char* text, const char* file, std::string* error) {
                   std::vector<uint64_t> ids;
@@ -148,6 +153,10 @@ TEST(MalformedFiles, VersionIndex) {
                     {"db_info_format 1\nrevision \"\"\n", ":2:10:", "not a valid revision name"},
                     {"db_info_format 1\nversion_index 1\nrevision r\n", ": ", "no \"latest_snapshot\" line"},
                     {"db_info_format 1\nrevision r\nlatest_snapshot 0\n", ": ", "no \"version_index\" line"},
+                    {"db_info_format 1\nversion_index 1 2\n", ":2:", "exactly one value"},
+                    {"db_info_format 1\nlatest 1\n", ":2:1:", "unknown keyword"},
+                    {"db_info_format 1\nversion_index 1\nrevision r\nlatest_snapshot x\n", ":4:17:", "bad"},
+                    {"db_info_format 1\nversion_index 1\nrevision r\nlatest_snapshot 4294967296\n", ":4:17:", "bad"},
                 },
                 [](const char* text, const char* file, std::string* error) {
                   DBM_INFO_DATA out;
@@ -174,6 +183,11 @@ TEST(MalformedFiles, LineEndsBlankLinesAndCommentsAsThePlainFile) {
   EXPECT_EQ(project.project, "p");
   EXPECT_EQ(project.revisions, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(project.default_revision, "b");
+  // Without a default_revision line the first revision is the default.
+  ASSERT_TRUE(platform::kpf_parse_project_text("kpf_format 1\nproject p\nrevision a\nrevision b\n", "x.kpf", &project,
+                                               &error))
+      << error;
+  EXPECT_EQ(project.default_revision, "a");
   std::vector<uint64_t> ids;
   ASSERT_TRUE(platform::khd_parse_snapshot_list(dressed({"snapshots_format 1", "snapshot 2", "snapshot 7"}),
                                                 "r.snapshots", &ids, &error))
@@ -192,6 +206,10 @@ TEST(MalformedFiles, LineEndsBlankLinesAndCommentsAsThePlainFile) {
   EXPECT_EQ(info.version_index, 3);
   EXPECT_EQ(info.revision, "r");
   EXPECT_EQ(info.latest_snapshot, 7u);
+  ASSERT_TRUE(DBM_INFO::parse("db_info_format 1\nversion_index 1\nrevision r\nlatest_snapshot 4294967295\n", "r.db_info",
+                              &info, &error))
+      << error;
+  EXPECT_EQ(info.latest_snapshot, 4294967295u);
 
   expect_errors("r.snapshots",
                 {
