@@ -821,6 +821,34 @@ TEST_F(SummaryPanel, RamEstimatorFitsLogicalRamsIntoBlocks) {
   EXPECT_TRUE(thr_drl_unload(handle));
 }
 
+// The register row's key: "dedicated logic registers" for the families with Zelo registers (Pelgar
+// and the Halvrin line), "registers" for the others; the count either way.
+TEST_F(SummaryPanel, RegisterRowKeyFollowsTheUserFamily) {
+  platform::SCOPED_CURRENT_DEVICE device(k_pelgar_part);
+  PROJECT project;
+  ASSERT_TRUE(project.facade);
+  const platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_PELGAR);
+  NETLIST_BUILDER b("top");
+  for (int i = 0; i < 3; ++i) b.ff("f" + std::to_string(i));
+  const struct {
+    DEV_FAMILY_ENUM user_family;
+    bool dedicated;
+  } cases[] = {{DEV_FAMILY_PELGAR, true},     {DEV_FAMILY_HALVRIN, true},    {DEV_FAMILY_HALVRIN_SX, true},
+               {DEV_FAMILY_HALVRIN_DX, true}, {DEV_FAMILY_HALVRIN_RK, true}, {DEV_FAMILY_DRAVON, false},
+               {DEV_FAMILY_YULDRIN, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(dstr_get_user_string(c.user_family));
+    reset();
+    RDB_FOLDER_OBJECT folder("Fitter");
+    P::update_summary(folder, CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR, c.user_family, k_pelgar_part, "r", nullptr,
+                      P::DISPLAY_UNTESTED_LINES{}, project.facade.get(), &b.netlist(), CUT_PROCESSING_SUCCESSFUL,
+                      CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+    const RDB_SUMMARY_TABLE_OBJECT* summary = folder.find_summary("Fitter Summary");
+    EXPECT_EQ(value_of(summary, RDB_TOTAL_DEDICATED_LOGIC_REGISTERS), c.dedicated ? "3" : "(no row)");
+    EXPECT_EQ(value_of(summary, RDB_TOTAL_REGISTERS), c.dedicated ? "(no row)" : "3");
+  }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The same bytes for any number of threads
 
