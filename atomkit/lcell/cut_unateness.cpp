@@ -1,6 +1,7 @@
 // cut_get_unateness: the four arc forms, the visitor's dispatch by atom type, the port tables of
 // buffers, registers, MLABs and block RAMs, and the pass-through rule of every other atom.
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -167,14 +168,26 @@ bool output_depends_on(const CDB_ATOM_OTERM* oterm, const CDB_ATOM_ITERM* iterm)
 }
 
 // The bit of a multi-bit input that carries a signal: the first bit driven by one, else the last
-// bit before a missing term.
+// bit before a missing term. The bits are found in one walk of the slots, each bit at its first slot
+// as get_input_term_by_type finds it: asked bit by bit, a wide port (a DSP block's) walked every slot
+// for each of its bits.
 CDB_ATOM_ITERM* choose_input_term(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
   CUT_UNATE_CHECK(atom != nullptr, "node != 0");
-  CDB_ATOM_ITERM* current = atom->get_input_term_by_type(port, 0);
+  auto* node = const_cast<CDB_ATOM_NODE*>(atom);
+  const unsigned slots = node->iterm_slot_count();
+  // Bits 0 .. slots - 1 are all that the walk below can reach (bit 0 also when there is no slot).
+  std::vector<CDB_ATOM_ITERM*> bits(std::max(slots, 1U), nullptr);
+  for (unsigned slot = 0; slot < slots; ++slot) {
+    CDB_ATOM_ITERM* term = node->iterm_slot(slot);
+    if (static_cast<uint16_t>(term->get_port_type()) != static_cast<uint16_t>(port)) continue;
+    const unsigned bit = term->get_index();
+    if (bit < bits.size() && bits[bit] == nullptr) bits[bit] = term;
+  }
+  CDB_ATOM_ITERM* current = bits[0];
   if (current == nullptr) return nullptr;
-  for (unsigned next = 1; next < atom->iterm_slot_count(); ++next) {
+  for (unsigned next = 1; next < slots; ++next) {
     if (current->is_connected(false) && !(current->is_constant() && current->get_source() == nullptr)) break;
-    CDB_ATOM_ITERM* following = atom->get_input_term_by_type(port, static_cast<unsigned short>(next));
+    CDB_ATOM_ITERM* following = bits[next];
     if (following == nullptr) break;
     current = following;
   }

@@ -47,6 +47,10 @@ struct HELD {
   // the name still names the file.
   int dir_fd = -1;
   std::string name;
+  // An exclusive holder's lock file's change time once it wrote its process id: renaming the file or
+  // giving it another name changes it, so a file moved away (letting another run make a new one and
+  // take the revision) and moved back is told from one left alone.
+  struct timespec changed {};
 };
 
 struct REGISTRY {
@@ -511,6 +515,7 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const DIR_HANDLE& 
   held.revision = identity;
   held.dir_fd = project.is_open() ? ::fcntl(project.fd(), F_DUPFD_CLOEXEC, 0) : -1;
   held.name = name;
+  if (exclusive && ::fstat(fd, &st) == 0) held.changed = st.st_ctim;
   ++(exclusive ? held.exclusive : held.shared);
   return std::unique_ptr<KHD_REVISION_LOCK>(new KHD_REVISION_LOCK(key, path, mode));
 }
@@ -539,6 +544,8 @@ bool name_names_held(const std::string& key, const std::string& path, std::strin
   int fd = -1;
   int dir_fd = -1;
   std::string name;
+  bool exclusive = false;
+  struct timespec changed {};
   {
     REGISTRY& r = registry();
     std::lock_guard lock(r.mutex);
@@ -546,6 +553,8 @@ bool name_names_held(const std::string& key, const std::string& path, std::strin
       fd = held->fd;
       dir_fd = held->dir_fd;
       name = held->name;
+      exclusive = held->os_exclusive;
+      changed = held->changed;
     }
   }
   // A shared hold of a directory that cannot take a lock file has no file to lose.
@@ -560,8 +569,14 @@ bool name_names_held(const std::string& key, const std::string& path, std::strin
   if (::fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
     return lost(errno == ENOENT ? "was removed" : "cannot be examined (" + errno_text(errno) + ")");
   }
-  if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) return true;
-  return lost(S_ISLNK(named.st_mode) ? "was replaced by a symbolic link" : "was replaced by another file");
+  if (named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
+    return lost(S_ISLNK(named.st_mode) ? "was replaced by a symbolic link" : "was replaced by another file");
+  }
+  // The name names the file again, but it was renamed or linked meanwhile (moved away and back).
+  if (exclusive && (held.st_ctim.tv_sec != changed.tv_sec || held.st_ctim.tv_nsec != changed.tv_nsec)) {
+    return lost("was renamed or linked");
+  }
+  return true;
 }
 
 }  // namespace

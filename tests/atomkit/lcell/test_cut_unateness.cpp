@@ -121,6 +121,25 @@ TEST_F(CutUnateness, DependencyBitChoiceAndForcing) {
   b.wire(signal("bit1"), bus, ip(35), 1);
   NETLIST_BUILDER::in(bus, ip(35), 1)->set_inverted(true);
   EXPECT_EQ(cut_get_unateness(bus, ip(35), op(114)), NEG);
+  // The bits go by their number, not by the order of the atom's slots, and the walk stops at a
+  // missing bit: there the bit before it (tied to ground, not inverted) is judged.
+  struct BUS {
+    const char* name;
+    std::vector<unsigned short> bits;  // in slot order
+    CDB_UNATENESS_ENUM expected;
+  };
+  for (const BUS& row : {BUS{"slots out of order", {2, 0, 1}, NEG}, BUS{"bit 1 missing", {0, 2}, POS}}) {
+    std::vector<CDB_IPORT_SLOT> in;
+    for (const unsigned short bit : row.bits) in.push_back({ip(35), bit});
+    CDB_ATOM_NODE* wide = b.atom(CDB_ATOM_VELMORAV_PLL_ENUM, row.name, in, {{op(114), 0}});
+    b.gnd(wide, ip(35), 0);
+    for (const unsigned short bit : row.bits) {
+      if (bit == 0) continue;
+      b.wire(signal(std::string(row.name) + std::to_string(bit)), wide, ip(35), bit);
+      NETLIST_BUILDER::in(wide, ip(35), bit)->set_inverted(bit != 2 || row.bits.size() == 2);
+    }
+    EXPECT_EQ(cut_get_unateness(wide, ip(35), op(114)), row.expected) << row.name;
+  }
 
   CDB_ATOM_NODE* ibuf = b.atom(CDB_ATOM_DRAVON_IO_IBUF_ENUM, "ib", {{ip(22), 0}}, {{op(114), 0}});
   EXPECT_EQ(cut_get_unateness(ibuf, ip(22), op(114)), UNK);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -195,8 +196,9 @@ TEST_F(Commit, AFailedRenameTakesTheChangeBackUntilAFileDecidesIt) {
   EXPECT_EQ(revision_state(m_dir), expected_after);
 }
 
-// A lock file removed, or replaced by another file or a link, before the change's files go in place
-// (as a clean-up of "stale" lock files would, letting another run lock the revision) stops the
+// A lock file removed, replaced by another file or a link, or moved away and back, before the change's
+// files go in place (as a clean-up of "stale" lock files would, letting another run lock the revision
+// meanwhile) stops the
 // change: it names the lock file and leaves every file as it was. Once its files go in place, the
 // change goes on: no other run reads the revision until the record is gone (see below).
 TEST_F(Commit, ALockFileTakenAwayBeforeTheFilesGoInPlaceStopsTheChange) {
@@ -212,6 +214,21 @@ TEST_F(Commit, ALockFileTakenAwayBeforeTheFilesGoInPlaceStopsTheChange) {
       {"replaced by a file", [&] { fs::remove(lock); write_all(lock, ""); }, "was replaced by another file"},
       {"replaced by a link", [&] { fs::remove(lock); fs::create_symlink("elsewhere.lock", lock); },
        "was replaced by a symbolic link"},
+      // Later than the file's last change by the run (a clock tick), as any other run's change is.
+      {"moved away and back",
+       [&] {
+         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+         fs::rename(lock, lock + ".away");
+         fs::rename(lock + ".away", lock);
+       },
+       "was renamed or linked"},
+      {"given a second name for a while",
+       [&] {
+         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+         fs::create_hard_link(lock, lock + ".copy");
+         fs::remove(lock + ".copy");
+       },
+       "was renamed or linked"},
   };
   for (const auto& way : ways) {
     for (const char* at : {"written top.2.kdb", "written top.ksf", "recorded", "renamed top.2.kdb", "renamed top.ksf"}) {
@@ -279,6 +296,28 @@ TEST_F(Commit, AnotherRunOnANewLockFileNeverLosesAChangeItReported) {
     EXPECT_FALSE(change(m_dir, &error));
     EXPECT_EQ(code, 0);
     EXPECT_NE(error.find("was replaced by another file"), std::string::npos) << error;
+    EXPECT_EQ(read_all(path("top.ksf")), "settings 1\nother\n");
+    EXPECT_EQ(read_all(path("db/top.snapshots")), "list 1\n");
+  }
+  write_all(path("top.ksf"), "settings 1\n");
+  // The lock file moved away while the other run commits, and moved back: this run's lock file has
+  // its name again, but the other run's change stands and this one's stops.
+  {
+    int code = -1;
+    const SCOPED_OBSERVER observer([&](const std::string& step) {
+      if (step != "written top.ksf") return;
+      fs::rename(m_dir / "top.lock", m_dir / "top.lock.away");
+      code = exit_code(other_run(0));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      fs::remove(m_dir / "top.lock");
+      fs::rename(m_dir / "top.lock.away", m_dir / "top.lock");
+    });
+    std::string error;
+    EXPECT_FALSE(change(m_dir, &error));
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(error.find("top.lock: the revision's lock file was renamed or linked while this run held the revision"),
+              std::string::npos)
+        << error;
     EXPECT_EQ(read_all(path("top.ksf")), "settings 1\nother\n");
     EXPECT_EQ(read_all(path("db/top.snapshots")), "list 1\n");
   }

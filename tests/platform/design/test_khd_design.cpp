@@ -646,6 +646,19 @@ TEST_F(DesignDb, MalformedSnapshotPayloads) {
       {replace("entity 1 ", "entity 4 "), ":11:8:", "bad name \"4\": expected 0..3"},
       {replace("entity 1 ", "entity 0 "), ":11:8:", "name 0 has a second entity"},
       {replace("entity 0 \"chip_top\"", "entity 0 \"\""), ":10:10:", "an entity needs a name"},
+      // The format line, the revision, the snapshot id and name flags at their limits.
+      {replace("kdb_format 1", "\"kdb_format\" 1"), ":1:1:", "expected \"kdb_format <version>\" first"},
+      {replace("kdb_format 1", "kdb_format 1 1"), ":1:1:", "expected \"kdb_format <version>\" first"},
+      {replace("revision \"chip\"", "revision \"a/b\""), ":2:10:", "\"a/b\" is not a valid revision name"},
+      {replace("revision \"chip\"", "revision \"chip\" x"), ":2:1:", "\"revision\" takes exactly one value"},
+      {replace("snapshot 1", "snapshot 0"), ":3:10:", "bad snapshot id \"0\""},
+      {replace("snapshot 1", "snapshot 4294967296"), ":3:10:", "bad snapshot id \"4294967296\""},
+      {replace("snapshot 1", "snapshot x"), ":3:10:", "bad snapshot id \"x\""},
+      {replace("name 0 \"io\" 0", "name 0 \"io\" 4294967296"), ":9:13:", "bad name flags \"4294967296\""},
+      {replace("name 0 \"io\" 0", "name 0 \"io\""), ":9:1:", "expected \"name <parent> <leaf> <flags>\""},
+      {head + "bogus 1\n" + tail, ":" + std::to_string(netlist_line) + ":1:", "unknown keyword \"bogus\""},
+      {head + "netlist x\n" + netlist_text, ":" + std::to_string(netlist_line) + ":1:",
+       "expected \"netlist <byte count>\""},
       {head, ": ", "no \"netlist\" line"},
       {good + "x", ":" + std::to_string(netlist_line) + ": ", "the header says"},
       {good.substr(0, good.size() - 1), ":" + std::to_string(netlist_line) + ": ", "the header says"},
@@ -668,6 +681,13 @@ TEST_F(DesignDb, MalformedSnapshotPayloads) {
   std::string revision;
   uint64_t id = 0;
   ASSERT_TRUE(platform::khd_parse_snapshot_text(good, "r.1.kdb", &out, &revision, &id, &error)) << error;
+  // The largest snapshot id and name flags are taken.
+  out.reset();
+  std::string largest = replace("snapshot 1", "snapshot 4294967295");
+  largest.replace(largest.find("name 0 \"io\" 0"), 13, "name 0 \"io\" 4294967295");
+  ASSERT_TRUE(platform::khd_parse_snapshot_text(largest, "r.1.kdb", &out, &revision, &id, &error)) << error;
+  EXPECT_EQ(id, 4294967295u);
+  EXPECT_EQ(out->get_hdb()->find_name("io")->get_flag().get_bits(), 4294967295u);
   // The printable neighbours of the refused characters, and bytes from 0x80 up, are plain text.
   for (const char* leaf : {"i o", "i~o", "i\x80o", "i\xffo"}) {
     out.reset();

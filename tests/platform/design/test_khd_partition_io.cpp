@@ -765,6 +765,10 @@ TEST_F(PartitionIo, BlockFileReaderRefusesWhatIsWrongWithItsPlace) {
       {head + "name 0 \"r\" 0\nname 0 \"r\" 0\n" + tail, "u2.kblk:7:8: name \"r\" is given twice"},
       {head + "assignment \"set_instance_assignment -name PRESERVE_REGISTER ON -to u1|l\"\n" + tail,
        "u2.kblk:6:12: the assignment's target \"u1|l\" is not inside block \"u1|u2\""},
+      // A sibling whose name starts like the block's is outside it; the block itself is inside.
+      {head + "assignment \"set_instance_assignment -name PRESERVE_REGISTER ON -to u1|u2x|r\"\n" + tail,
+       "u2.kblk:6:12: the assignment's target \"u1|u2x|r\" is not inside block \"u1|u2\""},
+      {head + "assignment \"set_instance_assignment -name PARTITION_CONVERSION BLACKBOX -to u1|u2\"\n" + tail, ""},
       {head + "assignment \"frobnicate\"\n" + tail, "u2.kblk:6:12: expected exactly one assignment"},
       {head + "assignment \"set_instance_assignment -name PRESERVE_REGISTER -to\"\n" + tail,
        "u2.kblk:6:12: bad assignment: "},
@@ -784,7 +788,8 @@ TEST_F(PartitionIo, BlockFileReaderRefusesWhatIsWrongWithItsPlace) {
     out.block = "kept";
     const bool ok = platform::khd_parse_block_text(c.text, "u2.kblk", &out, &error);
     if (*c.message == '\0') {
-      // An assignment of a variable this build does not know is kept, as the settings reader keeps it.
+      // An assignment of a variable this build does not know is kept, as the settings reader keeps it;
+      // so is one on the block itself.
       EXPECT_TRUE(ok) << error;
       continue;
     }

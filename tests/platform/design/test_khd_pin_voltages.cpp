@@ -115,6 +115,7 @@ TEST(SnapshotOperatingConditions, RoundTripAndOlderSnapshots) {
       {900, 0, 85, "operating_conditions 900 0 85\n"},
       {-1, -2147483647 - 1, 2147483647, "operating_conditions -1 -2147483648 2147483647\n"},
       {0, -1, 125, "operating_conditions 0 -1 125\n"},
+      {-1, -1, 125, "operating_conditions -1 -1 125\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);

@@ -97,6 +97,8 @@ TEST(MalformedFiles, ProjectFile) {
                     {"project \"p\"\n", ":1:1:", "expected \"kpf_format\" first"},
                     {"kpf_format 2\n", ":1:12:", "unsupported version 2"},
                     {"kpf_format one\n", ":1:12:", "bad version"},
+                    {"\"kpf_format\" 1\n", ":1:1:", "expected \"kpf_format\" first"},
+                    {"kpf_format 1 1\n", ":1:1:", "expected \"kpf_format <version>\""},
                     {"kpf_format 1\nproject \"p\nrevision r\n", ":2:9:", "unterminated quoted word"},
                     {"kpf_format 1\nproject \"p\"x\n", ":2:12:", "expected a blank after the closing quote"},
                     {"kpf_format 1\nproject p q\n", ":2:11:", "exactly one value"},
@@ -109,6 +111,8 @@ TEST(MalformedFiles, ProjectFile) {
                     {"kpf_format 1\nrevision r\n", ": ", "no \"project\" line"},
                     {"kpf_format 1\nproject p\n", ": ", "no \"revision\" line"},
                     {"kpf_format 1\nproject p\nrevision r\ndefault_revision s\n", ":4:18:", "not a revision"},
+                    {"kpf_format 1\nproject p\nrevision r\ndefault_revision r\ndefault_revision r\n", ":5:1:",
+                     "a second \"default_revision\""},
                 },
                 [](const char* text, const char* file, std::string* error) {
                   platform::KPF_PROJECT_FILE out;
@@ -123,9 +127,11 @@ TEST(MalformedFiles, SnapshotList) {
                     {"snapshots_format 1\nsnapshot 0\n", ":2:10:", "bad snapshot id \"0\""},
                     {"snapshots_format 1\nsnapshot -3\n", ":2:10:", "bad snapshot id"},
                     {"snapshots_format 1\nsnapshot 99999999999\n", ":2:10:", "bad snapshot id"},
+                    {"snapshots_format 1\nsnapshot 4294967296\n", ":2:10:", "bad snapshot id \"4294967296\""},
                     {"snapshots_format 1\nsnapshot 2\nsnapshot 2\n", ":3:10:", "not above"},
                     {"snapshots_format 1\nsnapshot 3\nsnapshot 1\n", ":3:10:", "not above"},
                     {"snapshots_format 1\nlatest 1\n", ":2:1:", "unknown keyword"},
+                    {"snapshots_format 1\nsnapshot 1 2\n", ":2:", "exactly one value"},
                 },
                 [](const char* text, const char* file, std::string* error) {
                   std::vector<uint64_t> ids;
@@ -147,10 +153,72 @@ TEST(MalformedFiles, VersionIndex) {
                     {"db_info_format 1\nrevision \"\"\n", ":2:10:", "not a valid revision name"},
                     {"db_info_format 1\nversion_index 1\nrevision r\n", ": ", "no \"latest_snapshot\" line"},
                     {"db_info_format 1\nrevision r\nlatest_snapshot 0\n", ": ", "no \"version_index\" line"},
+                    {"db_info_format 1\nversion_index 1 2\n", ":2:", "exactly one value"},
+                    {"db_info_format 1\nlatest 1\n", ":2:1:", "unknown keyword"},
+                    {"db_info_format 1\nversion_index 1\nrevision r\nlatest_snapshot x\n", ":4:17:", "bad"},
+                    {"db_info_format 1\nversion_index 1\nrevision r\nlatest_snapshot 4294967296\n", ":4:17:", "bad"},
                 },
                 [](const char* text, const char* file, std::string* error) {
                   DBM_INFO_DATA out;
                   return DBM_INFO::parse(text, file, &out, error);
+                });
+}
+
+// The line rules common to the files: LF or CR LF line ends, the last line without one, blank lines,
+// and comment lines (a first word that starts with "#"; a quoted "#" word is a record) read as the
+// plain file does.
+TEST(MalformedFiles, LineEndsBlankLinesAndCommentsAsThePlainFile) {
+  const auto dressed = [](const std::vector<std::string>& lines) {
+    std::string text = "# written by hand\r\n\r\n";
+    for (const std::string& line : lines) text += line + "\r\n  \t\r\n#" + line + "\r\n";
+    text.resize(text.size() - 2);  // the last line without its line end
+    return text;
+  };
+  std::string error;
+  platform::KPF_PROJECT_FILE project;
+  ASSERT_TRUE(platform::kpf_parse_project_text(
+      dressed({"kpf_format 1", "project \"p\"", "revision a", "revision \"b\"", "default_revision b"}), "x.kpf",
+      &project, &error))
+      << error;
+  EXPECT_EQ(project.project, "p");
+  EXPECT_EQ(project.revisions, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(project.default_revision, "b");
+  // Without a default_revision line the first revision is the default.
+  ASSERT_TRUE(platform::kpf_parse_project_text("kpf_format 1\nproject p\nrevision a\nrevision b\n", "x.kpf", &project,
+                                               &error))
+      << error;
+  EXPECT_EQ(project.default_revision, "a");
+  std::vector<uint64_t> ids;
+  ASSERT_TRUE(platform::khd_parse_snapshot_list(dressed({"snapshots_format 1", "snapshot 2", "snapshot 7"}),
+                                                "r.snapshots", &ids, &error))
+      << error;
+  EXPECT_EQ(ids, (std::vector<uint64_t>{2, 7}));
+  // The largest id a snapshot can have (one past it is refused, MalformedFiles.SnapshotList).
+  ASSERT_TRUE(platform::khd_parse_snapshot_list("snapshots_format 1\nsnapshot 4294967294\nsnapshot 4294967295",
+                                                "r.snapshots", &ids, &error))
+      << error;
+  EXPECT_EQ(ids, (std::vector<uint64_t>{4294967294u, 4294967295u}));
+  DBM_INFO_DATA info;
+  ASSERT_TRUE(DBM_INFO::parse(
+      dressed({"db_info_format 1", "version_index 3", "revision \"r\"", "latest_snapshot 7"}), "r.db_info", &info,
+      &error))
+      << error;
+  EXPECT_EQ(info.version_index, 3);
+  EXPECT_EQ(info.revision, "r");
+  EXPECT_EQ(info.latest_snapshot, 7u);
+  ASSERT_TRUE(DBM_INFO::parse("db_info_format 1\nversion_index 1\nrevision r\nlatest_snapshot 4294967295\n", "r.db_info",
+                              &info, &error))
+      << error;
+  EXPECT_EQ(info.latest_snapshot, 4294967295u);
+
+  expect_errors("r.snapshots",
+                {
+                    {"snapshots_format 1\r\n\"#snapshot\" 1\r\n", ":2:1:", "unknown keyword"},
+                    {"snapshots_format 1\r\nsnapshot 1\r\r\n", ":2:", "control character"},
+                },
+                [](const char* text, const char* file, std::string* error) {
+                  std::vector<uint64_t> ids;
+                  return platform::khd_parse_snapshot_list(text, file, &ids, error);
                 });
 }
 

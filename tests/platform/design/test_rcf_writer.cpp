@@ -144,6 +144,21 @@ TEST_F(RcfWriter, RefusesUnplacedNetlistsAndUnwritablePaths) {
   m_netlist->raw_nodes().at(2)->set_location(DEV_ELEMENT_FF, m_lut);
   EXPECT_FALSE(rcf->collect_routing_constraints(m_netlist.get(), false, 2));
   EXPECT_NE(rcf->get_last_error().find("\"q\""), std::string::npos) << rcf->get_last_error();
+  m_netlist->raw_nodes().at(2)->set_location(DEV_ELEMENT_FF, m_ff);
+
+  // The locations are the current device's: a chip entry of another part is refused naming both;
+  // the part's name in another letter case (as a snapshot may give it) is the same part.
+  CDB_CHIP_DB_ENTRY chip;
+  rcf->set_chip_entry(&chip, 0);
+  chip.set_part_name("PG80-P400-I2");
+  EXPECT_FALSE(rcf->collect_routing_constraints(m_netlist.get(), false, 2));
+  EXPECT_NE(rcf->get_last_error().find("the current device is of part \"PG10-P128-C1\", not of the chip entry's "
+                                       "part \"PG80-P400-I2\""),
+            std::string::npos)
+      << rcf->get_last_error();
+  chip.set_part_name("pg10-p128-c1");
+  EXPECT_TRUE(rcf->collect_routing_constraints(m_netlist.get(), false, 2)) << rcf->get_last_error();
+  rcf->set_chip_entry(nullptr, 0);
 
   // No device, no location names.
   platform::SCOPED_CURRENT_DEVICE none;
