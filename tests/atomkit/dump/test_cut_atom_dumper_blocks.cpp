@@ -461,6 +461,28 @@ TEST_F(AtomBlockTest, PciDiodeIsBitFiveOfTheFlagByte) {
   }
 }
 
+// Parameter names are padded to 30 characters before " = "; a longer name is written as it is.
+TEST_F(AtomBlockTest, ParameterNamesArePaddedToThirty) {
+  const CDB_ATOM_TYPE type = platform::wys_dynamic_atom_type(platform::wys_register_dynamic("dump_test_padding", "iopll"));
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_DYNAMIC* dyn = b.netlist().create_dynamic(type, "dyn", {{DB_DATA_IN, 0}}, {{DB_COMB_OUT, 0}});
+  const std::string names[] = {std::string(29, 'A'), std::string(30, 'B'), std::string(31, 'C')};
+  for (const std::string& name : names) {
+    dyn->set_enum_parameter_value(CGA_PARAM_SYMBOL::use(name.c_str()), CGA_ENUM_VALUE_SYMBOL::use("V"));
+  }
+  CDB_CHIP_DB_ENTRY chip;
+  chip.set_base_family_enum(DEV_FAMILY_DRAVON);
+  chip.set_user_family_enum(DEV_FAMILY_DRAVON);
+  platform::cfg_set_override("cut_atom_dumper_force_text_dump", "on");
+  CUT_ATOM_DUMPER dumper(&chip);
+  std::ostringstream out;
+  dumper.dump_atom(out, dyn);
+  for (const std::string& line :
+       {"\t\t" + names[0] + "  = V\n", "\t\t" + names[1] + " = V\n", "\t\t" + names[2] + " = V\n"}) {
+    EXPECT_NE(out.str().find(line), std::string::npos) << line << out.str();
+  }
+}
+
 // A pin of its own direction: a pin primitive with one of the kinds INPUT, OUTPUT and BIDIR.
 CDB_ATOM_TYPE pin_type(const char* name, CDB_ATOM_KIND direction) {
   platform::WYS_DYNAMIC_PRIMITIVE p;

@@ -115,6 +115,10 @@ TEST(PllcTables, BrokenFilesAreRefusedAtTheirPlace) {
       {"\"type\": 0,", "\"type\": 0, \"x\": 1,", "small.pll.json:6:15: unknown key \"x\" in a PLL type"},
       {"\"timing\": [", "\"timing\": [], \"y\": [", "unknown key \"y\""},
       {"\"timing\": [", "\"reconfig\": [", "expected an array for a reconfiguration record"},
+      {"\"version\": 1,", "\"version\": 1, \"z\": 1,", "small.pll.json:3:15: unknown key \"z\" in a PLL table file"},
+      {"{\"speed\": \"1\", ", "{\"speed\": \"1\", \"w\": 1, ", "unknown key \"w\" in a timing record"},
+      {"\"pfd_max_period\": 20000", "\"pfd_max_period\": 1000000001",
+       "\"pfd_max_period\" must be between 0 and 1000000000"},
   };
   for (const auto& row : rows) {
     std::string text = k_table;
@@ -126,6 +130,13 @@ TEST(PllcTables, BrokenFilesAreRefusedAtTheirPlace) {
     EXPECT_FALSE(manager.read_text(text, "small.pll.json", &error)) << row.to;
     EXPECT_NE(error.find(row.error), std::string::npos) << error;
     EXPECT_EQ(manager.find_basic_info("Dravon", 0), nullptr);
+  }
+  {  // a period of 1 ms, the longest one taken
+    std::string text = k_table;
+    text.replace(text.find("\"pfd_max_period\": 20000"), 23, "\"pfd_max_period\": 1000000000");
+    PLLC_PLL_MANAGER manager;
+    std::string error;
+    EXPECT_TRUE(manager.read_text(text, "small.pll.json", &error)) << error;
   }
   PLLC_PLL_MANAGER twice;
   std::string error;
@@ -314,6 +325,7 @@ TEST(PllcSolve, AgreesWithBruteForceOnFeasibilityAndExactFrequencies) {
       {{1, 17}},         {{11, 7}},        {{4, 1}, {2, 1}, {1, 1}}, {{6, 5}, {3, 5}, {2, 5}}, {{9, 4}, {3, 4}}};
   int solved = 0;
   int unsolved = 0;
+  int odd_counts = 0;
   for (const std::int64_t period : periods) {
     for (const auto& ratios : ratio_sets) {
       PLLC_PLL_REQUEST request;
@@ -341,6 +353,11 @@ TEST(PllcSolve, AgreesWithBruteForceOnFeasibilityAndExactFrequencies) {
         EXPECT_EQ(pll.m_taps[i].m_count, expected->counts[i]);
         EXPECT_EQ(pll.m_taps[i].m_high + pll.m_taps[i].m_low, expected->counts[i]);  // bypassed: 1 + 0
         EXPECT_EQ(pll.m_taps[i].m_bypass, expected->counts[i] == 1);
+        // A count is split with the larger half high.
+        if (!pll.m_taps[i].m_bypass) {
+          EXPECT_EQ(pll.m_taps[i].m_high, (expected->counts[i] + 1) / 2);
+          odd_counts += expected->counts[i] % 2;
+        }
         // The output frequency is exactly the input's times the ratio.
         const BIG_FRACTION want(ratios[i].first, ratios[i].second);
         EXPECT_EQ(BIG_FRACTION(prop.m_outputs[i].m_multiply_by, prop.m_outputs[i].m_divide_by), want);
@@ -350,6 +367,7 @@ TEST(PllcSolve, AgreesWithBruteForceOnFeasibilityAndExactFrequencies) {
   }
   EXPECT_GT(solved, 20);  // the table of cases reaches both answers
   EXPECT_GT(unsolved, 3);
+  EXPECT_GT(odd_counts, 0);
 }
 
 TEST(PllcSolve, RefusedRequests) {
@@ -523,6 +541,38 @@ TEST(PllcProp, BandwidthKindAtItsLimits) {
   EXPECT_EQ(kind_with(b / 2, std::nextafter(b, 0.0)), 2);
 }
 
+// With prefer_post_scale_counter_to_be_engaged the larger post-scale is tried first for each N;
+// without it the smaller. (10 ns in, 10 ns out: M 6 in either case, VCO 1667 or 833 ps.)
+TEST(PllcSolve, PostScalePreference) {
+  const PLLC_PLL_INFO preferring =
+      variant_info("\"double\": {", "\"bool\": {\"prefer_post_scale_counter_to_be_engaged\": true}, \"double\": {");
+  for (const auto& [info, post_scale] : {std::pair{small_info(), 1}, std::pair{preferring, 2}}) {
+    PLLC_PLL pll(0, 0);
+    ASSERT_EQ(pllc_solve(info, PLLC_PLL_REQUEST{10000, {{1, 1, 0}}}, &pll), PLLC_SOLVE_RESULT::OK);
+    EXPECT_EQ(pll.m_vco_post_scale, post_scale);
+    EXPECT_EQ(pll.m_m, 6);
+    EXPECT_EQ(pll.m_n, 1);
+  }
+}
+
+// An output's initial count may reach output_counter_initial_max, not pass it: half a period late
+// at M 6 needs 3 whole VCO periods (initial 4), which a maximum of 4 takes and one of 3 does not.
+TEST(PllcSolve, InitialCountMaximum) {
+  const struct {
+    const char* max;
+    bool m_six;
+  } rows[] = {{"4", true}, {"3", false}};
+  for (const auto& row : rows) {
+    const std::string bound = std::string("\"output_counter_initial_max\": ") + row.max;
+    const PLLC_PLL_INFO info = variant_info("\"output_counter_initial_max\": 8", bound.c_str());
+    PLLC_PLL pll(0, 0);
+    ASSERT_EQ(pllc_solve(info, PLLC_PLL_REQUEST{10000, {{1, 1, 5000}}}, &pll), PLLC_SOLVE_RESULT::OK) << row.max;
+    EXPECT_EQ(pll.m_m == 6, row.m_six) << row.max << ": M " << pll.m_m;
+    EXPECT_LE(pll.m_taps[0].m_initial, std::stoi(row.max));
+    if (row.m_six) EXPECT_EQ(pll.m_taps[0].m_initial, 4);
+  }
+}
+
 TEST(PllcSolve, PhasesComeFromVcoTapsAndInitialCounts) {
   const PLLC_PLL_INFO info = small_info();
   // 10 ns in, one output at 10 ns: the first preferred answer has a VCO period of 10000 x N / M.
@@ -590,6 +640,27 @@ TEST(PllcProp, PropertiesOfGivenSettings) {
   EXPECT_EQ(prop.m_outputs[1].m_multiply_by, 3);
   EXPECT_EQ(prop.m_outputs[1].m_divide_by, 10);
   EXPECT_EQ(prop.m_outputs[1].m_duty_cycle, 50);
+  // The duty cycle is high / (high + low), except for a bypassed output or one in even-duty mode.
+  {
+    const struct {
+      int high, low;
+      bool bypass, even;
+      int duty;
+    } rows[] = {{3, 1, false, false, 75}, {3, 1, true, false, 50}, {3, 2, false, true, 50}, {2, 3, false, false, 40}};
+    for (const auto& row : rows) {
+      PLLC_PLL one = pll;
+      one.m_taps[0].m_high = row.high;
+      one.m_taps[0].m_low = row.low;
+      one.m_taps[0].m_bypass = row.bypass;
+      one.m_taps[0].m_even_duty = row.even;
+      one.set_output_counts_from_high_low();
+      PLLC_PLL_PROP p(2);
+      p.m_input_period = 12000;
+      p.set_properties_from_internals(one);
+      ASSERT_TRUE(p.m_valid);
+      EXPECT_EQ(p.m_outputs[0].m_duty_cycle, row.duty) << row.high << "/" << row.low;
+    }
+  }
   EXPECT_EQ(prop.m_vco_phase_shift_step, 250);
   // Lock range: VCO 900..3000 ps gives inputs 5400..18000 ps; PFD 2000..50000 gives 1000..25000.
   EXPECT_EQ(prop.m_min_lock_period, 5400);
