@@ -166,6 +166,12 @@ const CASE k_family_cases[] = {
      "unknown device \"T9\" (not a device of this family file)"},
     {"dangling base device", "\"base_device\": \"T1\"", "\"base_device\": \"T7\"", "\"T7\"", 0,
      "unknown base device \"T7\""},
+    // Two devices with a base: each reference is placed at its own value.
+    {"second of two base devices dangling", "9001, \"file\": \"t1.device.json\"},\n  {\"name\": \"T2\", \"number\": 9002, \"base_device\": \"T1\"",
+     "9001, \"base_device\": \"T2\", \"file\": \"t1.device.json\"},\n  {\"name\": \"T2\", \"number\": 9002, \"base_device\": \"T7\"",
+     "\"T7\"", 0, "unknown base device \"T7\""},
+    {"first of two base devices dangling", "9001, \"file\": \"t1.device.json\"}",
+     "9001, \"base_device\": \"T8\", \"file\": \"t1.device.json\"}", "\"T8\"", 0, "unknown base device \"T8\""},
     {"unknown trait", "\"IS_HV_PHASE2\"", "\"IS_FAST\"", "\"IS_FAST\"", 0,
      "unknown device trait \"IS_FAST\""},
     {"unknown grade", "\"S2\"", "\"S9\"", "\"S9\"", 0, "unknown speed grade \"S9\""},
