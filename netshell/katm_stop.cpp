@@ -91,7 +91,16 @@ void watch(sigset_t signals) {
 void katm_start_stop_watch() {
   sigset_t signals;
   sigemptyset(&signals);
-  for (const int signal : k_stop_signals) sigaddset(&signals, signal);
+  bool watched = false;
+  for (const int signal : k_stop_signals) {
+    // A signal the run was started with ignored stays ignored, as its starter asked: nohup's SIGHUP,
+    // the SIGINT of a job a script put in the background. Taken here, it would stop the run.
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaddset(&signals, signal);
+    watched = true;
+  }
+  if (!watched) return;
   ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::thread(watch, signals).detach();
 }

@@ -24,7 +24,8 @@
 namespace platform {
 
 // Blocks SIGINT, SIGTERM and SIGHUP in the calling thread and starts the thread that takes them.
-// Called by main before any other thread starts (those started later inherit the block).
+// Called by main before any other thread starts (those started later inherit the block). A signal
+// the process was started with ignored (nohup's SIGHUP) is left ignored, and the run goes on.
 void katm_start_stop_watch();
 
 // While one is alive on any thread, a stop waits. Scopes nest on one thread.

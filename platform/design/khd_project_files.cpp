@@ -161,9 +161,36 @@ int open_followed_dir(const DIR_HANDLE& at, const std::string& name) {
   return ::openat(at.fd(), name.c_str(), O_PATH | flags);
 }
 
-// khd_open_project_dir, naming the directory `shown` in messages and in the handle.
-bool open_below(const DIR_HANDLE& project, const std::string& below, bool make, DIR_HANDLE* out, bool* made,
-                std::string* error, const std::string& shown) {
+// Whether the directory `dir` is the project directory or one below it, by identity: the walk up
+// its ".." entries meets the project directory before the top. A directory reached by a name that
+// does not start with the project's (a link of the user's to it or to one of its directories, or a
+// path from above) is the project's all the same.
+bool in_project_tree(const DIR_HANDLE& project, const DIR_HANDLE& dir) {
+  struct stat own {};
+  if (!project.is_open() || !dir.is_open() || ::fstat(project.fd(), &own) != 0) return false;
+  DIR_HANDLE here = duplicate(dir);
+  // Deeper than any path the system resolves (PATH_MAX allows 2048 levels): a bound, not a limit.
+  for (int level = 0; here.is_open() && level < 4096; ++level) {
+    struct stat st {};
+    if (::fstat(here.fd(), &st) != 0) return false;
+    if (st.st_dev == own.st_dev && st.st_ino == own.st_ino) return true;
+    DIR_HANDLE up(::openat(here.fd(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC), "");
+    struct stat above {};
+    if (!up.is_open() || ::fstat(up.fd(), &above) != 0) return false;
+    if (above.st_dev == st.st_dev && above.st_ino == st.st_ino) return false;  // the top
+    here = std::move(up);
+  }
+  return false;
+}
+
+// The walk of khd_open_project_dir from `start` (the project directory, or with `start_outside` a
+// directory outside it by name: "/" or the working directory, for a path a user gives), naming the
+// directory `shown` in messages and in the handle and the directories on the way from `start_name`.
+// A directory of the walk that is the project or below it, by identity, is the project's: a link
+// in it is refused, however the walk came there; elsewhere links are the user's and followed.
+bool walk_dirs(const DIR_HANDLE& project, const DIR_HANDLE& start, bool start_outside, const std::string& start_name,
+               const std::string& below, bool make, DIR_HANDLE* out, bool* made, std::string* error,
+               const std::string& shown) {
   namespace fs = std::filesystem;
   if (made != nullptr) *made = false;
   out->close();
@@ -176,22 +203,25 @@ bool open_below(const DIR_HANDLE& project, const std::string& below, bool make, 
     return refuse((shown.empty() ? std::string(".") : shown) + ": cannot " + (make ? "make" : "open") +
                   " the directory: " + why);
   };
-  if (!project.is_open()) {
+  if (!start.is_open()) {
     if (make) return cannot(std::strerror(ENOENT));
     *out = DIR_HANDLE(-1, shown);  // no project directory: nothing to read
     return true;
   }
-  // The directories from the project down, each opened relative to the one above it; a ".." inside
-  // the project goes back one. Once a ".." leads above the project the walk is outside it.
+  // The directories from the start down, each opened relative to the one above it; a ".." inside
+  // the project goes back one. Once a ".." leads above the project the walk is outside it, until it
+  // comes to a directory of the project again.
   std::vector<DIR_HANDLE> walk;
-  walk.push_back(duplicate(project));
+  walk.push_back(duplicate(start));
   if (!walk.back().is_open()) return cannot(std::strerror(errno));
-  std::vector<fs::path> named{fs::path(project.path())};
-  bool outside = false;
+  std::vector<fs::path> named{fs::path(start_name)};
+  bool outside = start_outside;
   for (const fs::path& part_path : fs::path(below)) {
     const std::string part = part_path.string();
     if (part.empty() || part == ".") continue;  // a trailing or doubled separator
-    if (part == ".." && !outside && walk.size() > 1) {
+    if (outside && part != ".." && in_project_tree(project, walk.back())) outside = false;
+    // (From outside, a ".." is the system's: the parent of where a link led, not the name before it.)
+    if (part == ".." && !outside && !start_outside && walk.size() > 1) {
       walk.pop_back();
       named.pop_back();
       continue;
@@ -246,8 +276,8 @@ bool open_below(const DIR_HANDLE& project, const std::string& below, bool make, 
 
 bool khd_open_project_dir(const DIR_HANDLE& project, const std::string& below, bool make, DIR_HANDLE* out,
                           bool* made, std::string* error) {
-  return open_below(project, below, make, out, made, error,
-                    below.empty() || below == "." ? project.path() : project.path_of(below));
+  return walk_dirs(project, project, false, project.path(), below, make, out, made, error,
+                   below.empty() || below == "." ? project.path() : project.path_of(below));
 }
 
 bool khd_open_db_dir(const DIR_HANDLE& project, bool make, DIR_HANDLE* out, bool* made, std::string* error) {
@@ -277,18 +307,18 @@ bool khd_open_file_dir(const DIR_HANDLE& project, const std::string& path, bool 
   if (khd_path_in_project(project, parent, &inside)) {
     if (!khd_open_project_dir(project, inside, make, dir, nullptr, error)) return false;
   } else {
-    // Outside the project: the user's own directory, links and all.
-    const std::string opened = parent.empty() ? std::string(".") : parent;
-    std::error_code ec;
+    // Outside the project by name: the user's own directories, links and all, unless the walk comes
+    // to the project by another name (a link to it, a path from above): a link in it is refused.
+    const bool absolute = file.is_absolute();
+    DIR_HANDLE start;
     std::string why;
-    if (make) fs::create_directories(opened, ec);
-    if (!open_directory(opened, dir, &why)) {
-      if (make || fs::exists(fs::symlink_status(opened, ec))) {
-        if (error != nullptr) *error = opened + ": cannot " + (make ? "make" : "open") + " the directory: " + why;
-        return false;
-      }
-      dir->close();  // nothing there: nothing to read
+    if (!open_directory(absolute ? "/" : ".", &start, &why)) {
+      if (error != nullptr) *error = (parent.empty() ? std::string(".") : parent) + ": cannot open the directory: " + why;
+      return false;
     }
+    const fs::path rest = fs::path(parent).relative_path();
+    if (!walk_dirs(project, start, true, absolute ? "/" : "", rest.string(), make, dir, nullptr, error, parent))
+      return false;
   }
   *dir = DIR_HANDLE(dir->release(), parent);
   return true;
@@ -344,7 +374,8 @@ bool khd_open_project_dir(const std::string& project_dir, const std::string& dir
   // the absolute path, messages about the directory by its name as the caller gave it.
   DIR_HANDLE project;
   if (!open_directory(project_dir, &project, &why)) return cannot(why);
-  return open_below(DIR_HANDLE(project.release(), root.string()), inside.string(), make, out, made, error, dir);
+  const DIR_HANDLE named(project.release(), root.string());
+  return walk_dirs(named, named, false, named.path(), inside.string(), make, out, made, error, dir);
 }
 
 bool khd_make_project_dir(const std::string& project_dir, const std::string& dir, bool* made,

@@ -152,7 +152,8 @@ TEST_F(NetshellProjectDir, AProjectDirectoryExchangedDuringRunsNeverTakesTheOthe
 }
 
 // --rcf names a file below the project through a link (a directory of the project that is a link to
-// one outside, or export/ made a link): refused before anything is written, naming the link; the
+// one outside, or export/ made a link), also when the name reaches the project by a link of the
+// user's: refused before anything is written, naming the link; the
 // outside directory stays empty and the settings as they were. A file outside the project that the
 // user names, through a link of the user's own, is written as given.
 TEST_F(NetshellProjectDir, AnOutputBelowTheProjectThroughALinkIsRefused) {
@@ -173,7 +174,12 @@ TEST_F(NetshellProjectDir, AnOutputBelowTheProjectThroughALinkIsRefused) {
       {"export/p.rcf", "export"},
       {"./sub/deeper/../o.rcf", "sub"},
       {(project / "sub" / "o.rcf").string(), "sub"},
+      // The project named another way (a link of the user's to it), then a link of the project's.
+      {(root / "alias" / "sub" / "o.rcf").string(), "sub"},
+      {"../alias/export/q.rcf", "export"},
+      {"../alias/sub/../sub/o.rcf", "sub"},
   };
+  fs::create_directory_symlink(project, root / "alias");
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.target);
     const COMMAND_RUN r = run_in(project, {"sampler", "--rcf", row.target});

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/design/khd_project_files.h"
@@ -58,7 +59,9 @@ struct CHILD {
   }
 };
 
-CHILD start(const fs::path& cwd, const fs::path& ini, const std::vector<std::string>& args) {
+// `ignored`: signals the process starts with ignored, as nohup or a script's `cmd &` starts it.
+CHILD start(const fs::path& cwd, const fs::path& ini, const std::vector<std::string>& args,
+            const std::vector<int>& ignored = {}) {
   int pipe_fds[2];
   CHILD child;
   if (::pipe(pipe_fds) != 0) return child;
@@ -72,6 +75,7 @@ CHILD start(const fs::path& cwd, const fs::path& ini, const std::vector<std::str
     ::dup2(pipe_fds[1], STDERR_FILENO);
     ::close(pipe_fds[0]);
     if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+    for (const int signal : ignored) ::signal(signal, SIG_IGN);
     ::putenv(const_cast<char*>(env.c_str()));
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -103,6 +107,7 @@ TEST_F(NetshellStop, AStoppedRunLeavesItsMessageFileSayingSo) {
     const char* stop_text;  // what the stop's message says after "was stopped by"
     size_t snapshots;       // the list's length afterwards
     bool again = false;     // the same run again afterwards
+    int ignored = 0;        // a signal the run starts with ignored, sent before `signal`: it goes on
   };
   const ROW rows[] = {
       {"locked", SIGTERM, {"--update_mif"}, "SIGTERM; nothing was saved", 1, true},
@@ -111,6 +116,9 @@ TEST_F(NetshellStop, AStoppedRunLeavesItsMessageFileSayingSo) {
       {"loaded", SIGHUP, {"--back_annotate=pin_device"}, "SIGHUP; nothing was saved", 1},
       {"saving", SIGTERM, {"--update_mif"}, "SIGTERM; it had saved snapshot 2 of revision \"sampler\", and nothing after",
        2, true},
+      // Started as nohup starts it, or in a script's background: the ignored signal stops nothing.
+      {"locked", SIGTERM, {"--update_mif"}, "SIGTERM; nothing was saved", 1, false, SIGHUP},
+      {"loaded", SIGTERM, {"--update_mif"}, "SIGTERM; nothing was saved", 1, false, SIGINT},
   };
   for (const ROW& row : rows) {
     SCOPED_TRACE(std::string(row.point) + " " + row.action.front() + " " + std::to_string(row.signal));
@@ -123,9 +131,14 @@ TEST_F(NetshellStop, AStoppedRunLeavesItsMessageFileSayingSo) {
     std::ofstream(ini) << "katm_test_wait_at = " << row.point << "\n";
     std::vector<std::string> args = {"sampler"};
     args.insert(args.end(), row.action.begin(), row.action.end());
-    CHILD child = start(m_temp.dir(), ini, args);
+    CHILD child = start(m_temp.dir(), ini, args, row.ignored != 0 ? std::vector<int>{row.ignored} : std::vector<int>{});
     ASSERT_GT(child.pid, 0);
     ASSERT_TRUE(child.wait_for(std::string("netshell waits at ") + row.point)) << child.output;
+    if (row.ignored != 0) {
+      ASSERT_EQ(::kill(child.pid, row.ignored), 0);
+      // Were it taken, the stop would be under way by now, and its message would name it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     ASSERT_EQ(::kill(child.pid, row.signal), 0);
     const int status = child.finish();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signal) << status << "\n" << child.output;

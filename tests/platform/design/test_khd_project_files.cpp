@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/base/ostrel_fstream.h"
 #include "platform/design/khd_project_files.h"
+#include "platform/design/khd_revision_lock.h"
 #include "platform/design/khd_text.h"
 #include "tests/support/test_files.h"
 #include "tests/support/temp_dir.h"
@@ -499,6 +501,94 @@ TEST_F(ProjectFiles, ProjectDirectoriesAreOpenedForReadingNeverThroughALinkInThe
   EXPECT_FALSE(fs::exists(project + "/absent"));
   EXPECT_FALSE(fs::exists(path("nowhere")));
   EXPECT_EQ(std::distance(fs::directory_iterator(outside.dir()), fs::directory_iterator()), 1);
+}
+
+// A file a user names that comes to the project another way than by the project's own name (a
+// link of the user's to the project, or ".." back into it) is the project's from there on: a link
+// in the project on the rest of its way is refused, for reading as for writing; links outside the
+// project and above it are the user's.
+TEST_F(ProjectFiles, AFileNamedThroughAnotherNameOfTheProjectNeverGoesThroughItsLinks) {
+  platform::test::SCOPED_TEMP_DIR outside("project_alias_victim");
+  const std::string project = linked_project(m_dir, outside.dir());
+  platform::test::write_all(project + "/real/kept", "kept");
+  platform::test::write_all(outside.path("kept"), "outside");
+  const platform::KHD_PROJECT_DIR handle = platform::khd_open_project(project);
+  ASSERT_TRUE(handle->is_open());
+  const std::string link = std::string(platform::k_file_is_link);
+  const struct {
+    std::string file;
+    std::string error;  // "" when read
+    std::string text;
+  } cases[] = {
+      {path("proj.link") + "/real/kept", "", "kept"},
+      {path("proj.link") + "/inner/kept", path("proj.link") + "/inner: " + link, ""},
+      {path("proj.link") + "/db/kept", path("proj.link") + "/db: " + link, ""},
+      {path("proj.link") + "/real/../inner/kept", path("proj.link") + "/real/../inner: " + link, ""},
+      {path("proj/../proj.link/db/kept"), path("proj/../proj.link/db") + ": " + link, ""},
+      {path("elsewhere") + "/kept", "", "outside"},
+      {path("proj/../elsewhere/kept"), "", "outside"},
+      {project + "/inner/kept", project + "/inner: " + link, ""},
+      {project + "/real/kept", "", "kept"},
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string text;
+    std::string why = "untouched";
+    EXPECT_EQ(platform::khd_read_project_file(*handle, c.file, &text, &why), c.error.empty()) << why;
+    EXPECT_EQ(c.error.empty() ? text : why, c.error.empty() ? c.text : c.error);
+    // Writing takes the same way: nothing is made where the project's link leads.
+    const std::string made = "new" + std::to_string(++row);
+    platform::DIR_HANDLE dir;
+    std::string name;
+    std::string error = "untouched";
+    EXPECT_EQ(platform::khd_open_file_dir(*handle, (fs::path(c.file).parent_path() / made / "o.rcf").string(), true,
+                                          &dir, &name, &error),
+              c.error.empty())
+        << error;
+    if (c.error.empty()) continue;
+    EXPECT_FALSE(fs::exists(outside.path(made)));
+    EXPECT_FALSE(fs::exists(project + "/real/" + made));
+  }
+}
+
+// The project directory exchanged again and again with a link to a copy of it (whose files differ)
+// while a run reads its files by the names the design gives them and takes its lock: every file
+// comes from the directory the run opened, and the lock file is made there, never in the copy.
+TEST_F(ProjectFiles, TheFilesOfTheProjectComeFromTheDirectoryItOpenedWhileItsNameIsExchanged) {
+  const fs::path work = m_dir / "work" / "p";
+  const fs::path copy = m_dir / "copy" / "p";
+  for (const auto& [dir, text] : {std::pair{work, "own"}, std::pair{copy, "copy"}}) {
+    fs::create_directories(dir / "db");
+    platform::test::write_all((dir / "m.mif").string(), text);
+    platform::test::write_all((dir / "db" / "x").string(), text);
+  }
+  fs::create_directories(m_dir / "links");
+  fs::create_directory_symlink(copy, m_dir / "links" / "p");
+  const platform::KHD_PROJECT_DIR handle = platform::khd_open_project(work.string());
+  ASSERT_TRUE(handle->is_open());
+  int wrong = 0;
+  {
+    platform::test::EXCHANGE_LOOP_PROCESS loop(work, m_dir / "links" / "p");
+    for (int i = 0; i < 400; ++i) {
+      std::string text;
+      std::string why;
+      if (!platform::khd_read_project_file(*handle, (work / "m.mif").string(), &text, &why) || text != "own") ++wrong;
+      platform::DIR_HANDLE db;
+      if (!platform::khd_open_db_dir(*handle, false, &db, nullptr, &why) ||
+          !platform::khd_read_whole_file(db, "x", &text, &why) || text != "own")
+        ++wrong;
+      if (i % 20 != 0) continue;
+      std::string error;
+      const auto lock = platform::KHD_REVISION_LOCK::acquire(*handle, "p", platform::KHD_LOCK_MODE::exclusive,
+                                                             std::chrono::milliseconds(0), nullptr, &error);
+      if (!lock) ++wrong;
+    }
+    EXPECT_GT(loop.stop(), 0u);
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(fs::is_regular_file(work / "p.lock"));
+  EXPECT_FALSE(fs::exists(copy / "p.lock"));
 }
 
 }  // namespace
