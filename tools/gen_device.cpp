@@ -515,7 +515,24 @@ std::string rail_table(const IO_PROFILE& io, const std::string& family) {
   return io.rail_table.substr(0, io.rail_table.size() - 1) + (dravon ? ", [30, 9, 30], [32, 10, 30]]" : ", [30, 9, 30], [32, 10, 32]]");
 }
 
-std::string device_text(const OPTIONS& o) {
+// The reader's bounds on a place (docs/formats.md): at most 4096 rows, a block's n below 256.
+bool die_fits(const DIE& die, std::string* why) {
+  if (die.height > 4096) {
+    *why = "the die would take " + std::to_string(die.height) + " rows, more than the 4096 a device file may have";
+    return false;
+  }
+  for (const BLOCK& b : die.blocks) {
+    if (b.n > 255) {
+      *why = std::string("a ") + b.element + " block would take n " + std::to_string(b.n) +
+             ", above the 255 a device file may give";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The device file's text; false (why in *error) for a die the reader would refuse.
+bool device_text(const OPTIONS& o, std::string* text, std::string* error) {
   DIE die = make_die(o.pads, o.blocks, o.transceiver_quads);
   const long banks = (o.pads + 47) / 48;
   if (o.availability) add_availability_blocks(die, o.pads, banks);
@@ -523,6 +540,7 @@ std::string device_text(const OPTIONS& o) {
   add_dsp_pravix_blocks(die, o.dsp_pravix);
   if (o.unoc) add_unoc(die);
   if (o.lab_routing) add_lab_routing(die);
+  if (!die_fits(die, error)) return false;
   std::map<std::string, long> counts;
   for (const BLOCK& b : die.blocks) ++counts[b.element];
   const IO_PROFILE& io = io_profile_of(o.family);
@@ -813,7 +831,8 @@ std::string device_text(const OPTIONS& o) {
     t += "]" + route_kind_rows(die) + "}";
   }
   t += "\n}\n";
-  return t;
+  *text = std::move(t);
+  return true;
 }
 
 std::string family_text(const OPTIONS& o, const std::string& device_file) {
@@ -842,7 +861,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  if (!platform::write_file_atomic(options.out, device_text(options), &error)) {
+  std::string text;
+  if (!device_text(options, &text, &error) || !platform::write_file_atomic(options.out, text, &error)) {
     std::fprintf(stderr, "gen_device: %s\n", error.c_str());
     return 1;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <sstream>
+#include "atomkit/core/cut_zelo_families.h"
 #include "atomkit/dump/cut_atom_dumper_internal.h"
 #include "cut_atom_util.h"
 #include "cut_compare_atoms.h"
@@ -597,6 +598,13 @@ void CUT_ATOM_DUMPER_OLD_IMPL::write_register_lines(CUT_DUMP_TEXT& out, const CD
   bool dont_care = true;  // the attribute's default
   if (cga != nullptr && !cga->get_bool_data(atom, CGA_BOOL_POWER_UP_DONT_CARE, &dont_care)) dont_care = true;
   out << "\tpower up dont_care = " << (dont_care ? "true" : "false");
+  // A register of a family with Zelo registers says whether it is bypassed (the attribute's default).
+  if (m_chip != nullptr &&
+      platform::cut_zelo::is_core_zelo_support_family(static_cast<DEV_FAMILY_ENUM>(m_chip->get_user_family_enum()))) {
+    bool bypassed = true;
+    if (cga != nullptr && !cga->get_bool_data(atom, CGA_BOOL_BYPASSED, &bypassed)) bypassed = true;
+    if (bypassed) out << "\n\tbypassed";
+  }
   out << "\n\n";
 }
 

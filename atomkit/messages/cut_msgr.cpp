@@ -251,10 +251,11 @@ CUT_SCOPED_HELD_NOT_SUPPORTED::~CUT_SCOPED_HELD_NOT_SUPPORTED() { t_held_not_sup
 std::vector<std::string> CUT_SCOPED_HELD_NOT_SUPPORTED::take() { return std::exchange(m_held, {}); }
 
 void cut_post_atom_not_supported(const CDB_ATOM_NODE* atom, const std::string& why) {
-  std::unique_ptr<MSG_POST> msg(cut_make_atom_not_supported(atom, why));
+  KORVAN_ASSERT_MODULE_TEXT(atom != nullptr, "CUT", "atom != 0");
+  // A held reason is kept as it is: no message is made for it.
   if (t_held_not_supported != nullptr) {
     t_held_not_supported->m_held.push_back(why);
     return;
   }
-  msg->post();
+  std::unique_ptr<MSG_POST>(cut_make_atom_not_supported(atom, why))->post();
 }

@@ -335,10 +335,16 @@ void CUT_GENERIC_PLL_GROUP::harmonize_frequencies() {
     }
   }
   if (best_m == 0) return;
+  // Frequencies of a netlist file, and outputs a table leaves unbounded, reach 2^63 - 1 Hz: every
+  // step is taken in 128 bits, and a divider, reference or output beyond 64 bits of hertz leaves the
+  // values as the legal-output pass left them, like an lcm beyond them.
   std::vector<std::int64_t> dividers(list.size(), 1);
   const i128 v = static_cast<i128>(reference) * best_m;
   for (size_t j = 0; j < list.size(); ++j) {
-    if (outputs[j] > 0) dividers[j] = static_cast<std::int64_t>((v + outputs[j] / 2) / outputs[j]);
+    if (outputs[j] <= 0) continue;
+    const i128 divider = (v + outputs[j] / 2) / outputs[j];
+    if (divider > max) return;
+    dividers[j] = static_cast<std::int64_t>(divider);
   }
   CUT_ASSERT_TEXT(!dividers.empty(), "n >= 1");
   std::int64_t lcm = dividers[0];
@@ -354,11 +360,18 @@ void CUT_GENERIC_PLL_GROUP::harmonize_frequencies() {
   const std::int64_t new_reference = static_cast<std::int64_t>(rounded);
   const i128 change = new_reference > reference ? new_reference - reference : reference - new_reference;
   if (change * 1000 > reference) return;
+  std::vector<std::int64_t> harmonised(list.size(), 0);
   for (size_t j = 0; j < list.size(); ++j) {
     if (dividers[j] <= 0) continue;
     CUT_ASSERT_TEXT(new_reference % dividers[j] == 0, "new_refclk_frequency % cur_b == 0");
+    const i128 output = static_cast<i128>(new_reference / dividers[j]) * best_m;
+    if (output > max) return;
+    harmonised[j] = static_cast<std::int64_t>(output);
+  }
+  for (size_t j = 0; j < list.size(); ++j) {
+    if (dividers[j] <= 0) continue;
     cga->set_time_data(list[j], CGA_TIME_REFCLK_FREQUENCY, mhz_of_hz(new_reference));
-    cga->set_time_data(list[j], CGA_TIME_OUTPUT_CLOCK_FREQUENCY, mhz_of_hz(new_reference / dividers[j] * best_m));
+    cga->set_time_data(list[j], CGA_TIME_OUTPUT_CLOCK_FREQUENCY, mhz_of_hz(harmonised[j]));
   }
 }
 

@@ -80,12 +80,14 @@ class PLL_ATOM_VIEW {
   bool collect_taps();
   // Tap `tap` of the calculator's record from counter `counter` of `ip`; a counter that cascades
   // from one no tap holds adds a tap for it at *tap_count (counted up), while the type has output
-  // counters left (else the cascade ends there, reported).
-  void fill_pll_tap(PLLC_PLL* pll, int tap, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip, CDB_PLL_COUNTER_TYPE_ENUM counter,
+  // counters left. False, the PLL reported, when the cascade ends early: a cascade into the first
+  // counter, or one that needs a counter beyond the type's.
+  bool fill_pll_tap(PLLC_PLL* pll, int tap, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip, CDB_PLL_COUNTER_TYPE_ENUM counter,
                     int* tap_count) const;
   std::unique_ptr<PLLC_PLL> new_pllc_pll() const;
   void init_internal_view(PLLC_PLL* pll) const;
-  void load_internal_parameters(PLLC_PLL* pll, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip) const;
+  // The calculator's record from `ip`; false as fill_pll_tap.
+  bool load_internal_parameters(PLLC_PLL* pll, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip) const;
   // The properties into the records' items; a value an item's 32 bits cannot hold is stored as 0
   // and the first such is told in *unstorable ("a bandwidth of 3e+12 Hz"; the output's name first
   // for an output's item).
@@ -204,12 +206,12 @@ class CUT_PLL_COMPUTATION_UTIL_IMPL {
   // The slot of a pair; -1 for a configuration type without slots.
   static int slot_index(int config_type, bool skip_migration);
   const PLL_CONFIG& get_slot(int index) const { return m_pll_configs[index]; }
-  const PLLC_PLL_MANAGER* get_manager() const { return m_pll_manager.get(); }
+  const PLLC_PLL_MANAGER* get_manager() const { return m_pll_manager; }
   int init_count() const { return m_init_count; }
 
   int m_user_family;
   std::array<PLL_CONFIG, 18> m_pll_configs;
-  std::unique_ptr<PLLC_PLL_MANAGER> m_pll_manager;
+  const PLLC_PLL_MANAGER* m_pll_manager = nullptr;  // the process's tables (pll_device_tables)
   std::unique_ptr<CUT_MSGR> m_debug_msgr;
   CUT_MSGR m_msgr;
   bool m_do_bandwidth_checks = true;

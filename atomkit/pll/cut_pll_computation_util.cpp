@@ -28,6 +28,7 @@
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_option.h"
+#include "platform/pll/pll_device_settings.h"
 
 namespace {
 
@@ -195,16 +196,23 @@ void CUT_PLL_COMPUTATION_UTIL_IMPL::build_pll_query(int config_type, bool skip_m
 PLL_CONFIG* CUT_PLL_COMPUTATION_UTIL_IMPL::get_pll_config(const CDB_ATOM_NODE* atom, int target_type, CUT_MSGR* msgr) {
   CUT_PLL_CHECK(atom != nullptr, "atom != 0");
   if (msgr == nullptr) msgr = &m_msgr;
-  if (m_pll_manager == nullptr) {
-    m_pll_manager = std::make_unique<PLLC_PLL_MANAGER>();
-    CUT_PLL_CHECK(m_pll_manager->read(platform::dev_data_dir().c_str()),
-                  "PLL_MANAGER::read() failed - PLL device database file may be missing");
-  }
   const int type = target_type == -1 ? CUT_PLL_UTIL::get_pll_type(atom) : target_type;
   const std::string type_text = [&] {
     const char* name = cdb_pll_type_name(type);
     return *name ? std::string(name) : std::to_string(type);
   }();
+  // The process's tables, read once (a device data directory whose PLL table file is refused has
+  // none: every PLL is told why).
+  if (m_pll_manager == nullptr) {
+    std::string error;
+    m_pll_manager = pll_device_tables(&error);
+    if (m_pll_manager == nullptr) {
+      msgr->add(make_ECUT_PLL_NO_CONFIGURATION(atom->get_string_hpath(), type_text,
+                                               "the device data's PLL tables cannot be read: " + error),
+                atom);
+      return nullptr;
+    }
+  }
   const int config_type = get_config_pll_type(atom, target_type);
   if (config_type < 0) {
     // The type comes from the design: a PLL whose type is unset, AUTO or unknown is the design's fault.
@@ -219,7 +227,7 @@ PLL_CONFIG* CUT_PLL_COMPUTATION_UTIL_IMPL::get_pll_config(const CDB_ATOM_NODE* a
     skip_migration = option != nullptr && option->get_value();
   }
   PLL_CONFIG& slot = m_pll_configs[slot_index(config_type, skip_migration)];
-  slot.m_manager = m_pll_manager.get();
+  slot.m_manager = m_pll_manager;
   build_pll_query(config_type, skip_migration, &m_fresh);
   std::string why;
   if (!pll_queries_equal(slot, m_fresh) && !init_pll_config(&slot, &m_fresh, &why)) {
@@ -471,7 +479,7 @@ const PLL_TAP_INFO& PLL_ATOM_VIEW::get_tap(int index) const {
   return m_taps[index];
 }
 
-void PLL_ATOM_VIEW::fill_pll_tap(PLLC_PLL* pll, int tap, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip,
+bool PLL_ATOM_VIEW::fill_pll_tap(PLLC_PLL* pll, int tap, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip,
                                  CDB_PLL_COUNTER_TYPE_ENUM counter, int* tap_count) const {
   CUT_PLL_CHECK(pll != nullptr, "pll != 0");
   CUT_PLL_CHECK(ip != nullptr, "ip != 0");
@@ -492,16 +500,16 @@ void PLL_ATOM_VIEW::fill_pll_tap(PLLC_PLL* pll, int tap, const CDB_ATOM_PLL_INTE
   if (mode == CDB_PLL_COUNTER_MODE_ODD) out.m_even_duty = false;
   out.m_bypass = mode == CDB_PLL_COUNTER_MODE_BYPASS;
   out.m_cascade_source = -1;
-  if (!ip->get_counter_use_casc_in(counter) || counter == CUT_PLL_UTIL::get_first_output_counter(m_atom)) return;
+  if (!ip->get_counter_use_casc_in(counter) || counter == CUT_PLL_UTIL::get_first_output_counter(m_atom)) return true;
   if (counter == CDB_PLL_COUNTER_TYPE_BEGIN) {
     platform::cut_pll::report_cascade_before_first(m_atom, counter);
-    return;
+    return false;
   }
   const CDB_PLL_COUNTER_TYPE_ENUM previous = CUT_PLL_UTIL::get_previous_casc_counter(counter);
   for (int t = static_cast<int>(m_taps.size()) - 1; t >= 0; --t) {
     if (m_taps[t].m_counter == previous) {
       out.m_cascade_source = t;
-      return;
+      return true;
     }
   }
   if (*tap_count >= static_cast<int>(pll->m_taps.size())) {
@@ -509,11 +517,11 @@ void PLL_ATOM_VIEW::fill_pll_tap(PLLC_PLL* pll, int tap, const CDB_ATOM_PLL_INTE
                                             cdb_pll_counter_name(previous) + ", for which none of the " +
                                             std::to_string(pll->m_taps.size()) +
                                             " output counters of its PLL type is left; the cascade ends there");
-    return;
+    return false;
   }
   const int added = (*tap_count)++;
-  fill_pll_tap(pll, added, ip, previous, tap_count);
   pll->m_taps[tap].m_cascade_source = added;
+  return fill_pll_tap(pll, added, ip, previous, tap_count);
 }
 
 std::unique_ptr<PLLC_PLL> PLL_ATOM_VIEW::new_pllc_pll() const {
@@ -543,7 +551,7 @@ void PLL_ATOM_VIEW::init_internal_view(PLLC_PLL* pll) const {
   if (unchecked) pll->m_unchecked_phase = true;
 }
 
-void PLL_ATOM_VIEW::load_internal_parameters(PLLC_PLL* pll, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip) const {
+bool PLL_ATOM_VIEW::load_internal_parameters(PLLC_PLL* pll, const CDB_ATOM_PLL_INTERNAL_PARAMETERS* ip) const {
   CUT_PLL_CHECK(pll != nullptr, "pll != 0");
   CUT_PLL_CHECK(ip != nullptr, "ip != 0");
   CUT_PLL_CHECK(static_cast<int>(m_taps.size()) == pll->m_user_taps_count,
@@ -565,10 +573,13 @@ void PLL_ATOM_VIEW::load_internal_parameters(PLLC_PLL* pll, const CDB_ATOM_PLL_I
   pll->m_feedback_tap = m_feedback_tap;
   pll->m_compensation_counter = m_compensation_counter;
   int tap_count = static_cast<int>(m_taps.size());
-  for (int t = 0; t < static_cast<int>(m_taps.size()); ++t) fill_pll_tap(pll, t, ip, m_taps[t].m_counter, &tap_count);
+  for (int t = 0; t < static_cast<int>(m_taps.size()); ++t) {
+    if (!fill_pll_tap(pll, t, ip, m_taps[t].m_counter, &tap_count)) return false;
+  }
   pll->m_taps_count = tap_count;
   pll->set_output_counts_from_high_low();
   pll->m_dpa_divider = ip->get_dpa_divider();
+  return true;
 }
 
 namespace {
@@ -691,7 +702,8 @@ bool CUT_PLL_COMPUTATION_UTIL_IMPL::compute_external_from_internal(CDB_ATOM_NODE
   PLL_ATOM_VIEW view(atom, config, m_is_force_user_counter_order_for_all_plls);
   if (!view.collect_taps()) return false;
   std::unique_ptr<PLLC_PLL> pll = view.new_pllc_pll();
-  view.load_internal_parameters(pll.get(), ip);
+  // A cascade the records break off (reported) leaves an output without its division: none follow.
+  if (!view.load_internal_parameters(pll.get(), ip)) return false;
   auto prop = std::make_unique<PLLC_PLL_PROP>(static_cast<int>(view.m_taps.size()));
   const int primary = CUT_PLL_UTIL::get_primary_clock(atom);
   prop->m_input_period = CUT_PLL_UTIL::get_inclk_input_period(atom, primary);

@@ -20,15 +20,20 @@ constexpr DEV_ELEMENT_ENUM k_block_ram_kind = DEV_ELEMENT_MEDIUM_EAB;
 // The shallowest shape of a block.
 constexpr int64_t k_min_depth = 512;
 
-int64_t ceil_div(int64_t a, int64_t b) { return (a + b - 1) / b; }
+// Widths and depths are 32-bit attributes and BITS any positive int of a device file: a block count
+// needs up to 64 bits (a column of one bit holds one word), so the products are taken in 128.
+using i128 = __int128;
+
+i128 ceil_div(i128 a, i128 b) { return (a + b - 1) / b; }
 
 // The fewest blocks of `bits` bits that hold `width` x `depth`.
-int64_t blocks_for(int64_t bits, int64_t width, int64_t depth) {
+i128 blocks_for(int64_t bits, int64_t width, int64_t depth) {
   if (bits < k_min_depth) return ceil_div(depth, bits) * width;
-  int64_t best = std::numeric_limits<int64_t>::max();
+  i128 best = -1;  // the shape of depth 512 always fits a block of 512 bits or more
   for (int64_t shape_depth = k_min_depth; bits / shape_depth >= 1; shape_depth *= 2) {
     const int64_t shape_width = bits / shape_depth;
-    best = std::min(best, ceil_div(depth, shape_depth) * ceil_div(width, shape_width));
+    const i128 blocks = ceil_div(depth, shape_depth) * ceil_div(width, shape_width);
+    if (best < 0 || blocks < best) best = blocks;
   }
   return best;
 }
@@ -54,7 +59,7 @@ extern "C" int ramest_wrapper_sys_get_meab_estimate(const DEV_BASIC_INFO* basic_
   if (bits <= 0) return 0;
 
   std::unordered_set<unsigned> logical_rams_seen;
-  int64_t total = 0;
+  i128 total = 0;
   for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
     if (atom == nullptr || !atom->is_ram() || atom->is_lutram()) continue;
     unsigned name = 0;

@@ -78,12 +78,14 @@ bool CUT_RPT_ALE_UTIL::get_ale_key_from_atom_locations(const CDB_ATOM_NODE* atom
 void CUT_RPT_ALE_UTIL::get_fragment_position_and_lut_type(const CDB_ATOM_NODE* atom, const int& sub_location,
                                                           int& position, int& lut_type) const {
   const int frags_per_ale = m_ale_arch_info.fragments_per_ale;
-  CUT_ALE_UTIL_ASSERT(frags_per_ale == 4 || frags_per_ale == 6);
+  // A device file may give ALEs of 2 fragments too: one half, its LUT and its register. (An
+  // object without a geometry has none of these.)
+  CUT_ALE_UTIL_ASSERT(frags_per_ale == 2 || frags_per_ale == 4 || frags_per_ale == 6);
   const int sublocation = sub_location;
   CUT_ALE_UTIL_ASSERT_TEXT(sublocation >= 0, "sublocation >=0");
   static constexpr int k_four_fragment_positions[4] = {0, 1, 3, 4};
   const int b = sublocation % frags_per_ale;
-  position = frags_per_ale == 6 ? b : k_four_fragment_positions[b];
+  position = frags_per_ale == 4 ? k_four_fragment_positions[b] : b;
   CUT_ALE_UTIL_ASSERT_TEXT(atom != NULL, "atom!=NULL");
   if (!atom->is_lcell_comb()) {
     lut_type = 8;

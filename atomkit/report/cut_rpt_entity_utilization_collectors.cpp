@@ -484,7 +484,10 @@ std::vector<const CUT_ALM_COLLECTOR::ALM_RECORD*> CUT_ALM_COLLECTOR::get_records
 
 void CUT_ALM_COLLECTOR::distribute_to_hierarchy(CUT_HIERARCHY_RESOURCE_MANAGER& manager,
                                                 const int& type) const {
-  const int max_frags_per_ale = CUT_RPT_ALE_UTIL(true).get_ale_arch_info().fragments_per_ale;
+  // An ALE of 2 fragments (a device file may give them) is one half of an ALM: its records count
+  // as halves, like those of the other shapes that use one half.
+  const int ale_fragments = CUT_RPT_ALE_UTIL(true).get_ale_arch_info().fragments_per_ale;
+  const int max_frags_per_ale = ale_fragments == 2 ? 4 : ale_fragments;
   for (const ALM_RECORD* record : get_records_by_key()) {
     int alm_frag_count = static_cast<int>(record->fragments.size());
     if (record->uses_one_half()) alm_frag_count *= 2;

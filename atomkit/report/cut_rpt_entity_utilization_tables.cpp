@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -105,11 +106,7 @@ bool place_of(const CDB_ATOM_NODE* atom, const DEV_DIE_INFO* die, const DEV_BASI
   return true;
 }
 
-std::string location_key(int x, int y, int z) {
-  std::string key;
-  CUT_RPT_UTILITY::cut_create_key_string_from_location(x, y, z, key);
-  return key;
-}
+LOCATION location_key(int x, int y, int z) { return {x, y, z}; }
 
 bool is_virtual_pin(const CDB_ATOM_NODE* atom) {
   return atom->bit_is_legal(CDB_ATOM_BITS_VIRTUAL_IO) && atom->test_bit(CDB_ATOM_BITS_VIRTUAL_IO);
@@ -425,8 +422,8 @@ void credit_hierarchy_prefix(RESOURCE_COUNTER& counter, const std::string& key, 
 }
 
 void credit_name_prefixes(const std::string& text, LOCATION_MAP& locations, RESOURCE_COUNTER& counter,
-                          const INCREMENTS& increments, const std::string* location_key) {
-  if (location_key != nullptr) locations.try_emplace(*location_key, entity_path(text));
+                          const INCREMENTS& increments, const LOCATION* location) {
+  if (location != nullptr) locations.try_emplace(*location, entity_path(text));
   credit_prefixes(text, counter, increments);
 }
 
@@ -454,7 +451,7 @@ void count_alut_pairs(const CDB_ATOM_NODE* atom, const DEV_DIE_INFO* die, const 
   CUT_ET_ASSERT_TEXT(basic_info != nullptr, "basic_info != NULL");
   ATOM_PLACE place;
   if (!place_of(atom, die, basic_info, &place)) return;
-  const std::string key = location_key(place.x, place.y, place.slot);
+  const LOCATION key = location_key(place.x, place.y, place.slot);
   const HDB_INSTANCE_NAME* iname = atom->get_instance_name();
   if (iname == nullptr) return;
   const std::string name = full_name_text(iname);
@@ -462,7 +459,7 @@ void count_alut_pairs(const CDB_ATOM_NODE* atom, const DEV_DIE_INFO* die, const 
   const int r = place.slot % 4;
   const int partner_slot = (r == 0 || r == 2) ? place.slot + 1 : place.slot - 1;
   // A 64-deep LUTRAM takes the next ALUT pair as well: mark it taken, owned by no entity.
-  std::string marked;
+  std::optional<LOCATION> marked;
   if (r == 0 && atom->is_lutram()) {
     if (lutram_address_width(atom) > k_lutram_single_alut_address_bits) {
       marked = location_key(place.x, place.y, place.lab_slot + 2);
@@ -472,11 +469,11 @@ void count_alut_pairs(const CDB_ATOM_NODE* atom, const DEV_DIE_INFO* die, const 
   const auto partner = locations.find(location_key(place.x, place.y, partner_slot));
   if (partner == locations.end()) {
     credit_name_prefixes(name, locations, counter, increments, &key);
-    if (!marked.empty()) locations.try_emplace(marked, std::string());
+    if (marked) locations.try_emplace(*marked, std::string());
   } else {
     const std::string partner_path = partner->second;
     locations.try_emplace(key, path);
-    if (!marked.empty()) locations.try_emplace(marked, std::string());
+    if (marked) locations.try_emplace(*marked, std::string());
     credit_unshared_prefixes(name, partner_path, counter, increments);
   }
 }
@@ -539,10 +536,9 @@ void count_lut_input_classes(const std::vector<const CDB_ATOM_NODE*>& six_input,
 void count_lut_register_pairs(const LOCATION_MAP& locations, RESOURCE_COUNTER& counter, int type,
                               const DEV_BASIC_INFO* basic_info) {
   const INCREMENTS increments{{type, 1.0f}};
-  for (const auto& [key, path] : locations) {
+  for (const auto& [place, path] : locations) {
     CUT_ET_ASSERT_TEXT(basic_info != nullptr, "basic_info != NULL");
-    int x = 0, y = 0, z = 0;
-    CUT_RPT_UTILITY::cut_get_location_from_key_string(key, x, y, z);
+    const auto [x, y, z] = place;
     const bool even = z % 2 == 0;
     const auto partner = locations.find(location_key(x, y, even ? z + 1 : z - 1));
     const bool present = partner != locations.end();

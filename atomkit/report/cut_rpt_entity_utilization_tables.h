@@ -60,8 +60,16 @@ class TYPICAL_DEVICE_FOR_CALL {
 using INCREMENTS = std::vector<std::pair<int, float>>;
 // Hierarchy key -> (own, total).
 using RESOURCE_COUNTER = std::map<std::string, std::pair<CUT_RESOURCE_USAGE, CUT_RESOURCE_USAGE>>;
-// Location key text -> entity path; a second insert under a key changes nothing.
-using LOCATION_MAP = std::map<std::string, std::string>;
+// A place of the location map: x, y and slot as the device gives them. (The report's 32-bit key text
+// holds 11, 12 and 8 bits of them: ALE 256 of a LAB would take the key of ALE 0 of the LAB above.)
+struct LOCATION {
+  int x = 0;
+  int y = 0;
+  int z = 0;
+  auto operator<=>(const LOCATION&) const = default;
+};
+// Place -> entity path; a second insert under a place changes nothing.
+using LOCATION_MAP = std::map<LOCATION, std::string>;
 // Memory bits of each RAM owner: one entry per counted data output.
 using MEMORY_BITS = std::multimap<const HDB_INSTANCE_NAME*, INCREMENTS>;
 
@@ -125,10 +133,10 @@ void collect_memory_bits_by_ram(const std::vector<const CDB_ATOM_NODE*>& rams, M
 
 void credit_hierarchy_prefix(RESOURCE_COUNTER& counter, const std::string& key, const INCREMENTS& increments,
                              bool innermost);
-// Registers (location key, entity path of `text`) first when a key is given, then credits every
-// prefix of `text`.
+// Registers (place, entity path of `text`) first when a place is given, then credits every prefix of
+// `text`.
 void credit_name_prefixes(const std::string& text, LOCATION_MAP& locations, RESOURCE_COUNTER& counter,
-                          const INCREMENTS& increments, const std::string* location_key = nullptr);
+                          const INCREMENTS& increments, const LOCATION* location = nullptr);
 // Credits each prefix of `text` that no partner path shares at the same level.
 void credit_unshared_prefixes(const std::string& text, const std::string& partner, RESOURCE_COUNTER& counter,
                               const INCREMENTS& increments);

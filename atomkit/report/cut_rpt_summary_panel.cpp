@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "atomkit/core/cut_zelo_families.h"
 #include "atomkit/ramest/ramest_wrapper_sys.h"
 #include "cut_atom_counter.h"
 #include "cut_debug.h"
@@ -103,20 +104,6 @@ constexpr size_t k_other_pll_presence_kinds = 4;
 constexpr DEV_ELEMENT_ENUM k_dll_kind = DEV_ELEMENT_DLL;
 // The PLL output whose connection makes a PLL atom count.
 constexpr DB_OUTPUT_PORT_TYPE k_pll_output_port = DB_PLL_OUTCLK;
-
-// Families whose registers may be Zelo registers of the core or periphery.
-bool is_core_or_periphery_zelo_support_family(DEV_FAMILY_ENUM family) {
-  switch (family) {
-    case DEV_FAMILY_PELGAR:
-    case DEV_FAMILY_HALVRIN:
-    case DEV_FAMILY_HALVRIN_SX:
-    case DEV_FAMILY_HALVRIN_DX:
-    case DEV_FAMILY_HALVRIN_RK:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // A kind the catalogue knows; names it does not know read as the generic element.
 bool is_real_kind(DEV_ELEMENT_ENUM kind) {
@@ -598,7 +585,7 @@ void update_summary(RDB_FOLDER_OBJECT& folder, CUT_SUMMARY_TYPE type, DEV_FAMILY
   if (netlist == nullptr) return;
 
   const int virtual_io_atoms = count_virtual_io_atoms(netlist);
-  const bool zelo_registers = is_core_or_periphery_zelo_support_family(user_family);
+  const bool zelo_registers = platform::cut_zelo::is_core_or_periphery_zelo_support_family(user_family);
   std::vector<CDB_ATOM_NODE*> atoms;
   atoms.reserve(netlist->size(CDB_TRAVERSE::LOCAL));
   for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) atoms.push_back(atom);

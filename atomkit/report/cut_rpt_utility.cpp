@@ -186,16 +186,17 @@ int CUT_RPT_UTILITY::get_logic_elements_available() {
 int CUT_RPT_UTILITY::get_ram_bits_available() {
   const DEV_BASIC_INFO* info = basic_info_or_null(DMGR_UTILITY::get_current_device());
   if (info == nullptr) return 0;
-  int64_t total = 0;
+  // Five products of two 32-bit figures: the sum needs up to 65 bits.
+  __int128 total = 0;
   for (DEV_ELEMENT_ENUM element : k_memory_blocks) {
     int bits = 0;
     int count = 0;
     if (element_datum(*info, element, DEV_ELEMENT_DESC_INT_BITS, &bits) &&
         element_datum(*info, element, DEV_ELEMENT_DESC_INT_COUNT, &count)) {
-      total += int64_t{bits} * count;
+      total += __int128{bits} * count;
     }
   }
-  return saturated(total);
+  return saturated(static_cast<int64_t>(std::clamp<__int128>(total, INT64_MIN, INT64_MAX)));
 }
 
 int CUT_RPT_UTILITY::get_ufm_blocks_available() {

@@ -208,6 +208,8 @@ bool DEV_DATA_INDEX::add_family_text(std::string_view text, const std::string& f
   if (devices->empty()) return check.fail(*devices_value, "a family file needs at least one device");
   std::vector<DEV_DEVICE_RECORD> new_devices;
   std::vector<PENDING_BASE> new_pending;
+  // The reference of each pending base and its error, placed in one walk of the document at the end.
+  std::vector<std::pair<const boost::json::value*, std::string>> pending_places;
   for (const boost::json::value& item : *devices) {
     const boost::json::object* d = check.object(item, "a device");
     if (d == nullptr) return false;
@@ -249,8 +251,8 @@ bool DEV_DATA_INDEX::add_family_text(std::string_view text, const std::string& f
     if (const boost::json::value* base = DEV_JSON_CHECK::find(item, "base_device")) {
       std::string base_name;
       if (!check.string(*base, "a base device", &base_name)) return false;
-      new_pending.push_back(
-          {record.number, base_name, doc.at(*base, "unknown base device " + dev_json_quote(base_name))});
+      new_pending.push_back({record.number, base_name, ""});
+      pending_places.emplace_back(base, "unknown base device " + dev_json_quote(base_name));
     }
     local_devices[key] = record.number;
     new_devices.push_back(std::move(record));
@@ -375,7 +377,11 @@ bool DEV_DATA_INDEX::add_family_text(std::string_view text, const std::string& f
     const int number = record.number;
     m_parts.emplace(number, std::move(record));
   }
-  for (PENDING_BASE& pending : new_pending) m_pending.push_back(std::move(pending));
+  std::vector<std::string> pending_errors = doc.at_each(pending_places);
+  for (size_t i = 0; i < new_pending.size(); ++i) {
+    new_pending[i].error = std::move(pending_errors[i]);
+    m_pending.push_back(std::move(new_pending[i]));
+  }
   m_files.push_back(file_name);
   return true;
 }

@@ -24,6 +24,11 @@ namespace {
 
 constexpr int64_t k_max_items = 50'000'000;  // pads, pins, blocks: far above any device
 constexpr int64_t k_max_coordinate = 1'000'000;
+// The reports key the ALEs and LABs of a die by place, with 12 bits for y and 8 for the ALE's index
+// in its block (at most a block's n): a die of at most 4096 rows and blocks of n below 256 give every
+// place a key of its own.
+constexpr int64_t k_max_die_height = 4096;
+constexpr int64_t k_max_block_n = 255;
 
 constexpr DEV_DATA_KIND k_kinds[] = {DEV_DATA_KIND::BOOL,       DEV_DATA_KIND::INT,
                                      DEV_DATA_KIND::STRING,     DEV_DATA_KIND::VEC_INT,
@@ -807,7 +812,7 @@ class DEV_DEVICE_READER {
     if (w == nullptr || !m_check.integer(*w, "the die width", 1, k_max_coordinate, &n)) return false;
     die.m_width = static_cast<int>(n);
     w = m_check.need(*v, "height", "\"die\"");
-    if (w == nullptr || !m_check.integer(*w, "the die height", 1, k_max_coordinate, &n)) return false;
+    if (w == nullptr || !m_check.integer(*w, "the die height", 1, k_max_die_height, &n)) return false;
     die.m_height = static_cast<int>(n);
     const boost::json::array* blocks = array_member(*v, "blocks", "\"blocks\"", &ok);
     if (blocks == nullptr) return ok;
@@ -831,7 +836,7 @@ class DEV_DEVICE_READER {
       block.x = static_cast<int>(n);
       if (!m_check.integer((*fields)[2], "a block's y", 0, die.m_height - 1, &n)) return false;
       block.y = static_cast<int>(n);
-      if (!m_check.integer((*fields)[3], "a block's n", 0, k_max_coordinate, &n)) return false;
+      if (!m_check.integer((*fields)[3], "a block's n", 0, k_max_block_n, &n)) return false;
       block.z = static_cast<int>(n);
       if (fields->size() == 5) {
         if (!m_check.integer((*fields)[4], "a block's parent", 0, k_max_items, &n)) return false;

@@ -2,6 +2,7 @@
 #include "platform/device/dev_json.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -191,36 +192,30 @@ class DEV_JSON_HANDLER {
 
 constexpr unsigned k_max_depth = 64;
 
-// Pairs the tree with the recorded starts, value by value in document order.
-class OFFSET_MAP {
+// Walks the tree in document order (the order of the recorded starts), numbering values and keys
+// as it goes: `on_value(value, number)` and `on_key(member, number)` answer false to stop the walk.
+class DOCUMENT_WALK {
  public:
-  OFFSET_MAP(const DEV_JSON_HANDLER& events, std::unordered_map<const boost::json::value*, uint64_t>* values,
-             std::unordered_map<const boost::json::key_value_pair*, uint64_t>* keys)
-      : m_events(events), m_values(values), m_keys(keys) {}
-
-  bool map(const boost::json::value& v) {
-    if (m_value >= m_events.values.size()) return false;
-    (*m_values)[&v] = m_events.values[m_value++];
+  template <typename ON_VALUE, typename ON_KEY>
+  bool visit(const boost::json::value& v, ON_VALUE& on_value, ON_KEY& on_key) {
+    if (!on_value(v, m_values++)) return false;
     if (const boost::json::object* o = v.if_object()) {
       for (const boost::json::key_value_pair& member : *o) {
-        if (m_key >= m_events.keys.size()) return false;
-        (*m_keys)[&member] = m_events.keys[m_key++];
-        if (!map(member.value())) return false;
+        if (!on_key(member, m_keys++) || !visit(member.value(), on_value, on_key)) return false;
       }
     } else if (const boost::json::array* a = v.if_array()) {
       for (const boost::json::value& item : *a) {
-        if (!map(item)) return false;
+        if (!visit(item, on_value, on_key)) return false;
       }
     }
     return true;
   }
+  size_t values() const { return m_values; }
+  size_t keys() const { return m_keys; }
 
  private:
-  const DEV_JSON_HANDLER& m_events;
-  std::unordered_map<const boost::json::value*, uint64_t>* m_values;
-  std::unordered_map<const boost::json::key_value_pair*, uint64_t>* m_keys;
-  size_t m_value = 0;
-  size_t m_key = 0;
+  size_t m_values = 0;
+  size_t m_keys = 0;
 };
 
 }  // namespace
@@ -228,8 +223,8 @@ class OFFSET_MAP {
 bool DEV_JSON_DOC::parse(std::string_view text, const std::string& file_name, std::string* error) {
   m_file = file_name;
   m_text.assign(text);
-  m_value_offsets.clear();
-  m_key_offsets.clear();
+  m_value_starts.clear();
+  m_key_starts.clear();
   m_root = nullptr;
 
   boost::json::parse_options options;
@@ -251,12 +246,56 @@ bool DEV_JSON_DOC::parse(std::string_view text, const std::string& file_name, st
     return false;
   }
   m_root = events.release();
-  OFFSET_MAP mapper(events, &m_value_offsets, &m_key_offsets);
-  if (!mapper.map(m_root)) {
+  m_value_starts = std::move(events.values);
+  m_key_starts = std::move(events.keys);
+  const auto any = [](const auto&, size_t) { return true; };
+  DOCUMENT_WALK walk;
+  walk.visit(m_root, any, any);
+  if (walk.values() > m_value_starts.size() || walk.keys() > m_key_starts.size()) {
     if (error) *error = place(0, "the document does not match its own text");
     return false;
   }
   return true;
+}
+
+uint64_t DEV_JSON_DOC::start_of(const boost::json::value* value, const boost::json::key_value_pair* member) const {
+  uint64_t start = 0;
+  const auto on_value = [&](const boost::json::value& v, size_t number) {
+    if (&v != value) return true;
+    start = m_value_starts[number];
+    return false;
+  };
+  const auto on_key = [&](const boost::json::key_value_pair& m, size_t number) {
+    if (&m != member) return true;
+    start = m_key_starts[number];
+    return false;
+  };
+  DOCUMENT_WALK().visit(m_root, on_value, on_key);
+  return start;
+}
+
+std::vector<std::string> DEV_JSON_DOC::at_each(const std::vector<std::pair<const boost::json::value*, std::string>>& asked) const {
+  std::vector<std::pair<const boost::json::value*, size_t>> wanted;  // by address, with the place in `asked`
+  wanted.reserve(asked.size());
+  for (size_t i = 0; i < asked.size(); ++i) wanted.emplace_back(asked[i].first, i);
+  const auto by_address = [](const auto& a, const auto& b) {
+    return std::less<const boost::json::value*>()(a.first, b.first);
+  };
+  std::sort(wanted.begin(), wanted.end(), by_address);
+  std::vector<uint64_t> starts(asked.size(), 0);
+  const auto on_value = [&](const boost::json::value& v, size_t number) {
+    const std::pair<const boost::json::value*, size_t> key(&v, 0);
+    for (auto it = std::lower_bound(wanted.begin(), wanted.end(), key, by_address); it != wanted.end() && it->first == &v;
+         ++it)
+      starts[it->second] = m_value_starts[number];
+    return true;
+  };
+  const auto on_key = [](const boost::json::key_value_pair&, size_t) { return true; };
+  if (!wanted.empty()) DOCUMENT_WALK().visit(m_root, on_value, on_key);
+  std::vector<std::string> texts;
+  texts.reserve(asked.size());
+  for (size_t i = 0; i < asked.size(); ++i) texts.push_back(place(starts[i], asked[i].second));
+  return texts;
 }
 
 std::string DEV_JSON_DOC::place(uint64_t offset, std::string_view what) const {
@@ -271,13 +310,11 @@ bool read_device_data_file(const std::string& path, std::string* text, std::stri
 }
 
 std::string DEV_JSON_DOC::at(const boost::json::value& value, std::string_view what) const {
-  auto it = m_value_offsets.find(&value);
-  return place(it == m_value_offsets.end() ? 0 : it->second, what);
+  return place(start_of(&value, nullptr), what);
 }
 
 std::string DEV_JSON_DOC::at_key(const boost::json::key_value_pair& member, std::string_view what) const {
-  auto it = m_key_offsets.find(&member);
-  return place(it == m_key_offsets.end() ? 0 : it->second, what);
+  return place(start_of(nullptr, &member), what);
 }
 
 bool DEV_JSON_DOC::fail(const boost::json::value& value, std::string_view what, std::string* error) const {

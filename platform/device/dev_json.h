@@ -5,7 +5,8 @@
 // Overview
 //   DEV_JSON_DOC::parse takes the whole text and parses it with Boost.JSON's event parser; its
 //   handler builds the tree and records, as the events come, the byte offset of every value and
-//   every object key, which are then paired with the tree's values in document order.
+//   every object key in document order; a message's place is the start of the value (or key) that
+//   a walk of the tree in the same order meets at the same number.
 //       platform::DEV_JSON_DOC doc;
 //       if (!doc.parse(text, "pelgar.family.json", &error)) return false;  // syntax or duplicate key
 //       const boost::json::value& root = doc.root();
@@ -21,7 +22,8 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <boost/json/value.hpp>
 
@@ -30,7 +32,7 @@ namespace platform {
 class DEV_JSON_DOC {
  public:
   DEV_JSON_DOC() = default;
-  // Places are kept by address, so a document stays where it was parsed.
+  // Places are found by address, so a document stays where it was parsed.
   DEV_JSON_DOC(const DEV_JSON_DOC&) = delete;
   DEV_JSON_DOC& operator=(const DEV_JSON_DOC&) = delete;
 
@@ -46,16 +48,23 @@ class DEV_JSON_DOC {
   // Set *error (when not null) to at(...) and return false.
   bool fail(const boost::json::value& value, std::string_view what, std::string* error) const;
   bool fail_key(const boost::json::key_value_pair& member, std::string_view what, std::string* error) const;
+  // at(value, what) of each pair, in one walk of the document (at() walks it once for each).
+  std::vector<std::string> at_each(const std::vector<std::pair<const boost::json::value*, std::string>>& asked) const;
 
  private:
   std::string place(uint64_t offset, std::string_view what) const;
+  // Where the value (or else the member's key) starts; 0 for one that is not in the document.
+  uint64_t start_of(const boost::json::value* value, const boost::json::key_value_pair* member) const;
 
   std::string m_file;
   std::string m_text;
   boost::json::value m_root;
-  // Byte offsets by address. Keys have their own map: a member's value may share its member's address.
-  std::unordered_map<const boost::json::value*, uint64_t> m_value_offsets;
-  std::unordered_map<const boost::json::key_value_pair*, uint64_t> m_key_offsets;
+  // Where each value and each key starts in the text, in document order. A place is found when a
+  // message asks for it, by walking the tree in that order to the value or key: a file is read far
+  // more often than it is refused, and a table by address made at every read (a hashed map, or a
+  // sorted list) cost the sanitizer build as much as the parse itself.
+  std::vector<uint64_t> m_value_starts;
+  std::vector<uint64_t> m_key_starts;
 };
 
 // A device data file whole into *text; false with "path: cannot be read" in *error (when not null).

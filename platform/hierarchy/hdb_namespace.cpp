@@ -127,11 +127,12 @@ HDB_NAME_MGR::~HDB_NAME_MGR() {
 }
 
 HDB_INSTANCE_NAME* HDB_NAME_MGR::new_name() {
-  if (m_block_used == kBlockNames) {
+  if (m_block_used == m_block_size) {
+    m_block_size = m_blocks.empty() ? kFirstBlockNames : std::min(2 * m_block_size, kBlockNames);
     // A named block rather than a temporary in the push_back: there GCC 12 at -O3 takes the emptied
     // temporary's destructor for a use of the block after delete[] (-Wuse-after-free). (The names'
     // constructor is private to this class, so make_unique cannot make them.)
-    std::unique_ptr<HDB_INSTANCE_NAME[]> block(new HDB_INSTANCE_NAME[kBlockNames]);
+    std::unique_ptr<HDB_INSTANCE_NAME[]> block(new HDB_INSTANCE_NAME[m_block_size]);
     m_blocks.push_back(std::move(block));
     m_block_used = 0;
   }

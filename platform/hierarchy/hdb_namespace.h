@@ -261,11 +261,16 @@ class HDB_NAME_MGR {
   friend class HDB_NAMESPACE;
   HDB_INSTANCE_NAME* new_name();
 
-  // Names live in blocks of kBlockNames, made as needed; declared before the name spaces, so that
-  // name spaces (whose options point at names) go first.
+  // Names live in blocks, made as needed: the first of kFirstBlockNames, each next one twice the
+  // last, up to kBlockNames. A name is a few hundred bytes with its own constructor, and most
+  // managers (a block import, a design of a few atoms, a copy of a netlist) hold few names, so a
+  // whole block of the largest size at the first name cost more than the names themselves. Declared
+  // before the name spaces, so that name spaces (whose options point at names) go first.
+  static constexpr size_t kFirstBlockNames = 16;
   static constexpr size_t kBlockNames = 4096;
   std::vector<std::unique_ptr<HDB_INSTANCE_NAME[]>> m_blocks;
-  size_t m_block_used = kBlockNames;
+  size_t m_block_size = 0;
+  size_t m_block_used = 0;
   std::vector<HDB_INSTANCE_NAME*> m_names;  // index = id; [0] is null
   std::vector<std::unique_ptr<HDB_NAMESPACE>> m_namespaces;
   HDB_NAMESPACE* m_cap_inst = nullptr;

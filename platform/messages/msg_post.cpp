@@ -2,6 +2,7 @@
 #include "platform/messages/msg_post.h"
 
 #include <atomic>
+#include <charconv>
 #include <cstring>
 
 #include "platform/messages/msg_sink.h"
@@ -76,6 +77,20 @@ std::string substitute(std::string_view body, const std::vector<PLACEHOLDER>& pl
   return text;
 }
 
+// The most characters a 64-bit integer takes in decimal, its sign included.
+constexpr size_t k_max_digits = 20;
+
+// An argument as its placeholder shows it: a text as it is, an integer in decimal.
+void append_arg(std::string& out, const MSG_ARG& arg) {
+  if (arg.is_text) {
+    out.append(arg.text);
+    return;
+  }
+  char digits[k_max_digits];
+  const std::to_chars_result done = std::to_chars(digits, digits + sizeof digits, arg.value);
+  out.append(digits, done.ptr);
+}
+
 }  // namespace
 
 void MSG_BASE::fill_args(const char* stored_text, ...) {
@@ -115,10 +130,23 @@ void MSG_BASE::fill_args_list(const char* stored_text, std::span<const MSG_ARG> 
   if (is_null() || stored_text == nullptr) return;
   std::string_view body;
   split_stored(stored_text, body, m_id_name);
-  std::vector<std::string> values;
-  values.reserve(args.size());
-  for (const auto& arg : args) values.push_back(arg.is_text ? std::string(arg.text) : std::to_string(arg.value));
-  m_text = substitute(body, scan(body), values);
+  // One pass over the text, each placeholder replaced by its argument where it stands (what scan and
+  // substitute give): every user error a query posts is filled here, so no list is made on the way.
+  size_t room = body.size();
+  for (const auto& arg : args) room += arg.is_text ? arg.text.size() : k_max_digits;
+  m_text.clear();
+  m_text.reserve(room);
+  size_t copied = 0;
+  for (size_t pos = body.find('%'); pos != std::string_view::npos; pos = body.find('%', pos + 1)) {
+    PLACEHOLDER p;
+    if (!parse_placeholder(body, pos, p)) continue;
+    m_text.append(body.substr(copied, p.begin - copied));
+    const auto index = static_cast<size_t>(p.number - 1);
+    if (index < args.size()) append_arg(m_text, args[index]);
+    copied = p.end;
+    pos = p.end - 1;
+  }
+  m_text.append(body.substr(copied));
 }
 
 const char* msg_type_string(MSG_POST_TYPE type) {

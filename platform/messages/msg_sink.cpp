@@ -24,6 +24,8 @@ SINKS& sinks() {
 
 std::atomic<bool> g_console{true};
 std::array<std::atomic<int>, 8> g_counts{};
+// How many message sinks are installed (set under the sinks' lock, read without it).
+std::atomic<int> g_sink_count{0};
 
 void collect(const MSG_POST& msg, int depth, std::vector<MSG_RECORD>& out) {
   if (msg.is_null() || msg.is_disabled()) return;
@@ -60,6 +62,7 @@ int msg_add_sink(msg_sink sink) {
   std::lock_guard lock(s.mutex);
   const int handle = s.next_handle++;
   s.messages.emplace(handle, std::move(sink));
+  g_sink_count.store(static_cast<int>(s.messages.size()));
   return handle;
 }
 
@@ -67,6 +70,7 @@ void msg_remove_sink(int handle) {
   auto& s = sinks();
   std::lock_guard lock(s.mutex);
   s.messages.erase(handle);
+  g_sink_count.store(static_cast<int>(s.messages.size()));
 }
 
 int msg_add_debug_sink(msg_debug_sink sink) {
@@ -97,6 +101,14 @@ void msg_reset_counts() {
 }
 
 void msg_dispatch(const MSG_POST& msg) {
+  // Nobody to show the message to (the console off, no sink): only the count changes, so the
+  // records, copies of every text, are not made.
+  if (!g_console.load() && g_sink_count.load() == 0) {
+    if (msg.is_null() || msg.is_disabled()) return;
+    const auto type_index = static_cast<size_t>(msg.get_type());
+    if (type_index < g_counts.size()) ++g_counts[type_index];
+    return;
+  }
   std::vector<MSG_RECORD> records;
   collect(msg, 0, records);
   if (records.empty()) return;

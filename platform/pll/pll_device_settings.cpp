@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
@@ -32,14 +34,55 @@ int type_of_kind(int kind) {
 
 }  // namespace
 
-const PLLC_PLL_MANAGER* pll_device_tables() {
-  static const std::unique_ptr<PLLC_PLL_MANAGER> s_manager = [] {
-    auto manager = std::make_unique<PLLC_PLL_MANAGER>();
-    if (!manager->read(platform::dev_data_dir().c_str())) manager.reset();
-    return manager;
-  }();
-  return s_manager.get();
+namespace {
+
+// The process's PLL tables: the device data directory's, read on first use, or those handed over.
+struct DEVICE_TABLES {
+  std::mutex mutex;
+  bool read = false;
+  std::unique_ptr<PLLC_PLL_MANAGER> manager;
+  std::string error;  // why the directory's tables could not be read
+};
+
+// Never destroyed: a computation may still ask at exit.
+DEVICE_TABLES& device_tables() {
+  static auto* const s_tables = new DEVICE_TABLES();
+  return *s_tables;
 }
+
+void read_device_tables(DEVICE_TABLES& tables) {
+  if (tables.read) return;
+  tables.read = true;
+  auto manager = std::make_unique<PLLC_PLL_MANAGER>();
+  if (!manager->read(platform::dev_data_dir().c_str())) {
+    tables.error = manager->get_error();
+    manager.reset();
+  }
+  tables.manager = std::move(manager);
+}
+
+}  // namespace
+
+const PLLC_PLL_MANAGER* pll_device_tables(std::string* error) {
+  DEVICE_TABLES& tables = device_tables();
+  const std::lock_guard<std::mutex> lock(tables.mutex);
+  read_device_tables(tables);
+  if (tables.manager == nullptr && error != nullptr) *error = tables.error;
+  return tables.manager.get();
+}
+
+namespace platform {
+
+std::unique_ptr<PLLC_PLL_MANAGER> pll_exchange_device_tables(std::unique_ptr<PLLC_PLL_MANAGER> tables) {
+  DEVICE_TABLES& held = device_tables();
+  const std::lock_guard<std::mutex> lock(held.mutex);
+  read_device_tables(held);
+  held.error = tables == nullptr ? "no PLL tables were handed over" : "";
+  std::swap(held.manager, tables);
+  return tables;
+}
+
+}  // namespace platform
 
 int PLL_VELMORAV_DEVICE_LIMITS::get_vco_min_mhz() const { return ceil_mhz(m_vco_min_mhz); }
 int PLL_VELMORAV_DEVICE_LIMITS::get_vco_max_mhz() const { return static_cast<int>(m_vco_max_mhz.floor()); }

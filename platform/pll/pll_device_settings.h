@@ -13,8 +13,9 @@
 //   1e6 / p MHz. The integer forms round inward (minimums up, maximums down), so every frequency
 //   within the integer range lies within the exact one.
 //
-// Threads: the PLL tables are read once per process, under the thread-safe static guard.
+// Threads: the PLL tables are read once per process, under a lock.
 
+#include <memory>
 #include <string>
 
 #include "platform/base/big_time.h"
@@ -48,8 +49,18 @@ struct PLL_VELMORAV_DEVICE_LIMITS {
 
 class PLLC_PLL_MANAGER;
 
-// The PLL tables of the device data directory, read on the first call; null when they cannot be read.
-const PLLC_PLL_MANAGER* pll_device_tables();
+// The PLL tables of the device data directory, read on the first call; null when they cannot be read
+// (why in *error, when given).
+const PLLC_PLL_MANAGER* pll_device_tables(std::string* error = nullptr);
+
+namespace platform {
+
+// Makes `tables` (null: none) the PLL tables that pll_device_tables answers, and hands back those
+// it answered until now (the directory's, read first if they were not yet). For a caller that varies
+// the tables, as the device-data fuzz target does; no computation may run meanwhile.
+std::unique_ptr<PLLC_PLL_MANAGER> pll_exchange_device_tables(std::unique_ptr<PLLC_PLL_MANAGER> tables);
+
+}  // namespace platform
 
 class KVT_DEVICE_UTILITY {
  public:

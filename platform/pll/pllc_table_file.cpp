@@ -130,6 +130,14 @@ struct PLLC_TABLE_BUILDER {
     if (info.m_time_delay_max > 0 && info.m_time_delay_resolution <= 0) {
       return check.fail(type_value, "a PLL type with time delays needs a time_delay_resolution above 0");
     }
+    // The table's rows and these defaults give a PLL its loop values: none of them may be 0.
+    if (info.m_use_bandwidth_settings_table &&
+        (info.m_charge_pump_current_default <= 0 || info.m_loop_filter_resistor_default <= 0 ||
+         info.m_loop_filter_capacitor_default <= 0)) {
+      return check.fail(type_value,
+                        "a PLL type with a bandwidth settings table needs charge_pump_current_default, "
+                        "loop_filter_resistor_default and loop_filter_capacitor_default above 0");
+    }
     return true;
   }
 
@@ -219,7 +227,8 @@ struct PLLC_TABLE_BUILDER {
         if (row[0] < 1 || row[0] > k_max_loop_divider) {
           return check.fail(row_value, "the loop divider of a bandwidth settings row must lie within 1 .. 65536");
         }
-        if (row[1] < 0 || row[2] < 0) return check.fail(row_value, "I and R of a bandwidth settings row must not be negative");
+        if (row[1] <= 0 || row[2] <= 0) return check.fail(row_value, "I and R of a bandwidth settings row must be above 0");
+        if (row[3] == 0) return check.fail(row_value, "C of a bandwidth settings row is above 0, or negative for any");
         auto& table = info->m_bandwidth_settings;
         if (table.size() <= static_cast<size_t>(row[0])) table.resize(row[0] + 1);
         table[row[0]].push_back({row[1], row[2], row[3], row[4], row[5], row[6], row[7], row[8], row[9], row[10]});

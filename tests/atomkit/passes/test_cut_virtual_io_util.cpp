@@ -197,6 +197,32 @@ TEST_F(VIO_ROUND_TRIP, CreateRemoveAddBackGivesTheNetlistAfterCreate) {
   EXPECT_EQ(signature(b.netlist()), after_create);
 }
 
+// The real input buffer's output takes a unique name below the cell's name, or below its "comb" child
+// with scl_fix_pin_names.
+TEST_F(VIO_ROUND_TRIP, FixPinNamesSwitchPutsTheRealInputBelowComb) {
+  for (const auto& [on, parent] : {std::pair{"off", "in1"}, std::pair{"on", "in1|comb"}}) {
+    SCOPED_TRACE(on);
+    VIO_DESIGN d;
+    CDB_ATOM_NODE* ibuf = d.input_pin("in1");
+    CDB_ATOM_NODE* l1 = d.b.lut("l1", 1);
+    d.b.wire(ibuf, oport(114), l1, DB_DATA_A);
+    d.name_design();
+    d.assign("in1");
+    CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_PELGAR);
+    ASSERT_EQ(vio.create_virtual_ios(DEV_FAMILY_PELGAR, &d.b.netlist(), d.ns, nullptr, nullptr), 1);
+    platform::cfg_set_override("scl_fix_pin_names", on);
+    ASSERT_TRUE(vio.remove_virtual_ios(&d.b.netlist()));
+    const CDB_ATOM_OTERM* real_out = d.find("l1")->get_input_term_by_type(DB_DATA_A)->get_source();
+    ASSERT_NE(real_out, nullptr);
+    ASSERT_NE(real_out->get_instance_name(), nullptr);
+    // The leaf is "input", made unique where the name is taken ("input~1").
+    const std::string name = real_out->get_instance_name()->get_short_hpath(HDB_HPATH_SHORT);
+    EXPECT_EQ(name.substr(0, name.rfind('|')), parent) << name;
+    EXPECT_EQ(name.substr(name.rfind('|') + 1, 5), "input") << name;
+    platform::cfg_clear_override("scl_fix_pin_names");
+  }
+}
+
 // A cell whose data reaches it on an input its mask does not read is taken as reading it on the
 // last input the mask reads: the real output drives what the pin drove, without inversion.
 TEST_F(VIO_ROUND_TRIP, DataOnAnInputTheMaskDoesNotReadKeepsItsPolarity) {
@@ -508,6 +534,34 @@ TEST(VioAssignmentSets, EachAssignmentSetGivesItsPinsAndWarnings) {
         EXPECT_FALSE(made[1]->test_flag(HDB_ASSIGNMENT::FLAG_USED));
       }
     }
+  }
+}
+
+// An input pin made virtual that fed a clock port (7, 35, 36, 67, 68, 71, 84, 85, 96 and 97) is
+// warned about once, naming its buffer's output; a pin feeding any other port is not.
+TEST(VioClockPorts, APinFeedingAClockPortIsWarnedAbout) {
+  const struct {
+    int port;
+    bool clock;
+  } rows[] = {{7, true},  {35, true}, {36, true}, {67, true}, {68, true}, {71, true},
+              {84, true}, {85, true}, {96, true}, {97, true}, {8, false}, {69, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.port);
+    VIO_DESIGN t;
+    CDB_ATOM_NODE* buffer = t.input_pin("a");
+    CDB_ATOM_NODE* sink = t.b.atom(CDB_ATOM_DRAVON_FF_ENUM, "sink", {{iport(row.port), 0}}, {});
+    t.b.wire(buffer, oport(114), sink, iport(row.port));
+    t.name_design();
+    NETLIST_BUILDER::out(buffer, oport(114))->set_instance_name(platform::test::make_name(t.ns, "a~in"));
+    t.assign("a");
+    CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_PELGAR);
+    EXPECT_EQ(vio.create_virtual_ios(DEV_FAMILY_PELGAR, &t.b.netlist(), t.ns, nullptr, nullptr), 1);
+    const std::vector<std::string> warned = t.capture.texts(MSG_TYPE_WARNING);
+    const std::vector<std::string> expected =
+        row.clock ? std::vector<std::string>{"clock port is fed by virtual pin \"a~in\"; timing analysis treats input "
+                                             "to the clock port as a ripple clock"}
+                  : std::vector<std::string>{};
+    EXPECT_EQ(warned, expected);
   }
 }
 

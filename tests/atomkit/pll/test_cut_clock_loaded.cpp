@@ -296,9 +296,10 @@ TEST(CutClockLoaded, EveryShapeOfAFileIsAnswered) {
            R"("{\"type\":1,\"real_internal\":{\"m\":12,\"n\":2,\"counters\":[[0,3,2,1,0,1,0,0,1,1]],\"clocks\":[[0,0]]}}")"),
        [](const CDB_ATOM_NETLIST& n) {
          CUT_PLL_COMPUTATION_UTIL computation(DEV_FAMILY_DRAVON);
-         return text_of(computation.calculate_real_external_parameters(at(n, "p")));
+         const bool computed = computation.calculate_real_external_parameters(at(n, "p"));
+         return text_of(computed) + " " + text_of(PLL::is_user_specified_as_advanced(at(n, "p")));
        },
-       "true", "its counter L0 takes a cascade input, but no counter comes before it; the cascade ends there"},
+       "false false", "its counter L0 takes a cascade input, but no counter comes before it; the cascade ends there"},
       // The FAST type has four output counters.
       {"external parameters of records that use more clk outputs than the type has output counters",
        pll_of_outputs({10, 11, 12, 13, 14}, {}),
@@ -320,18 +321,20 @@ TEST(CutClockLoaded, EveryShapeOfAFileIsAnswered) {
          CUT_PLL_COMPUTATION_UTIL computation(DEV_FAMILY_DRAVON);
          const bool computed = computation.calculate_real_external_parameters(at(n, "p"));
          return text_of(computed) + " " +
-                std::to_string(PLL::get_real_external_parameters(at(n, "p")).get_clk_divide_by(DB_CLOCK_OUT, 3));
+                std::to_string(PLL::get_real_external_parameters(at(n, "p")).get_clk_divide_by(DB_CLOCK_OUT, 3)) +
+                " " + text_of(PLL::is_user_specified_as_advanced(at(n, "p")));
        },
-       "true 5", "its counter C4 cascades from C3, for which none of the 4 output counters of its PLL type is left"},
+       "false 0 false", "its counter C4 cascades from C3, for which none of the 4 output counters of its PLL type is left"},
       {"external parameters of records whose cascade takes the type's last counter",
        pll_of_outputs({10, 11, 13}, {13}),
        [](const CDB_ATOM_NETLIST& n) {
          CUT_PLL_COMPUTATION_UTIL computation(DEV_FAMILY_DRAVON);
          const bool computed = computation.calculate_real_external_parameters(at(n, "p"));
          return text_of(computed) + " " +
-                std::to_string(PLL::get_real_external_parameters(at(n, "p")).get_clk_divide_by(DB_CLOCK_OUT, 2));
+                std::to_string(PLL::get_real_external_parameters(at(n, "p")).get_clk_divide_by(DB_CLOCK_OUT, 2)) +
+                " " + text_of(PLL::is_user_specified_as_advanced(at(n, "p")));
        },
-       "true 25", ""},
+       "true 25 true", ""},
       {"IO PLL of a later generation by name", pll(""),
        [](const CDB_ATOM_NETLIST& n) { return text_of(PLL::is_tennm_ph2_iopll(at(n, "p"))); }, "false", ""},
   };

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <numeric>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "platform/base/cfg_switches.h"
 #include "platform/base/gen_helpers.h"
 #include "platform/base/ostrel_fstream.h"
+#include "platform/device/dev_data_index.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_assignment.h"
@@ -25,7 +28,9 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cga_interface.h"
+#include "platform/pll/pll_device_settings.h"
 #include "platform/pll/pll_legal_value_tables.h"
+#include "platform/pll/pllc_pll.h"
 #include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/internal_errors.h"
 #include "tests/support/netlist_fixtures.h"
@@ -606,6 +611,70 @@ TEST_F(GENERIC_PLL_TEST, HarmonisationMatchesABruteForceSearch) {
       EXPECT_EQ(out, ref * BIG_FRACTION(best_m, k)) << j;
     }
     group.set_converted();  // keep the harmonised values out of the undo; the atoms go
+  }
+}
+
+// The shipped Dravon tables with every output period bound at 0 (none), current for the scope: the
+// legal-output pass then leaves a frequency as the design gives it, up to 2^63 - 1 Hz.
+class UNBOUNDED_OUTPUT_TABLES {
+ public:
+  UNBOUNDED_OUTPUT_TABLES() {
+    std::string text;
+    EXPECT_TRUE(platform::read_file_text(platform::dev_data_dir() + "/dravon.pll.json", &text));
+    text = std::regex_replace(text, std::regex(R"re("output_(min|max)_period": [0-9]+)re"), R"("output_$1_period": 0)");
+    auto tables = std::make_unique<PLLC_PLL_MANAGER>();
+    std::string error;
+    EXPECT_TRUE(tables->read_text(text, "dravon.pll.json", &error)) << error;
+    m_previous = platform::pll_exchange_device_tables(std::move(tables));
+  }
+  ~UNBOUNDED_OUTPUT_TABLES() { (void)platform::pll_exchange_device_tables(std::move(m_previous)); }
+  UNBOUNDED_OUTPUT_TABLES(const UNBOUNDED_OUTPUT_TABLES&) = delete;
+  UNBOUNDED_OUTPUT_TABLES& operator=(const UNBOUNDED_OUTPUT_TABLES&) = delete;
+
+ private:
+  std::unique_ptr<PLLC_PLL_MANAGER> m_previous;
+};
+
+// Frequencies at the end of 64 bits of hertz: an output x M / divider, a divider and a reference
+// that 64 bits hold are harmonised; one past leaves every frequency as the design gave it.
+TEST_F(GENERIC_PLL_TEST, HarmonisationAtTheEndOfSixtyFourBits) {
+  const UNBOUNDED_OUTPUT_TABLES tables;
+  const auto hz = [](std::int64_t value) { return BIG_TIME(BIG_FRACTION(value, 1), BIG_TIME::UNIT_HZ); };
+  struct CASE {
+    const char* what;
+    std::int64_t reference;
+    std::vector<std::int64_t> outputs;
+    std::vector<std::int64_t> expected;  // the outputs after the group is formed
+  } cases[] = {
+      // M 2, divider 1: the output becomes twice the reference, 2^63 - 2.
+      {"an output at 2^63 - 2", 4611686018427387903, {9223372036854775805}, {9223372036854775806}},
+      // M 2, divider 1: twice the reference is 2^63.
+      {"an output at 2^63", 4611686018427387904, {9223372036854775807}, {9223372036854775807}},
+      // M 1: the divider of 1 Hz is the reference itself, 2^63 - 1.
+      {"a divider of 2^63 - 1", 9223372036854775807, {1}, {1}},
+      // M 2 (a third of twice the reference is exact): the divider of 1 Hz is 2^64 - 4.
+      {"a divider of 2^64 - 4", 9223372036854775806, {1, 6148914691236517204}, {1, 6148914691236517204}},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<CDB_ATOM_NODE*> atoms;
+    for (size_t i = 0; i < c.outputs.size(); ++i) {
+      CDB_ATOM_NODE* atom = generic("w" + std::to_string(n) + "_" + std::to_string(i), "1 MHz");
+      cga()->set_time_data(atom, CGA_TIME_REFCLK_FREQUENCY, hz(c.reference));
+      // Given as a period (1 / f s): the group harmonises a loop that gives one.
+      cga()->set_time_data(atom, CGA_TIME_OUTPUT_CLOCK_FREQUENCY, BIG_TIME(BIG_FRACTION(1, c.outputs[i]), BIG_TIME::UNIT_S));
+      atoms.push_back(atom);
+    }
+    ++n;
+    for (CDB_ATOM_NODE* atom : atoms) m_b.wire(atoms[0], DB_PLL_FBOUTCLK, atom, DB_IPORT_FBCLK);
+    CUT_DRAVON_IOPLL_GROUP group(atoms[0]);
+    ASSERT_TRUE(group.is_formed());
+    for (size_t j = 0; j < atoms.size(); ++j) {
+      EXPECT_EQ(time(atoms[j], CGA_TIME_REFCLK_FREQUENCY), hz(c.reference)) << j;
+      EXPECT_EQ(time(atoms[j], CGA_TIME_OUTPUT_CLOCK_FREQUENCY), hz(c.expected[j])) << j;
+    }
+    group.set_converted();
   }
 }
 

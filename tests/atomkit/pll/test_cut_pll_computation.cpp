@@ -312,6 +312,88 @@ TEST_F(COMPUTATION_TEST, BandwidthSettingsAreLookedUpByTheWholeLoopDivider) {
   }
 }
 
+// The conditions of a bandwidth-settings row, in list order, the first matching row winning: I, R
+// and C (a negative C takes any) when set; N, post-scale and the division of every used output when
+// the row gives them; the PFD and VCO periods strictly within the row's bounds widened by 5 ps. A
+// match takes the row's I, R and C (its negative C the default) for those unset; no match the
+// defaults. Loop divider 8 (M 8, post-scale 1 unless said), input period P on the primary clock.
+TEST_F(COMPUTATION_TEST, BandwidthSettingsRowConditions) {
+  const char* const table = R"({"format": "korvan-pll-table", "version": 1, "family": "DRAVON", "types": [
+  {"type": 15,
+   "int": {"number_of_output_counters": 4, "m_counter_max": 64, "n_counter_max": 8, "vco_post_scale_counter_max": 2,
+           "charge_pump_current_default": 50, "loop_filter_resistor_default": 5000, "loop_filter_capacitor_default": 3},
+   "bool": {"use_bandwidth_settings_table": true},
+   "bandwidth_settings": [[8, 11, 1100, -1, 0, 0, 0, 0, 0, 3, 0],
+                          [8, 12, 1200, -1, 0, 0, 0, 0, 2, 0, 0],
+                          [8, 13, 1300, 7, 0, 0, 0, 0, 0, 0, 5],
+                          [8, 14, 1400, -1, 40000, 50000, 0, 0, 0, 0, 0],
+                          [8, 15, 1500, 9, 0, 0, 3000, 3500, 0, 0, 0],
+                          [8, 16, 1600, -1, 0, 0, 0, 0, 0, 0, 0]],
+   "timing": [{"vco": [[100, 100000, 1000, 100, 1000], [100, 100000, 1000, 100, 1000]]}]}]})";
+  PLLC_PLL_MANAGER manager;
+  std::string error;
+  ASSERT_TRUE(manager.read_text(table, "bandwidth.pll.json", &error)) << error;
+  PLL_CONFIG config;
+  config.m_type = 15;
+  config.m_family = "Dravon";
+  ASSERT_TRUE(manager.init_pll_info(&config.m_info, config, false));
+  config.m_manager = &manager;
+  CDB_ATOM_NODE* p = pll("p");
+  load(p, DB_CLOCK_OUT, 0);
+  load(p, DB_CLOCK_OUT, 1);
+  const struct {
+    const char* what;
+    int period, n, m, post_scale;
+    std::vector<int> divisions;  // of clk0 and clk1; 0: the output has no counter (division 1)
+    int preset_i, preset_r, preset_c;
+    bool matched;
+    int i, r, c;
+  } rows[] = {
+      {"N 3", 10000, 3, 8, 1, {2, 2}, 0, 0, 0, true, 11, 1100, 3},
+      {"post-scale 2", 10000, 1, 4, 2, {2, 2}, 0, 0, 0, true, 12, 1200, 3},
+      {"every division 5", 10000, 1, 8, 1, {5, 5}, 0, 0, 0, true, 13, 1300, 7},
+      {"one division 5 of two", 10000, 1, 8, 1, {5, 4}, 0, 0, 0, true, 16, 1600, 3},
+      {"PFD at the lower bound less 5", 39995, 1, 8, 1, {2, 2}, 0, 0, 0, true, 16, 1600, 3},
+      {"PFD within the lower bound's 5", 39996, 1, 8, 1, {2, 2}, 0, 0, 0, true, 14, 1400, 3},
+      {"PFD within the upper bound's 5", 50004, 1, 8, 1, {2, 2}, 0, 0, 0, true, 14, 1400, 3},
+      {"PFD at the upper bound plus 5", 50005, 1, 8, 1, {2, 2}, 0, 0, 0, true, 16, 1600, 3},
+      {"VCO at the lower bound less 5", 23960, 1, 8, 1, {2, 2}, 0, 0, 0, true, 16, 1600, 3},
+      {"VCO within the lower bound's 5", 23968, 1, 8, 1, {2, 2}, 0, 0, 0, true, 15, 1500, 9},
+      {"VCO within the upper bound's 5", 28032, 1, 8, 1, {2, 2}, 0, 0, 0, true, 15, 1500, 9},
+      {"VCO at the upper bound plus 5", 28040, 1, 8, 1, {2, 2}, 0, 0, 0, true, 16, 1600, 3},
+      {"a preset I no row gives", 10000, 1, 8, 1, {2, 2}, 17, 0, 0, false, 17, 5000, 3},
+      {"a preset I whose row fails", 10000, 1, 8, 1, {2, 2}, 15, 0, 0, false, 15, 5000, 3},
+      {"a preset R picks its row", 10000, 3, 8, 1, {2, 2}, 0, 1600, 0, true, 16, 1600, 3},
+      {"a preset C that its row lacks", 10000, 1, 8, 1, {5, 5}, 0, 0, 8, true, 16, 1600, 8},
+      {"a preset C that its row gives", 10000, 1, 8, 1, {5, 5}, 0, 0, 7, true, 13, 1300, 7},
+      {"no row of the loop divider", 10000, 1, 7, 1, {2, 2}, 0, 0, 0, false, 50, 5000, 3},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    cga()->set_int_vec_data(p, CGA_INT_VEC_INCLK_PERIODS, 0, row.period);
+    CDB_ATOM_PLL_INTERNAL_PARAMETERS ip;
+    ip.set_m(row.m);
+    ip.set_n(row.n);
+    ip.set_vco_post_scale(row.post_scale);
+    ip.set_charge_pump_current(row.preset_i);
+    ip.set_loop_filter_r(row.preset_r);
+    ip.set_loop_filter_c(row.preset_c);
+    for (unsigned short k = 0; k < 2; ++k) {
+      const int counter = CDB_PLL_COUNTER_TYPE_C0 + k;
+      ip.set_clk_counter(DB_CLOCK_OUT, k, static_cast<CDB_PLL_COUNTER_TYPE_ENUM>(counter));
+      ip.set_counter_mode(counter, CDB_PLL_COUNTER_MODE_ODD);
+      ip.set_counter_high(counter, (row.divisions[k] + 1) / 2);
+      ip.set_counter_low(counter, row.divisions[k] / 2);
+    }
+    CUT_PLL_UTIL::set_real_internal_parameters(p, ip);
+    int i = -1, r = -1, c = -1;
+    EXPECT_EQ(impl().find_bandwidth_settings(p, &ip, &config, &i, &r, &c, nullptr), row.matched);
+    EXPECT_EQ(i, row.i);
+    EXPECT_EQ(r, row.r);
+    EXPECT_EQ(c, row.c);
+  }
+}
+
 TEST_F(COMPUTATION_TEST, TapsCascadeAndOutputPhases) {
   CDB_ATOM_NODE* p = typed_pll("p", CDB_PLL_TYPE_ENHANCED);
   load(p, DB_CLOCK_OUT, 0);

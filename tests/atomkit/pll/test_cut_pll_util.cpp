@@ -3,6 +3,7 @@
 #include <functional>
 #include <list>
 
+#include "cut_msgr.h"
 #include "pll_fixture.h"
 #include "platform/device/dmgr_utility.h"
 #include "tests/support/device_fixtures.h"
@@ -552,6 +553,51 @@ TEST_F(PLL_TEST, LoopTablesRefuseTypesTheyLackAndAnswerWithoutDevice) {
   EXPECT_EQ(CUT_PLL_UTIL::get_number_of_remap_lut_inputs(CDB_PLL_TYPE_MPLL), 3);
 }
 
+// The loop tables of the PLL element: row 0 serves PLL types 1, 15 and 16. A bit setting names the
+// entry at its position (the first for 0 or less, -1 at or past the end); a value names the position
+// of its first entry. An empty table has no row.
+TEST_F(PLL_TEST, LoopTablesOfTheDevicesPllElement) {
+  const std::string root = platform::test::source_root() + "/data/devices/";
+  const std::string device_text = platform::test::replaced(
+      platform::test::read_all(root + "kl10.device.json"), R"({"element": "PLL", "int": {"COUNT": 4},)",
+      R"({"element": "PLL", "int": {"COUNT": 4}, "int_2d": {"CHARGE_PUMP_CURRENTS": [[5, 10, 20, 10], [99]], )"
+      R"("LOOP_FILTER_RESISTANCES": [[1000, 2000]], "LOOP_FILTER_CAPACITANCES": []},)");
+  std::string error;
+  std::unique_ptr<DEV_DEVICE> device =
+      platform::test::device_from_texts(platform::test::read_all(root + "kellan.family.json"), "kellan.family.json",
+                                        device_text, "kl10.device.json", 6601, &error);
+  ASSERT_NE(device, nullptr) << error;
+  const platform::SCOPED_CURRENT_DEVICE current(std::move(device));
+  for (CDB_PLL_TYPE_ENUM type : {CDB_PLL_TYPE_FAST, CDB_PLL_TYPE_GPLL, CDB_PLL_TYPE_MPLL}) {
+    SCOPED_TRACE(type);
+    const struct {
+      int bits, current;
+    } rows[] = {{-5, 5}, {0, 5}, {1, 10}, {2, 20}, {3, 10}, {4, -1}, {5, -1}};
+    for (const auto& row : rows) {
+      EXPECT_EQ(CUT_PLL_UTIL::get_charge_pump_current_value_from_bit_setting(row.bits, type), row.current) << row.bits;
+    }
+    EXPECT_EQ(CUT_PLL_UTIL::get_loop_filter_r_value_from_bit_setting(1, type), 2000);
+    EXPECT_EQ(CUT_PLL_UTIL::get_loop_filter_r_value_from_bit_setting(2, type), -1);
+    EXPECT_EQ(CUT_PLL_UTIL::get_loop_filter_c_value_from_bit_setting(0, type), -1);  // an empty table
+    const struct {
+      int value, bits;
+    } back[] = {{5, 0}, {10, 1}, {20, 2}, {99, -1}, {7, -1}};
+    for (const auto& row : back) {
+      EXPECT_EQ(CUT_PLL_UTIL::get_bit_setting_for_charge_pump_or_loop_filter_value(
+                    row.value, DEV_ELEMENT_DESC_2D_INT_CHARGE_PUMP_CURRENTS, type),
+                row.bits)
+          << row.value;
+    }
+  }
+  for (CDB_PLL_TYPE_ENUM type : {CDB_PLL_TYPE_ENHANCED, CDB_PLL_TYPE_AUTO, static_cast<CDB_PLL_TYPE_ENUM>(14),
+                                 static_cast<CDB_PLL_TYPE_ENUM>(17)}) {
+    EXPECT_EQ(CUT_PLL_UTIL::get_charge_pump_current_value_from_bit_setting(1, type), -1) << type;
+    EXPECT_EQ(CUT_PLL_UTIL::get_bit_setting_for_charge_pump_or_loop_filter_value(
+                  10, DEV_ELEMENT_DESC_2D_INT_CHARGE_PUMP_CURRENTS, type),
+              -1);
+  }
+}
+
 TEST_F(PLL_TEST, FeatureQueriesAnswerFalseAndCheckTheirAtom) {
   CDB_ATOM_NODE* p = pll("p");
   EXPECT_FALSE(CUT_PLL_UTIL::is_used_as_transceiver_pll(p));
@@ -683,6 +729,62 @@ TEST_F(PLL_TEST, ForcedCounterValuesThatNameNoCounterAreIgnored) {
     } else {
       ASSERT_EQ(errors.size(), 1u);
       EXPECT_NE(errors[0].find(row.report), std::string::npos) << errors[0];
+    }
+  }
+}
+
+// Forcing assignments with a queue: one summary (15544 when every assignment applied, 15545 when
+// one was ignored because its counter was already taken) holding a line per output (15546 applied,
+// 15547 ignored); 15551 when the PLL also asks to preserve its counter order and a forced counter
+// moved an output. The reasons of a forced order are listed in order.
+TEST_F(PLL_TEST, ForcedCountersAreSummedUpPerPll) {
+  HDB_NAME_MGR mgr;
+  const platform::HDB_SCOPED_CURRENT_NAME_MGR current{&mgr};
+  HDB_NAMESPACE* ns = mgr.create_namespace("top");
+  mgr.set_cap_inst(ns);
+  m_b.netlist().set_namespace(ns);
+  const struct {
+    const char* what;
+    std::vector<const char*> forced;  // per output clk0, clk1, clk2; "" for none
+    bool preserve;
+    std::vector<std::string> ids;
+    std::string reason;
+  } rows[] = {
+      {"each applied in place", {"FORCE_C0", "FORCE_C1", ""}, true, {"15544", "-15546", "-15546"},
+       "PLL_PRESERVE_COUNTER_ORDER option is enabled, PLL_FORCE_OUTPUT_COUNTER option was specified on at least "
+       "one clock output"},
+      {"one moved, with the order to preserve", {"", "FORCE_C2", ""}, true, {"15544", "-15546", "15551"}, ""},
+      {"one moved, no order to preserve", {"", "FORCE_C2", ""}, false, {"15544", "-15546"},
+       "PLL_FORCE_OUTPUT_COUNTER option was specified on at least one clock output"},
+      {"a counter taken twice", {"FORCE_C2", "FORCE_C2", "FORCE_C0"}, false, {"15545", "-15546", "-15547", "-15546"}, ""},
+      {"none", {"", "", ""}, true, {}, "PLL_PRESERVE_COUNTER_ORDER option is enabled"},
+      {"nothing at all", {"", "", ""}, false, {}, ""},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string name = "p" + std::to_string(n++);
+    CDB_ATOM_NODE* p = pll(name);
+    p->set_instance_name(platform::test::make_name(ns, name));
+    for (unsigned short i = 0; i < 3; ++i) {
+      load(p, DB_CLOCK_OUT, i);
+      const std::string out = name + "_c" + std::to_string(i);
+      NETLIST_BUILDER::out(p, DB_CLOCK_OUT, i)->set_instance_name(platform::test::make_name(ns, out));
+      if (*row.forced[i] != '\0') platform::test::add_assignment(ns, ACF_VAR_PLL_FORCE_OUTPUT_COUNTER, row.forced[i], out);
+    }
+    if (row.preserve) platform::test::add_assignment(ns, ACF_VAR_PLL_PRESERVE_COUNTER_ORDER, "ON", name);
+    platform::MSG_CAPTURE capture;
+    {
+      CUT_MSGR msgr(CUT_MSGR::IMMEDIATE);
+      CUT_PLL_UTIL::check_and_process_pll_counter_user_assignment(p, &msgr, nullptr);
+    }
+    std::vector<std::string> ids;
+    for (const platform::MSG_RECORD& m : capture.messages()) ids.push_back(std::string(m.depth, '-') + std::to_string(m.id));
+    EXPECT_EQ(ids, row.ids);
+    if (!row.reason.empty() || std::string(row.what) == "nothing at all") {
+      std::string reason = "stale";
+      EXPECT_EQ(CUT_PLL_UTIL::is_force_user_counter_order(p, &reason), !row.reason.empty());
+      EXPECT_EQ(reason, row.reason);
     }
   }
 }

@@ -554,6 +554,8 @@ TEST_F(CutRptAleUtil, FragmentPositionsAndLutClasses) {
       {4, 'L', 2, 0, 0, 6}, {4, 'L', 3, 1, 1, 6}, {4, 'L', 4, 2, 3, 4}, {4, 'L', 5, 3, 4, 2},
       {4, 'L', 6, 6, 3, 1}, {4, 'A', 3, 4, 0, 7}, {4, 'A', 4, 5, 1, 5}, {4, 'A', 5, 7, 4, 3},
       {6, 'L', 2, 7, 1, 6}, {6, 'L', 6, 5, 5, 1}, {6, 'F', 0, 11, 5, 8}, {6, 'M', 3, 2, 2, 8},
+      // An ALE of two fragments is one half: its LUT, then its register.
+      {2, 'L', 2, 0, 0, 6}, {2, 'F', 0, 1, 1, 8}, {2, 'L', 4, 4, 0, 4}, {2, 'F', 0, 5, 1, 8},
   };
   for (const ROW& row : rows) {
     SCOPED_TRACE(testing::Message() << row.fragments_per_ale << row.kind << row.inputs << " at " << row.sub);
@@ -589,9 +591,13 @@ TEST_F(CutRptAleUtil, FragmentPositionsAndLutClasses) {
   platform::SCOPED_CURRENT_DEVICE device(device_of(2, 10));
   const DESIGN d({{'L', 2, 0, 0}});
   int position = 0, lut_type = 0;
-  EXPECT_EQ(platform::test::internal_error_text(
-                [&] { CUT_RPT_ALE_UTIL(true).get_fragment_position_and_lut_type(d.atoms[0], 0, position, lut_type); }),
-            "frags_per_ale == 4 || frags_per_ale == 6");
+  {
+    // A utility without a geometry (no device, no defaults) has no positions.
+    platform::SCOPED_CURRENT_DEVICE none;
+    EXPECT_EQ(platform::test::internal_error_text(
+                  [&] { CUT_RPT_ALE_UTIL(false).get_fragment_position_and_lut_type(d.atoms[0], 0, position, lut_type); }),
+              "frags_per_ale == 2 || frags_per_ale == 4 || frags_per_ale == 6");
+  }
   platform::SCOPED_CURRENT_DEVICE four(device_of(4, 10));
   EXPECT_EQ(platform::test::internal_error_text(
                 [&] { CUT_RPT_ALE_UTIL(true).get_fragment_position_and_lut_type(d.atoms[0], -1, position, lut_type); }),

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "atomkit/report/cut_rpt_entity_utilization_tables.h"
@@ -63,9 +64,9 @@ TEST(CutRptEntityCredit, PrefixesAreCreditedToEveryLevelAndOwnOnlyToTheInnermost
     LOCATION_MAP locations;
     const INCREMENTS inc{{USAGE::CUT_ALUTS, 1.0f}};
     if (c.partners.empty()) {
-      const std::string key = "7";
+      const LOCATION key{0, 0, 7};
       credit_name_prefixes(c.text, locations, counter, inc, &key);
-      EXPECT_EQ(locations.at("7"), entity_path(c.text));
+      EXPECT_EQ(locations.at(key), entity_path(c.text));
     } else if (c.partners[0] == "ram") {
       credit_ram_bits_by_path(c.text, counter, inc);
     } else if (c.partners.size() == 1) {
@@ -79,10 +80,10 @@ TEST(CutRptEntityCredit, PrefixesAreCreditedToEveryLevelAndOwnOnlyToTheInnermost
   }
   // A second registration under a key changes nothing.
   RESOURCE_COUNTER counter;
-  LOCATION_MAP locations{{"7", "|first|"}};
-  const std::string key = "7";
+  const LOCATION key{0, 0, 7};
+  LOCATION_MAP locations{{key, "|first|"}};
   credit_name_prefixes("|top|a", locations, counter, {{USAGE::CUT_ALMS, 2.0f}}, &key);
-  EXPECT_EQ(locations.at("7"), "|first|");
+  EXPECT_EQ(locations.at(key), "|first|");
   EXPECT_EQ(lines_of(counter), std::vector<std::string>{"|top| 19 2/2"});
   EXPECT_EQ(entity_path("no_bar"), "");
   EXPECT_EQ(full_name_text(nullptr), "");
@@ -185,7 +186,7 @@ TEST(CutRptEntityPlacement, MissingDataSkipsOrStops) {
                                       locations, counter);
             }),
             "atom != NULL");
-  locations.emplace("0", "|top|");
+  locations.emplace(LOCATION{0, 0, 0}, "|top|");
   EXPECT_EQ(platform::test::internal_error_text(
                 [&] { count_lut_register_pairs(locations, counter, USAGE::CUT_COMB_NO_REG_PAIRS, nullptr); }),
             "basic_info != NULL");
@@ -200,3 +201,43 @@ TEST(CutRptEntityPlacement, MissingDataSkipsOrStops) {
 }
 
 }  // namespace
+
+// A LUT deep in its LAB and one at the foot of the LAB above: the pair counts take each in its own
+// place. Slot n x 4 of a LAB of 4-fragment ALEs passes 255 at n 64, where a slot of 8 bits would
+// wrap into the row above; the largest n a device file may give is 255.
+TEST(CutRptEntityPlacement, PlacesInRowsNextToEachOtherStayApart) {
+  for (const int n : {63, 64, 255}) {
+    SCOPED_TRACE(n);
+    const std::string device_text =
+        R"({"format": "korvan-device", "version": 1, "family": "PELGAR", "device": "R1",
+"basic": {"int": {"FRAGMENTS_PER_ALE": 4, "ALES_PER_LAB": 1024}},
+"die": {"width": 3, "height": 3, "blocks": [["LAB", 1, 1, 0], ["LE_COMB", 1, 1, )" +
+        std::to_string(n) + R"(, 0], ["LAB", 1, 2, 0], ["LE_COMB", 1, 2, 0, 2]]}})";
+    std::string error;
+    const std::unique_ptr<DEV_DEVICE> device =
+        platform::test::device_from_texts(k_family, "r.family.json", device_text, "r1.device.json", 9601, &error);
+    ASSERT_NE(device, nullptr) << error;
+    HDB_NAME_MGR names;
+    HDB_NAMESPACE* ns = names.create_namespace("top");
+    platform::test::NETLIST_BUILDER b{"top"};
+    b.netlist().set_namespace(ns);
+    std::vector<const CDB_ATOM_NODE*> luts;
+    for (const auto& [path, gid] : {std::pair<std::string, unsigned>{"deep|a", 1}, {"foot|b", 3}}) {
+      CDB_ATOM_NODE* atom = b.lut(path.substr(path.rfind('|') + 1), 4);
+      atom->set_flag_byte(2);
+      atom->set_instance_name(platform::test::make_name(ns, path));
+      atom->set_location(DEV_ELEMENT_LE_COMB, gid);
+      luts.push_back(atom);
+    }
+    RESOURCE_COUNTER counter;
+    LOCATION_MAP locations;
+    for (const CDB_ATOM_NODE* atom : luts) {
+      count_alut_pairs(atom, device->get_die_info(), device->get_basic_info(), locations, counter);
+    }
+    count_lut_register_pairs(locations, counter, USAGE::CUT_COMB_NO_REG_PAIRS, device->get_basic_info());
+    EXPECT_EQ(locations.size(), 2u);
+    EXPECT_EQ(lines_of(counter), (std::vector<std::string>{"|top| 5 0/2", "|top| 54 0/2", "|top|deep| 5 1/1",
+                                                           "|top|deep| 54 1/1", "|top|foot| 5 1/1",
+                                                           "|top|foot| 54 1/1"}));
+  }
+}

@@ -225,6 +225,16 @@ TEST(CutRptEntityTables, TypeCellsFollowTheirRules) {
     own.at(type) = pair.first;
     total.at(type) = pair.second;
   }
+  // Every other type of two whole numbers: own t, total 100 + t, written "%d (%d)" of total, own.
+  const std::vector<int> whole_pairs = {0, 1, 4, 14, 19, 20, 21, 23, 49, 50, 51, 52, 53, 54, 55, 56,
+                                        60, 61, 62, 63, 64, 65};
+  std::vector<std::string> whole_texts;
+  for (int type : whole_pairs) {
+    own.at(type) = static_cast<float>(type);
+    total.at(type) = static_cast<float>(100 + type);
+    whole_texts.push_back(std::to_string(100 + type) + " (" + std::to_string(type) + ")");
+  }
+
   struct CASE {
     std::vector<int> types;
     bool all_ram_placed;
@@ -245,6 +255,7 @@ TEST(CutRptEntityTables, TypeCellsFollowTheirRules) {
       {{28, 30, 31, 32}, false, CUT_RPT_REPORT_MODE_NORMAL, {"N/A", "N/A", "N/A", "N/A"}, false},
       {{26, 46, 67}, true, CUT_RPT_REPORT_MODE_NORMAL, {"1024", "3", "4.0 (2.0)"}, false},
       {{2}, true, CUT_RPT_REPORT_MODE_NORMAL, {"0"}, false},
+      {whole_pairs, true, CUT_RPT_REPORT_MODE_NORMAL, whole_texts, true},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.types));
@@ -253,6 +264,19 @@ TEST(CutRptEntityTables, TypeCellsFollowTheirRules) {
     EXPECT_EQ(format_utilization_cells(own, total, two_numbers, c.all_ram_placed, true, c.mode), c.want);
     EXPECT_EQ(two_numbers, c.two_numbers);
   }
+  // The neighbours of those ranges that have no rule of their own are the total alone: 18, 24, 48,
+  // 57, 59 and 66.
+  USAGE own2;
+  USAGE total2;
+  for (int type : {18, 24, 48, 57, 59, 66}) {
+    own2.at(type) = 1;
+    total2.at(type) = static_cast<float>(200 + type);
+  }
+  SAVED_FLAGS::show_only({18, 24, 48, 57, 59, 66});
+  bool two_numbers = false;
+  EXPECT_EQ(format_utilization_cells(own2, total2, two_numbers, true, true, CUT_RPT_REPORT_MODE_NORMAL),
+            (std::vector<std::string>{"218", "224", "248", "257", "259", "266"}));
+  EXPECT_FALSE(two_numbers);
 }
 
 // A device with DKCells and the reporting constants of the reserved estimate.

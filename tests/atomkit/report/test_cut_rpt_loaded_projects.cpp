@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "atomkit/ramest/ramest_wrapper_sys.h"
 #include "atomkit/report/cut_rpt_summary_panel.h"
 #include "cut_rpt_ale_count.h"
 #include "cut_rpt_assignment.h"
@@ -22,6 +23,7 @@
 #include "cut_rpt_whitespace_tracker.h"
 #include "platform/design/acf_manager.h"
 #include "platform/design/cmp_facade.h"
+#include "platform/base/thr_loader.h"
 #include "platform/design/khd_design.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dmgr_utility.h"
@@ -53,6 +55,8 @@ struct FIGURES {
   int pins = 0;
   int ram_bits = 0;  // 2^address width words behind every read data output
   int placed_rams = 0;
+  int logical_rams = 0;           // RAM atoms of distinct logical RAMs
+  int64_t largest_ram_bits = 0;  // the logical width x depth of the largest of them
   int half_ales = 0;  // halves of ALEs holding a placed LUT or LAB register
   // Placed carry cells alone in their ALE (its other half empty): such a cell takes the whole ALE.
   int lonely_carry_halves = 0;
@@ -70,6 +74,7 @@ FIGURES count_figures(const CDB_ATOM_NETLIST& netlist, const DEV_DEVICE& device)
   // per ALE, the first in the top half, the second in the bottom half.
   std::set<std::tuple<int, int, int, int>> halves;
   std::vector<std::tuple<int, int, int>> placed_carry_cells;
+  std::set<unsigned> logical_names;
   for (const CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
     const DEV_PLACE_BLOCK* block = atom->is_placed() ? die.get_block(atom->get_location_index()) : nullptr;
     if (atom->is_lcell_comb()) {
@@ -103,6 +108,15 @@ FIGURES count_figures(const CDB_ATOM_NETLIST& netlist, const DEV_DEVICE& device)
           f.ram_bits += 1 << width;
       }
       f.placed_rams += atom->is_placed() ? 1 : 0;
+      unsigned name = 0;
+      unsigned logical_width = 0;
+      unsigned logical_depth = 0;
+      if (cga->get_hdbid_data(atom, CGA_HDBID_LOGICAL_RAM_NAME, &name) && logical_names.insert(name).second &&
+          cga->get_uint_data(atom, CGA_UINT_LOGICAL_RAM_WIDTH, &logical_width) &&
+          cga->get_uint_data(atom, CGA_UINT_LOGICAL_RAM_DEPTH, &logical_depth)) {
+        ++f.logical_rams;
+        f.largest_ram_bits = std::max(f.largest_ram_bits, int64_t{logical_width} * logical_depth);
+      }
     }
   }
   f.half_ales = static_cast<int>(halves.size());
@@ -239,6 +253,21 @@ void check_the_reports(LOADED_PROJECT& p) {
     EXPECT_EQ(counts.get_primary_reg_count() + counts.get_secondary_reg_count(), f.placed_lab_registers);
   }
 
+  // The RAM estimator, as the panel runs it when no RAM block is placed yet: each logical RAM of the
+  // designs (256 x 8, 128 x 16) fills one block of the part's 20480 bits, in the shape 512 x 40.
+  {
+    ASSERT_LE(f.largest_ram_bits, 512 * 40);
+    THR_DRL_HANDLE handle = thr_drl_load(platform::cut_rpt_ram_estimator_path());
+    ASSERT_NE(handle, nullptr) << thr_drl_get_error();
+    const auto estimate =
+        reinterpret_cast<RAMEST_GET_MEAB_ESTIMATE_FN>(thr_drl_find_function(handle, RAMEST_ENTRY_POINT_NAME));
+    ASSERT_NE(estimate, nullptr);
+    EXPECT_EQ(p.device->get_basic_info()->get_element_by_enum(DEV_ELEMENT_MEDIUM_EAB)->get_int_data(DEV_ELEMENT_DESC_INT_BITS),
+              20480);
+    EXPECT_EQ(estimate(p.device->get_basic_info(), p.netlist, "sampler"), f.logical_rams);
+    EXPECT_TRUE(thr_drl_unload(handle));
+  }
+
   // The panels: fitter without and with placement, then synthesis (an estimate from a made-up
   // packing when nothing was placed in this process).
   platform::MSG_CAPTURE capture;
@@ -356,14 +385,16 @@ TEST(CutRptLoadedProjects, TheExample) {
   EXPECT_EQ(f.placed_lab_registers, 96);
   EXPECT_EQ(f.pins, 34);
   EXPECT_EQ(f.ram_bits, 4096);
+  EXPECT_EQ(f.logical_rams, 2);
 }
 
 TEST(CutRptLoadedProjects, AGeneratedProject) {
   LOADED_PROJECT p;
   ASSERT_TRUE(p.open_generated("--stages 100 --rams 6"));
   check_the_reports(p);
-  // More LUTs than the part has logic elements: those past them stay unplaced.
+  // More LUTs than the part has logic elements: those past them stay unplaced. Six logical RAMs.
   const FIGURES f = count_figures(*p.netlist, *p.device);
+  EXPECT_EQ(f.logical_rams, 6);
   EXPECT_GT(f.luts, CUT_RPT_UTILITY::get_dev_elements_available(DEV_ELEMENT_LE_COMB));
 }
 

@@ -796,6 +796,16 @@ TEST_F(SummaryPanel, RamEstimatorFitsLogicalRamsIntoBlocks) {
       {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 0}})", 2, 512, 0},
       {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4}})", 2, 512, 0},
       {R"({"element": "LARGE_EAB", "int": {"COUNT": 4, "BITS": 1024}})", 2, 512, 0},
+      // A block of one bit holds one word of one bit: as many blocks as the RAM has bits, the
+      // largest int once they do not fit one (the product itself needs 64 bits).
+      {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 1}})", 1, 2147483646, 2147483646},
+      {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 1}})", 1, 2147483647, 2147483647},
+      {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 1}})", 1, 2147483648u, 2147483647},
+      {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 1}})", 4294967295u, 4294967295u, 2147483647},
+      {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 2}})", 4294967295u, 2, 2147483647},
+      // The widest block: one of 2147483647 bits holds the largest RAM in shapes of 512 words.
+      {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 2147483647}})", 4194303, 512, 1},
+      {R"({"element": "MEDIUM_EAB", "int": {"COUNT": 4, "BITS": 2147483647}})", 4294967295u, 4294967295u, 2147483647},
   };
   for (const auto& g : geometries) {
     const std::string text = std::string(R"({"format": "korvan-device", "version": 1, "family": "PELGAR", "device": "SG1",
@@ -809,6 +819,34 @@ TEST_F(SummaryPanel, RamEstimatorFitsLogicalRamsIntoBlocks) {
                                                                                << " x " << g.depth;
   }
   EXPECT_TRUE(thr_drl_unload(handle));
+}
+
+// The register row's key: "dedicated logic registers" for the families with Zelo registers (Pelgar
+// and the Halvrin line), "registers" for the others; the count either way.
+TEST_F(SummaryPanel, RegisterRowKeyFollowsTheUserFamily) {
+  platform::SCOPED_CURRENT_DEVICE device(k_pelgar_part);
+  PROJECT project;
+  ASSERT_TRUE(project.facade);
+  const platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_PELGAR);
+  NETLIST_BUILDER b("top");
+  for (int i = 0; i < 3; ++i) b.ff("f" + std::to_string(i));
+  const struct {
+    DEV_FAMILY_ENUM user_family;
+    bool dedicated;
+  } cases[] = {{DEV_FAMILY_PELGAR, true},     {DEV_FAMILY_HALVRIN, true},    {DEV_FAMILY_HALVRIN_SX, true},
+               {DEV_FAMILY_HALVRIN_DX, true}, {DEV_FAMILY_HALVRIN_RK, true}, {DEV_FAMILY_DRAVON, false},
+               {DEV_FAMILY_YULDRIN, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(dstr_get_user_string(c.user_family));
+    reset();
+    RDB_FOLDER_OBJECT folder("Fitter");
+    P::update_summary(folder, CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR, c.user_family, k_pelgar_part, "r", nullptr,
+                      P::DISPLAY_UNTESTED_LINES{}, project.facade.get(), &b.netlist(), CUT_PROCESSING_SUCCESSFUL,
+                      CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+    const RDB_SUMMARY_TABLE_OBJECT* summary = folder.find_summary("Fitter Summary");
+    EXPECT_EQ(value_of(summary, RDB_TOTAL_DEDICATED_LOGIC_REGISTERS), c.dedicated ? "3" : "(no row)");
+    EXPECT_EQ(value_of(summary, RDB_TOTAL_REGISTERS), c.dedicated ? "(no row)" : "3");
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -262,6 +262,12 @@ TEST_F(EXPORT_TEST, DumpSwitchGroupsAndMalformedValues) {
       {"x", {}, true},
       {"+-5", {}, true},
       {a + "|99999999999", {}, true},
+      // Ids are ints: the ends of the range are ids (naming no atom here), one past them is an error.
+      {a + "|2147483647", {".0", ".1"}, false},
+      {a + "|-2147483648", {".0", ".1"}, false},
+      {a + "|2147483648", {}, true},
+      {a + "|-2147483649", {}, true},
+      {"+" + a, {""}, false},
   };
   for (const ROW& row : rows) {
     platform::test::SCOPED_TEMP_DIR run;

@@ -274,6 +274,31 @@ TEST_F(IMPORT_TEST, MetadataHelpers) {
   EXPECT_EQ(SG::get_subloc_from_string("x_X1_Y2_N0_X3_Y4_N9"), 0);
   EXPECT_EQ(platform::test::internal_error_text([] { SG::get_subloc_from_string("LAB_X12_Y34"); }),
             "Location string did not match regex expression");
+  // The sub-location is an int: the largest reads, one more is the conversion's range error.
+  EXPECT_EQ(SG::get_subloc_from_string("LAB_X1_Y1_N2147483647"), 2147483647);
+  EXPECT_THROW(SG::get_subloc_from_string("LAB_X1_Y1_N2147483648"), std::out_of_range);
+  // A family or part the document names that the device data does not know is an error.
+  const struct {
+    const char* key;
+    const char* value;
+    const char* error;
+  } table[] = {
+      {"metadata family", "DEV_FAMILY_NOPE", "metadata family: \"DEV_FAMILY_NOPE\" names no family"},
+      {"metadata part", "NOPE-1", "metadata part: \"NOPE-1\" names no part"},
+  };
+  for (const auto& row : table) {
+    const boost::json::object doc{{row.key, row.value}};
+    try {
+      if (std::string_view(row.key) == "metadata family") {
+        SG::get_family_enum_from_metadata(doc);
+      } else {
+        SG::get_part_enum_from_metadata(doc);
+      }
+      ADD_FAILURE() << row.value << " was taken";
+    } catch (const SG::SUBGRAPH_ERROR& e) {
+      EXPECT_EQ(std::string(e.what()), row.error);
+    }
+  }
 }
 
 // Every malformed document is an error naming where it went wrong; none gets further.
@@ -309,6 +334,30 @@ TEST_F(IMPORT_TEST, MalformedDocumentsAreErrorsNamingTheirPlace) {
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata dangling-oterms": [{"type": "24807"}]})"), "\"24807\" names no port"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata dangling-oterms": [{"type": "24808"}]})"), "\"24808\" names no port"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": 3})"), "node-info[0].metadata is_vcc: expected a string"},
+      // A label's literal index is a 16-bit decimal as written: no leading zero, nothing else.
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "DB_DATA_B DB_DATA_B 01"})"),
+       "literal index \"01\" is not a 16-bit unsigned decimal"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "DB_DATA_B DB_DATA_B x"})"),
+       "literal index \"x\" is not a 16-bit unsigned decimal"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "DB_DATA_B DB_DATA_B 65536"})"),
+       "literal index \"65536\" is not a 16-bit unsigned decimal"},
+      // Node ids are whole numbers from 0 to 2147483646, whatever JSON number form they take.
+      {R"({"node-info": [{"id": true, "data": "FF"}], "edge-info": []})", "node-info[0].id: expected a whole number, found a boolean"},
+      {R"({"node-info": [{"id": 1.5, "data": "FF"}], "edge-info": []})", "node-info[0].id: id 1.5E0 is not a whole number"},
+      {R"({"node-info": [{"id": -1, "data": "FF"}], "edge-info": []})", "node-info[0].id: id -1 is out of range (0 to 2147483646)"},
+      {R"({"node-info": [{"id": -1.0, "data": "FF"}], "edge-info": []})", "is out of range (0 to 2147483646)"},
+      {R"({"node-info": [{"id": 2147483647, "data": "FF"}], "edge-info": []})", "id 2147483647 is out of range"},
+      {R"({"node-info": [{"id": 3E9, "data": "FF"}], "edge-info": []})", "is out of range (0 to 2147483646)"},
+      {R"({"node-info": [{"id": 18446744073709551615, "data": "FF"}], "edge-info": []})", "id 18446744073709551615 is out of range"},
+      {R"({"node-info": [{"id": 2147483646, "data": "FF"}], "edge-info": []})", "above the largest id a test netlist takes"},
+      {R"({"node-info": [{"id": 16777216, "data": "FF"}], "edge-info": []})", "above the largest id a test netlist takes"},
+      // Edge indices are 16-bit decimals.
+      {R"({"node-info": [{"id": 0, "data": "LCELL_COMB"}, {"id": 1, "data": "FF"}], "edge-info": [)"
+       R"({"id": 0, "source-id": 0, "target-id": 1, "data": "DB_COMB_OUT x DB_DATA_IN 0 DB_DATA_IN"}]})",
+       "source index \"x\" is not a 16-bit unsigned decimal"},
+      {R"({"node-info": [{"id": 0, "data": "LCELL_COMB"}, {"id": 1, "data": "FF"}], "edge-info": [)"
+       R"({"id": 0, "source-id": 0, "target-id": 1, "data": "DB_COMB_OUT 0 DB_DATA_IN 65536 DB_DATA_IN"}]})",
+       "sink index \"65536\" is not a 16-bit unsigned decimal"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_global": "DB_DATA_A DB_DATA_A 0 DB_DATA_B DB_DATA_B 0", "metadata global_type": "GLOBAL_1"})"),
        "1 global kinds for 2 global inputs"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_global": "DB_DATA_A DB_DATA_A 0", "metadata global_type": "BLUE"})"),
@@ -329,6 +378,8 @@ TEST_F(IMPORT_TEST, MalformedDocumentsAreErrorsNamingTheirPlace) {
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c_mapping": 1})"), "expected an object"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata name": 5})"), "node-info[0].metadata name: expected a string"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "enum CGA_ENUM_DATA_0": 5})"), "expected a string"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "enum ": "X"})"), "member \"enum \": a parameter member is named by its type word and one parameter name"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "enum A B": "X"})"), "member \"enum A B\": a parameter member is named"},
       {doc(R"({"id": 0, "data": "LCELL_COMB"})", R"({"id": 99999999, "data": "FF"})"), "edge-info[0].target-id: node 1 is not in node-info"},
       {R"({"node-info": [{"id": 20000000, "data": "FF"}], "edge-info": []})", "above the largest id a test netlist takes"},
       {R"({"node-info": [{"id": 0, "data": "HSSI_PMA_AUX"}], "edge-info": []})", "no atom can be made of the basic type"},
@@ -346,6 +397,7 @@ TEST_F(IMPORT_TEST, MalformedDocumentsAreErrorsNamingTheirPlace) {
   // The largest value a terminal holds, named by no table, reads as its number.
   EXPECT_EQ(import_error(doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "65534 65534 0"})")), "");
   EXPECT_EQ(import_error(doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "21653 21653 0"})")), "");
+  EXPECT_EQ(import_error(doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "DB_DATA_B DB_DATA_B 65535"})")), "");
   EXPECT_EQ(import_error(doc(R"({"id": 0, "data": "LCELL_COMB", "metadata dangling-oterms": [{"type": "24809"}]})")), "");
   // A boundary port (of a walk with boundaries) comes as a blackbox without a child, with its terms.
   const std::string port = R"({"id": 0, "data": "BOUNDARY_PORT CDB_ATOM_BOUNDARY_PORT_ENUM"})";

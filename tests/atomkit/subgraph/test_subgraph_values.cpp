@@ -131,6 +131,21 @@ TEST_F(VALUE_TEST, EveryKindReadsBackToTheValueItWasWrittenFrom) {
        same_by<SG::LUTMASK_VALUE>([](auto* c, auto* a, int id, SG::LUTMASK_VALUE* v) {
          return c->get_lutmask_data(a, CGA_LUTMASK_DATA_ENUM(id), &v->inputs, &v->mask);
        })},
+      {"lutmask of 5 inputs, every bit", platform::CGA_KIND_LUTMASK,
+       [](auto* c, auto* a, int id) { return c->set_lutmask_data(a, CGA_LUTMASK_DATA_ENUM(id), 5, 0xffffffffu); },
+       same_by<SG::LUTMASK_VALUE>([](auto* c, auto* a, int id, SG::LUTMASK_VALUE* v) {
+         return c->get_lutmask_data(a, CGA_LUTMASK_DATA_ENUM(id), &v->inputs, &v->mask);
+       })},
+      {"lutmask of 6 inputs, every bit", platform::CGA_KIND_LUTMASK,
+       [](auto* c, auto* a, int id) { return c->set_lutmask_data(a, CGA_LUTMASK_DATA_ENUM(id), 6, ~uint64_t{0}); },
+       same_by<SG::LUTMASK_VALUE>([](auto* c, auto* a, int id, SG::LUTMASK_VALUE* v) {
+         return c->get_lutmask_data(a, CGA_LUTMASK_DATA_ENUM(id), &v->inputs, &v->mask);
+       })},
+      {"lutmask of no input, its one bit", platform::CGA_KIND_LUTMASK,
+       [](auto* c, auto* a, int id) { return c->set_lutmask_data(a, CGA_LUTMASK_DATA_ENUM(id), 0, 1); },
+       same_by<SG::LUTMASK_VALUE>([](auto* c, auto* a, int id, SG::LUTMASK_VALUE* v) {
+         return c->get_lutmask_data(a, CGA_LUTMASK_DATA_ENUM(id), &v->inputs, &v->mask);
+       })},
       {"time", platform::CGA_KIND_TIME,
        [](auto* c, auto* a, int id) {
          return c->set_time_data(a, CGA_TIME_DATA_ENUM(id), BIG_TIME(BIG_FRACTION(2, 3), BIG_TIME::UNIT_NS));
@@ -210,6 +225,35 @@ TEST_F(VALUE_TEST, EveryKindReadsBackToTheValueItWasWrittenFrom) {
     ASSERT_TRUE(c.set(cga(), a, id));
     copy_through_document(a, b);
     c.expect_same(cga(), a, b, id);
+  }
+}
+
+// The name-id texts: the path below the root, "|" for the root itself, the empty text for id 0, for
+// an id that names nothing and for a wildcard name; "|" and "" read back as the root and id 0.
+TEST_F(VALUE_TEST, NameIdTextsOfTheRootAndOfNoName) {
+  auto n = netlist("n");
+  platform::test::NETLIST_BUILDER b(*n);
+  CDB_ATOM_NODE* atom = b.ff("f");
+  HDB_INSTANCE_NAME* root = ns()->get_rooted_at();
+  HDB_INSTANCE_NAME* leaf = HDB_INSTANCE_NAME::create_name(root, "core");
+  ASSERT_NE(leaf, nullptr);
+  HDB_INSTANCE_NAME* wildcard = ns()->get_wildcard_name("co*");
+  ASSERT_NE(wildcard, nullptr);
+  const struct {
+    unsigned id;
+    const char* text;
+  } table[] = {
+      {root->get_id(), "|"}, {leaf->get_id(), "core"}, {0, ""}, {wildcard->get_id(), ""}, {0x7ffffff0u, ""},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.id);
+    EXPECT_EQ(SG::hdb_name_id_to_text(atom, row.id), row.text);
+  }
+  for (const auto& [text, id] : {std::pair{"|", root->get_id()}, std::pair{"", 0u}, std::pair{"core", leaf->get_id()}}) {
+    unsigned read = 12345;
+    std::string why;
+    ASSERT_TRUE(SG::parse_hdb_name_id_text(text, atom, &read, &why)) << why;
+    EXPECT_EQ(read, id) << text;
   }
 }
 
@@ -295,6 +339,22 @@ TEST_F(VALUE_TEST, BadTextsAreErrorsNamingAtomMemberAndValue) {
       {platform::CGA_KIND_INT_2D, "1 2||3", "element 1 is empty"},
       {platform::CGA_KIND_INT_2D, "1|2 z", "row 1: element 1"},
       {platform::CGA_KIND_HDBID, "a||b", "empty level"},
+      {platform::CGA_KIND_HDBID, "a|b\x01", "not a valid instance name"},
+      {platform::CGA_KIND_HDBID, "a|b\x7f", "not a valid instance name"},
+      {platform::CGA_KIND_UINT, "x", "not a 32-bit unsigned decimal"},
+      // The mask's bits end at 2^inputs: bit 32 of a 5-input mask, bit 1 of a 0-input one.
+      {platform::CGA_KIND_LUTMASK, "5 100000000", "bits above"},
+      {platform::CGA_KIND_LUTMASK, "0 2", "bits above"},
+      {platform::CGA_KIND_LUTMASK, "4 ", "not hexadecimal"},
+      {platform::CGA_KIND_LUTMASK, "4 fz", "not hexadecimal"},
+      {platform::CGA_KIND_TIME, "10\tns", "not a time"},
+      {platform::CGA_KIND_TIME, "10 ns\n", "not a time"},
+      {platform::CGA_KIND_TIME, "x/3 ns", "not a 64-bit numerator"},
+      {platform::CGA_KIND_TIME, "1/y ns", "not a 64-bit denominator"},
+      {platform::CGA_KIND_TIME, "1/-3 ns", "denominator not positive"},
+      {platform::CGA_KIND_TIME, "1/3 n s", "unknown unit"},
+      {platform::CGA_KIND_TIME, "1/3 parsecs", "unknown unit"},
+      {platform::CGA_KIND_TIME, "1/1 ns", "not written as a time is (\"1 ns\")"},
       // Texts that name a value but are not the form it is written in.
       {platform::CGA_KIND_QWORD, "00000000000000000000", "not written as a 64-bit unsigned decimal is (\"0\")"},
       {platform::CGA_KIND_UINT, "007", "not written as a 32-bit unsigned decimal is (\"7\")"},

@@ -24,6 +24,7 @@ TEST(DevLocation, FormatAndParseRoundTrip) {
       {"lab_x12_y34_n5", DEV_ELEMENT_LAB, 12, 34, 5},
       {"IO_INPUT_BUFFER_X0_Y7_N3", DEV_ELEMENT_IO_INPUT_BUFFER, 0, 7, 3},
       {"HSSI_PMA_RX_BUF_X100_Y200_N0", DEV_ELEMENT_HSSI_PMA_RX_BUF, 100, 200, 0},
+      {"LAB_X2147483647_Y2147483647_N2147483647", DEV_ELEMENT_LAB, 2147483647, 2147483647, 2147483647},
   };
   for (const auto& g : good) {
     DEV_ELEMENT_ENUM element = DEV_ELEMENT_INVALID;
@@ -56,6 +57,10 @@ TEST(DevLocation, BadTextsAreRefusedWithTheReason) {
       {"LAB_X01_Y2_N3", "\"LAB_X01_Y2_N3\"" + form},
       {"LAB_X1_Y2_N3 ", "\"LAB_X1_Y2_N3 \"" + form},
       {"LAB_X99999999999_Y2_N3", "\"LAB_X99999999999_Y2_N3\"" + form},
+      {"LAB_X2147483648_Y2_N3", "\"LAB_X2147483648_Y2_N3\"" + form},
+      {"LAB_X1_Y2_N2147483648", "\"LAB_X1_Y2_N2147483648\"" + form},
+      {"LAB_X1a_Y2_N3", "\"LAB_X1a_Y2_N3\"" + form},
+      {"LAB_X1_Y+2_N3", "\"LAB_X1_Y+2_N3\"" + form},
       {"_X1_Y2_N3", "\"_X1_Y2_N3\"" + form},
       {"X1_Y2_N3", "\"X1_Y2_N3\"" + form},
       {"NOPE_X1_Y2_N3", "unknown device element \"NOPE\" in location name \"NOPE_X1_Y2_N3\""},

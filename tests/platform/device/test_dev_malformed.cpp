@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
@@ -164,6 +166,12 @@ const CASE k_family_cases[] = {
      "unknown device \"T9\" (not a device of this family file)"},
     {"dangling base device", "\"base_device\": \"T1\"", "\"base_device\": \"T7\"", "\"T7\"", 0,
      "unknown base device \"T7\""},
+    // Two devices with a base: each reference is placed at its own value.
+    {"second of two base devices dangling", "9001, \"file\": \"t1.device.json\"},\n  {\"name\": \"T2\", \"number\": 9002, \"base_device\": \"T1\"",
+     "9001, \"base_device\": \"T2\", \"file\": \"t1.device.json\"},\n  {\"name\": \"T2\", \"number\": 9002, \"base_device\": \"T7\"",
+     "\"T7\"", 0, "unknown base device \"T7\""},
+    {"first of two base devices dangling", "9001, \"file\": \"t1.device.json\"}",
+     "9001, \"base_device\": \"T8\", \"file\": \"t1.device.json\"}", "\"T8\"", 0, "unknown base device \"T8\""},
     {"unknown trait", "\"IS_HV_PHASE2\"", "\"IS_FAST\"", "\"IS_FAST\"", 0,
      "unknown device trait \"IS_FAST\""},
     {"unknown grade", "\"S2\"", "\"S9\"", "\"S9\"", 0, "unknown speed grade \"S9\""},
@@ -349,6 +357,13 @@ const CASE k_device_cases[] = {
      "a block's x must not be negative (found -1)"},
     {"outside the die", "[\"LAB\", 1, 1, 0]", "[\"LAB\", 1, 4, 0]", "4, 0]", 0,
      "a block's y must be between 0 and 3 (found 4)"},
+    // The reports key ALEs and LABs by place: y in 12 bits, an ALE's index (at most n) in 8.
+    {"die one row too tall", "\"height\": 4,", "\"height\": 4097,", "4097", 0,
+     "the die height must be between 1 and 4096 (found 4097)"},
+    {"die one column too wide", "\"width\": 4,", "\"width\": 1000001,", "1000001", 0,
+     "the die width must be between 1 and 1000000 (found 1000001)"},
+    {"block n past 255", "[\"LAB\", 1, 1, 0]", "[\"LAB\", 1, 1, 256]", "256", 0,
+     "a block's n must be between 0 and 255 (found 256)"},
     {"parent after child", "[\"LE_COMB\", 1, 1, 0, 0]", "[\"LE_COMB\", 1, 1, 0, 3]", "3]", 0,
      "block 3 names parent 3; a parent comes before its sub-blocks"},
     {"short block", "[\"LAB\", 1, 1, 0]", "[\"LAB\", 1, 1]", "[\"LAB\"", 0,
@@ -420,6 +435,27 @@ TEST(DevMalformedFiles, TheShapeOfALabIsBounded) {
                            row.datum + "\" " + value + ranges.at(row.datum));
     }
   }
+}
+
+// The largest die and the largest n of a block read.
+TEST(DevMalformedFiles, TheLargestPlacesRead) {
+  const auto index = test_index();
+  std::string text = k_device;
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"width\": 4, \"height\": 4,",
+                                                                     "\"width\": 1000000, \"height\": 4096,"},
+                                 {"[\"LAB\", 1, 1, 0]", "[\"LAB\", 999999, 4095, 255]"}}) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  std::unique_ptr<DEV_DEVICE> device;
+  std::string error;
+  ASSERT_TRUE(platform::dev_device_from_text(text, "t1.device.json", *index, 9001, &device, &error)) << error;
+  const DEV_PLACE_BLOCK* lab = device->get_die_info()->get_block(0);
+  ASSERT_NE(lab, nullptr);
+  EXPECT_EQ(std::make_tuple(lab->x, lab->y, lab->z), std::make_tuple(999999, 4095, 255));
+  EXPECT_EQ(device->get_die_info()->get_height(), 4096);
+  EXPECT_EQ(device->get_die_info()->get_width(), 1000000);
 }
 
 // The good test device reads back what it says, including what the reader derives.

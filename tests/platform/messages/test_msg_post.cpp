@@ -1,7 +1,10 @@
 // Message objects: filling stored texts, posting to sinks, inert kinds, sub-messages and locations.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 
 #include "platform/messages/msg_post.h"
 #include "platform/messages/msg_sink.h"
@@ -25,6 +28,9 @@ TEST(MsgFill, StoredTextsFillAsExpected) {
       {"odd %1!x! and %0!s! and %1/ICUT_O", {"v"}, "odd %1!x! and %0!s! and %1", "ICUT_O"},
       {"text %1!s! /ECUT_TWICE/ECUT_TWICE", {"v"}, "text v /ECUT_TWICE", "ECUT_TWICE"},
       {"negative %1!d!/ICUT_N", {-7}, "negative -7", "ICUT_N"},
+      {"widest %1!d! and %2!d!/ICUT_W", {std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max()},
+       "widest -9223372036854775808 and 9223372036854775807", "ICUT_W"},
+      {"given %1!s!, not given [%3!s!]/ICUT_G", {"a", "b"}, "given a, not given []", "ICUT_G"},
       {"no id name", {}, "no id name", ""},
   };
   for (const auto& c : cases) {
@@ -84,6 +90,55 @@ TEST(MsgPost, InertAndDisabledMessagesShowNothing) {
   disabled.post();
   EXPECT_TRUE(capture.messages().empty());
   EXPECT_EQ(platform::msg_get_count(MSG_TYPE_INFO), 0);
+}
+
+// Posting counts the same whether anyone sees the message (a sink) or nobody does (the console off
+// and no sink, where nothing but the count is made).
+TEST(MsgPost, CountsAreTheSameWithAndWithoutAnyoneToShowThemTo) {
+  struct CASE {
+    const char* what;
+    std::function<std::unique_ptr<MSG_POST>()> make;
+    MSG_POST_TYPE counted;  // MSG_TYPE_ANY: nothing counted
+  };
+  const auto filled = [](MSG_POST* msg) {
+    msg->fill_args_list("Text %1!s!/XCUT_T", {"x"});
+    return std::unique_ptr<MSG_POST>(msg);
+  };
+  const std::vector<CASE> cases = {
+      {"error", [&] { return filled(new MSG_E(nullptr)); }, MSG_TYPE_ERROR},
+      {"warning", [&] { return filled(new MSG_W(nullptr)); }, MSG_TYPE_WARNING},
+      {"info", [&] { return filled(new MSG_I(nullptr)); }, MSG_TYPE_INFO},
+      {"error with a sub-message",
+       [&] {
+         auto msg = filled(new MSG_E(nullptr));
+         msg->add_msg(new MSG_W(nullptr));
+         return msg;
+       },
+       MSG_TYPE_ERROR},
+      {"disabled error",
+       [&] {
+         auto msg = filled(new MSG_E(nullptr));
+         msg->set_disabled(true);
+         return msg;
+       },
+       MSG_TYPE_ANY},
+      {"inert warning", [&] { return filled(new MSG_W_NULL()); }, MSG_TYPE_ANY},
+  };
+  for (const bool seen : {true, false}) {
+    for (const CASE& c : cases) {
+      const bool console = platform::msg_set_console(false);
+      {
+        std::optional<platform::MSG_CAPTURE> capture;
+        if (seen) capture.emplace();
+        platform::msg_reset_counts();
+        c.make()->post();
+        if (seen) EXPECT_EQ(capture->messages().empty(), c.counted == MSG_TYPE_ANY) << c.what;
+      }
+      platform::msg_set_console(console);
+      for (const MSG_POST_TYPE type : {MSG_TYPE_ERROR, MSG_TYPE_WARNING, MSG_TYPE_INFO})
+        EXPECT_EQ(platform::msg_get_count(type), type == c.counted ? 1 : 0) << c.what << (seen ? " seen" : " unseen");
+    }
+  }
 }
 
 TEST(MsgLocation, MessageKeepsItsOwnCopyOfEachSchema) {

@@ -2,6 +2,8 @@
 // information, the counter search against a brute-force search, and the properties of settings.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -113,6 +115,10 @@ TEST(PllcTables, BrokenFilesAreRefusedAtTheirPlace) {
       {"\"type\": 0,", "\"type\": 0, \"x\": 1,", "small.pll.json:6:15: unknown key \"x\" in a PLL type"},
       {"\"timing\": [", "\"timing\": [], \"y\": [", "unknown key \"y\""},
       {"\"timing\": [", "\"reconfig\": [", "expected an array for a reconfiguration record"},
+      {"\"version\": 1,", "\"version\": 1, \"z\": 1,", "small.pll.json:3:15: unknown key \"z\" in a PLL table file"},
+      {"{\"speed\": \"1\", ", "{\"speed\": \"1\", \"w\": 1, ", "unknown key \"w\" in a timing record"},
+      {"\"pfd_max_period\": 20000", "\"pfd_max_period\": 1000000001",
+       "\"pfd_max_period\" must be between 0 and 1000000000"},
   };
   for (const auto& row : rows) {
     std::string text = k_table;
@@ -125,11 +131,63 @@ TEST(PllcTables, BrokenFilesAreRefusedAtTheirPlace) {
     EXPECT_NE(error.find(row.error), std::string::npos) << error;
     EXPECT_EQ(manager.find_basic_info("Dravon", 0), nullptr);
   }
+  {  // a period of 1 ms, the longest one taken
+    std::string text = k_table;
+    text.replace(text.find("\"pfd_max_period\": 20000"), 23, "\"pfd_max_period\": 1000000000");
+    PLLC_PLL_MANAGER manager;
+    std::string error;
+    EXPECT_TRUE(manager.read_text(text, "small.pll.json", &error)) << error;
+  }
   PLLC_PLL_MANAGER twice;
   std::string error;
   ASSERT_TRUE(twice.read_text(k_table, "a.pll.json", &error));
   EXPECT_FALSE(twice.read_text(k_table, "b.pll.json", &error));
   EXPECT_EQ(error, "b.pll.json: the PLL tables of this family were already read from a.pll.json");
+}
+
+// A type whose loop values come from a bandwidth settings table gets every one of them above 0: from
+// the rows (C negative for any, then the default) or from the defaults. Each value of 0 is refused at
+// the row or the type; 1 is taken.
+TEST(PllcTables, ABandwidthTableGivesLoopValuesAboveZero) {
+  const std::string with_table = [] {
+    std::string text = k_table;
+    const std::string at = "\"charge_pump_current_default\": 10, ";
+    text.replace(text.find(at), at.size(),
+                 "\"charge_pump_current_default\": 1, \"loop_filter_resistor_default\": 1, "
+                 "\"loop_filter_capacitor_default\": 1, ");
+    const std::string timing = "\"timing\": [";
+    text.replace(text.find(timing), timing.size(),
+                 "\"bool\": {\"use_bandwidth_settings_table\": true},\n   \"bandwidth_settings\": [[8, 1, 1, -1, 0, 0, "
+                 "0, 0, 0, 0, 0], [8, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0]],\n   " + timing);
+    return text;
+  }();
+  const struct {
+    const char* from;
+    const char* to;
+    const char* error;  // "" : taken
+  } rows[] = {
+      {"", "", ""},
+      {"[8, 1, 1, -1,", "[8, 0, 1, -1,", "small.pll.json:14:27: I and R of a bandwidth settings row must be above 0"},
+      {"[8, 1, 1, -1,", "[8, 1, 0, -1,", "small.pll.json:14:27: I and R of a bandwidth settings row must be above 0"},
+      {"[8, 1, 1, 1,", "[8, 1, 1, 0,", "C of a bandwidth settings row is above 0, or negative for any"},
+      {"\"charge_pump_current_default\": 1", "\"charge_pump_current_default\": 0",
+       "small.pll.json:6:3: a PLL type with a bandwidth settings table needs charge_pump_current_default, "
+       "loop_filter_resistor_default and loop_filter_capacitor_default above 0"},
+      {"\"loop_filter_resistor_default\": 1", "\"loop_filter_resistor_default\": 0", "needs charge_pump_current_default"},
+      {"\"loop_filter_capacitor_default\": 1", "\"loop_filter_capacitor_default\": 0", "needs charge_pump_current_default"},
+  };
+  for (const auto& row : rows) {
+    std::string text = with_table;
+    if (*row.from != '\0') {
+      const size_t at = text.find(row.from);
+      ASSERT_NE(at, std::string::npos) << row.from;
+      text.replace(at, std::string_view(row.from).size(), row.to);
+    }
+    PLLC_PLL_MANAGER manager;
+    std::string error;
+    EXPECT_EQ(manager.read_text(text, "small.pll.json", &error), *row.error == '\0') << row.to << ": " << error;
+    if (*row.error != '\0') EXPECT_NE(error.find(row.error), std::string::npos) << error;
+  }
 }
 
 // A query the tables cannot answer says what they lack.
@@ -267,6 +325,7 @@ TEST(PllcSolve, AgreesWithBruteForceOnFeasibilityAndExactFrequencies) {
       {{1, 17}},         {{11, 7}},        {{4, 1}, {2, 1}, {1, 1}}, {{6, 5}, {3, 5}, {2, 5}}, {{9, 4}, {3, 4}}};
   int solved = 0;
   int unsolved = 0;
+  int odd_counts = 0;
   for (const std::int64_t period : periods) {
     for (const auto& ratios : ratio_sets) {
       PLLC_PLL_REQUEST request;
@@ -294,6 +353,11 @@ TEST(PllcSolve, AgreesWithBruteForceOnFeasibilityAndExactFrequencies) {
         EXPECT_EQ(pll.m_taps[i].m_count, expected->counts[i]);
         EXPECT_EQ(pll.m_taps[i].m_high + pll.m_taps[i].m_low, expected->counts[i]);  // bypassed: 1 + 0
         EXPECT_EQ(pll.m_taps[i].m_bypass, expected->counts[i] == 1);
+        // A count is split with the larger half high.
+        if (!pll.m_taps[i].m_bypass) {
+          EXPECT_EQ(pll.m_taps[i].m_high, (expected->counts[i] + 1) / 2);
+          odd_counts += expected->counts[i] % 2;
+        }
         // The output frequency is exactly the input's times the ratio.
         const BIG_FRACTION want(ratios[i].first, ratios[i].second);
         EXPECT_EQ(BIG_FRACTION(prop.m_outputs[i].m_multiply_by, prop.m_outputs[i].m_divide_by), want);
@@ -303,6 +367,7 @@ TEST(PllcSolve, AgreesWithBruteForceOnFeasibilityAndExactFrequencies) {
   }
   EXPECT_GT(solved, 20);  // the table of cases reaches both answers
   EXPECT_GT(unsolved, 3);
+  EXPECT_GT(odd_counts, 0);
 }
 
 TEST(PllcSolve, RefusedRequests) {
@@ -324,6 +389,19 @@ TEST(PllcSolve, RefusedRequests) {
       {10000, {{1, 1, 0}, {1, 2, 0}, {1, 4, 0}}, PLLC_SOLVE_RESULT::NO_SOLUTION},  // C up to 12 cannot reach the VCO
       {10000, {{1, 1, 0}, {1, 2, 0}}, PLLC_SOLVE_RESULT::OK},
       {1000, {{2, 1, 0}}, PLLC_SOLVE_RESULT::NO_SOLUTION},  // 500 ps is within the output limit, not the VCO's
+      // Input periods are 32-bit; the range check comes after.
+      {-1, {{1, 1, 0}}, PLLC_SOLVE_RESULT::BAD_REQUEST},
+      {2147483647, {{1, 1, 0}}, PLLC_SOLVE_RESULT::INPUT_OUT_OF_RANGE},
+      {2147483648, {{1, 1, 0}}, PLLC_SOLVE_RESULT::BAD_REQUEST},
+      {1000, {{1, 1, 0}}, PLLC_SOLVE_RESULT::OK},  // the input's lower limit is within range
+      {100000, {{1, 1, 0}}, PLLC_SOLVE_RESULT::NO_SOLUTION},  // and its upper one: PFD too slow
+      // A ratio is 32-bit in lowest terms: 2^31 / 2 is 2^30.
+      {10000, {{2147483647, 1, 0}}, PLLC_SOLVE_RESULT::OUTPUT_OUT_OF_RANGE},
+      {10000, {{2147483648, 1, 0}}, PLLC_SOLVE_RESULT::BAD_REQUEST},
+      {10000, {{2147483648, 2, 0}}, PLLC_SOLVE_RESULT::OUTPUT_OUT_OF_RANGE},
+      {10000, {{1, 2147483648, 0}}, PLLC_SOLVE_RESULT::BAD_REQUEST},
+      {10000, {{1, 2147483647, 0}}, PLLC_SOLVE_RESULT::NO_SOLUTION},  // no output maximum: only the counters refuse
+      {1000, {{2, 1, 0}, {2, 1, 0}, {2, 1, 0}}, PLLC_SOLVE_RESULT::NO_SOLUTION},  // three outputs, three counters
   };
   for (const auto& row : rows) {
     PLLC_PLL_REQUEST request{row.period, row.outputs};
@@ -367,6 +445,132 @@ TEST(PllcSolve, ListedValuesAndUnboundedHalves) {
   EXPECT_EQ(pll.m_taps[1].m_high, 8);
   EXPECT_EQ(pll.m_taps[1].m_low, 8);
   EXPECT_EQ(pllc_solve(small_info(), PLLC_PLL_REQUEST{6000, {{1, 1, 0}, {1, 8, 0}}}, &pll), PLLC_SOLVE_RESULT::NO_SOLUTION);
+}
+
+// An output maximum: an output period at the bound is requested, one past it is out of range.
+TEST(PllcSolve, OutputPeriodMaximum) {
+  const PLLC_PLL_INFO bounded = variant_info("\"output_max_period\": 0", "\"output_max_period\": 20000");
+  const struct {
+    std::int64_t period;
+    std::pair<int, int> ratio;
+    PLLC_SOLVE_RESULT result;
+  } rows[] = {
+      {10000, {1, 2}, PLLC_SOLVE_RESULT::OK},                   // 20 ns
+      {10000, {1, 3}, PLLC_SOLVE_RESULT::OUTPUT_OUT_OF_RANGE},  // 30 ns
+      {10001, {1, 2}, PLLC_SOLVE_RESULT::OUTPUT_OUT_OF_RANGE},  // 20.002 ns
+  };
+  for (const auto& row : rows) {
+    PLLC_PLL pll(0, 0);
+    EXPECT_EQ(pllc_solve(bounded, PLLC_PLL_REQUEST{row.period, {{row.ratio.first, row.ratio.second, 0}}}, &pll),
+              row.result)
+        << row.period << " x " << row.ratio.first << "/" << row.ratio.second;
+  }
+}
+
+// A migration part narrows each bound to the stricter one; a bound of 0 (none) on either side
+// leaves the other.
+TEST(PllcInfo, MigrationKeepsTheBoundThatIsSet) {
+  static PLLC_PLL_MANAGER manager;
+  std::string text = k_table;
+  const std::string record = R"({"speed": "1", "pfd_max_period": 20000,)";
+  const size_t at = text.find(record);
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at, R"({"speed": "2", "pfd_max_period": 0, "input_max_period": 0,)"
+                  R"( "vco": [[800, 3000, 1500, 1000, 2900], [400, 1500, 800, 1000, 1450]]},)" "\n     ");
+  std::string error;
+  static const bool read = manager.read_text(text, "migration.pll.json", &error);
+  ASSERT_TRUE(read) << error;
+  const struct {
+    const char* own;
+    const char* other;
+    int pfd_max;
+    int input_max;
+  } rows[] = {
+      {"1", "2", 20000, 0},       // the other sets no PFD or input maximum
+      {"2", "1", 20000, 0},       // the own sets none
+      {"2", "2", 0, 0},           // neither
+      {"1", "7", 20000, 100000},  // the default record's
+      {"2", "7", 50000, 100000},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.own) + " with " + row.other);
+    PLLC_PLL_QUERY query;
+    query.m_type = 0;
+    query.m_family = "Dravon";
+    query.m_speed_grade = row.own;
+    query.add_migration_part("Dravon", "X", row.other, nullptr);
+    PLLC_PLL_INFO info;
+    ASSERT_TRUE(manager.init_pll_info(&info, query, true));
+    EXPECT_EQ(info.get_timing_info().get_pfd_max_period(), row.pfd_max);
+    EXPECT_EQ(info.get_timing_info().get_input_max_period(), row.input_max);
+  }
+}
+
+// The bandwidth kind: low up to and at the low limit, medium up to and at the medium one, high above.
+TEST(PllcProp, BandwidthKindAtItsLimits) {
+  const PLLC_PLL_INFO info = small_info();
+  PLLC_PLL pll(1, 3);
+  pll.m_basic = info.get_basic_info();
+  pll.m_timing = info.get_timing_info();
+  pll.m_m = 12;
+  pll.m_n = 2;
+  pll.m_vco_post_scale = 1;
+  pll.m_charge_pump_current = 10;
+  pll.m_loop_filter_r = 2000000;
+  pll.m_taps[0] = {0, 3, 2, 1, 0, 0, false, false, -1, 0};
+  pll.set_output_counts_from_high_low();
+  PLLC_PLL_PROP prop(1);
+  prop.m_input_period = 12000;
+  prop.set_properties_from_internals(pll);
+  ASSERT_TRUE(prop.m_valid);
+  const double b = prop.m_bandwidth;
+  const auto kind_with = [&](double low, double medium) {
+    char text[128];
+    std::snprintf(text, sizeof text, "\"bandwidth_low\": %.17g, \"bandwidth_medium\": %.17g", low, medium);
+    const PLLC_PLL_INFO variant = variant_info("\"bandwidth_low\": 100000, \"bandwidth_medium\": 1000000", text);
+    PLLC_PLL again = pll;
+    again.m_basic = variant.get_basic_info();
+    PLLC_PLL_PROP p(1);
+    p.m_input_period = 12000;
+    p.set_properties_from_internals(again);
+    return p.m_bandwidth_type;
+  };
+  EXPECT_EQ(kind_with(b, 2 * b), 0);
+  EXPECT_EQ(kind_with(std::nextafter(b, 0.0), 2 * b), 1);
+  EXPECT_EQ(kind_with(b / 2, b), 1);
+  EXPECT_EQ(kind_with(b / 2, std::nextafter(b, 0.0)), 2);
+}
+
+// With prefer_post_scale_counter_to_be_engaged the larger post-scale is tried first for each N;
+// without it the smaller. (10 ns in, 10 ns out: M 6 in either case, VCO 1667 or 833 ps.)
+TEST(PllcSolve, PostScalePreference) {
+  const PLLC_PLL_INFO preferring =
+      variant_info("\"double\": {", "\"bool\": {\"prefer_post_scale_counter_to_be_engaged\": true}, \"double\": {");
+  for (const auto& [info, post_scale] : {std::pair{small_info(), 1}, std::pair{preferring, 2}}) {
+    PLLC_PLL pll(0, 0);
+    ASSERT_EQ(pllc_solve(info, PLLC_PLL_REQUEST{10000, {{1, 1, 0}}}, &pll), PLLC_SOLVE_RESULT::OK);
+    EXPECT_EQ(pll.m_vco_post_scale, post_scale);
+    EXPECT_EQ(pll.m_m, 6);
+    EXPECT_EQ(pll.m_n, 1);
+  }
+}
+
+// An output's initial count may reach output_counter_initial_max, not pass it: half a period late
+// at M 6 needs 3 whole VCO periods (initial 4), which a maximum of 4 takes and one of 3 does not.
+TEST(PllcSolve, InitialCountMaximum) {
+  const struct {
+    const char* max;
+    bool m_six;
+  } rows[] = {{"4", true}, {"3", false}};
+  for (const auto& row : rows) {
+    const std::string bound = std::string("\"output_counter_initial_max\": ") + row.max;
+    const PLLC_PLL_INFO info = variant_info("\"output_counter_initial_max\": 8", bound.c_str());
+    PLLC_PLL pll(0, 0);
+    ASSERT_EQ(pllc_solve(info, PLLC_PLL_REQUEST{10000, {{1, 1, 5000}}}, &pll), PLLC_SOLVE_RESULT::OK) << row.max;
+    EXPECT_EQ(pll.m_m == 6, row.m_six) << row.max << ": M " << pll.m_m;
+    EXPECT_LE(pll.m_taps[0].m_initial, std::stoi(row.max));
+    if (row.m_six) EXPECT_EQ(pll.m_taps[0].m_initial, 4);
+  }
 }
 
 TEST(PllcSolve, PhasesComeFromVcoTapsAndInitialCounts) {
@@ -436,6 +640,27 @@ TEST(PllcProp, PropertiesOfGivenSettings) {
   EXPECT_EQ(prop.m_outputs[1].m_multiply_by, 3);
   EXPECT_EQ(prop.m_outputs[1].m_divide_by, 10);
   EXPECT_EQ(prop.m_outputs[1].m_duty_cycle, 50);
+  // The duty cycle is high / (high + low), except for a bypassed output or one in even-duty mode.
+  {
+    const struct {
+      int high, low;
+      bool bypass, even;
+      int duty;
+    } rows[] = {{3, 1, false, false, 75}, {3, 1, true, false, 50}, {3, 2, false, true, 50}, {2, 3, false, false, 40}};
+    for (const auto& row : rows) {
+      PLLC_PLL one = pll;
+      one.m_taps[0].m_high = row.high;
+      one.m_taps[0].m_low = row.low;
+      one.m_taps[0].m_bypass = row.bypass;
+      one.m_taps[0].m_even_duty = row.even;
+      one.set_output_counts_from_high_low();
+      PLLC_PLL_PROP p(2);
+      p.m_input_period = 12000;
+      p.set_properties_from_internals(one);
+      ASSERT_TRUE(p.m_valid);
+      EXPECT_EQ(p.m_outputs[0].m_duty_cycle, row.duty) << row.high << "/" << row.low;
+    }
+  }
   EXPECT_EQ(prop.m_vco_phase_shift_step, 250);
   // Lock range: VCO 900..3000 ps gives inputs 5400..18000 ps; PFD 2000..50000 gives 1000..25000.
   EXPECT_EQ(prop.m_min_lock_period, 5400);

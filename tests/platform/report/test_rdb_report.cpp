@@ -306,6 +306,19 @@ TEST(RdbReport, JsonStringsEscapeControlsAndKeepOnlyWellFormedUtf8) {
       {"\xF4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},  // above U+10FFFF
       {"\xE2\x82", "\"\\u00e2\\u0082\""},                        // cut short
       {"\xC3(", "\"\\u00c3(\""},                                 // lead byte without continuation
+      // The ends of each sequence length: the lowest and highest code points kept, one past coded.
+      {"\xC2\x80", "\"\xC2\x80\""},                              // U+0080
+      {"\xC1\xBF", "\"\\u00c1\\u00bf\""},                        // overlong U+007F
+      {"\xE0\xA0\x80", "\"\xE0\xA0\x80\""},                      // U+0800
+      {"\xE0\x9F\xBF", "\"\\u00e0\\u009f\\u00bf\""},             // overlong U+07FF
+      {"\xED\x9F\xBF", "\"\xED\x9F\xBF\""},                      // U+D7FF, below the surrogates
+      {"\xED\xBF\xBF", "\"\\u00ed\\u00bf\\u00bf\""},             // U+DFFF, the last surrogate
+      {"\xEE\x80\x80", "\"\xEE\x80\x80\""},                      // U+E000, above them
+      {"\xF0\x90\x80\x80", "\"\xF0\x90\x80\x80\""},              // U+10000
+      {"\xF0\x8F\xBF\xBF", "\"\\u00f0\\u008f\\u00bf\\u00bf\""},  // overlong U+FFFF
+      {"\xF4\x8F\xBF\xBF", "\"\xF4\x8F\xBF\xBF\""},              // U+10FFFF
+      {"\xF5\x80\x80\x80", "\"\\u00f5\\u0080\\u0080\\u0080\""},  // no lead byte
+      {"\x1f\x20\x7e", "\"\\u001f ~\""},                          // the printable range's ends
   };
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.json);
@@ -437,6 +450,57 @@ TEST(RdbReport, HiddenFoldersAndEmptySummariesInTheTextForm) {
   EXPECT_TRUE(tables[0].summary);
   EXPECT_TRUE(tables[0].rows.empty());
   EXPECT_EQ(tables[0].footer, "only a note");
+}
+
+// Gauges in the JSON form: the flags as written, the occupied slots only (none: an empty list); a
+// folder's path from the root names every level.
+TEST(RdbReport, GaugesAndFolderPathsInTheJsonForm) {
+  RDB_REPORT report;
+  RDB_FOLDER_OBJECT* inner = report.get_root_folder()->create_folder("A")->create_folder("B");
+  RDB_SUMMARY_TABLE_OBJECT* panel = rdb_create_summary_object("S");
+  inner->add_object(panel);
+  panel->set_gauges(new RDB_GAUGES_OBJECT("G", 3));
+  const std::string json_without = inner->render_json();
+  EXPECT_NE(json_without.find("\"folder\": [\"A\", \"B\"],"), std::string::npos) << json_without;
+  EXPECT_NE(json_without.find("\"gauges\": {\"name\": \"G\", \"slots\": 3, \"elements\": []},"),
+            std::string::npos)
+      << json_without;
+  panel->get_gauges()->set_data_at(0, new RDB_GAUGES_DATA_ELEMENT("x", true, 80, 10, 4, false));
+  panel->get_gauges()->set_data_at(2, new RDB_GAUGES_DATA_ELEMENT("y", false, 0, 5, 1, true));
+  const std::string json = inner->render_json();
+  EXPECT_NE(json.find("{\"slot\": 0, \"name\": \"x\", \"used\": 4, \"available\": 10, \"highlighted\": true, "
+                      "\"warn_percent\": 80, \"hidden\": false},\n"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("{\"slot\": 2, \"name\": \"y\", \"used\": 1, \"available\": 5, \"highlighted\": false, "
+                      "\"warn_percent\": 0, \"hidden\": true}\n"),
+            std::string::npos)
+      << json;
+  boost::system::error_code ec;
+  boost::json::parse(json, ec);
+  EXPECT_FALSE(ec) << ec.message();
+}
+
+// Column widths count a UTF-8 sequence as one character and any other byte as one, a lone
+// continuation byte at the start of a text too; a space at either end is escaped, inside it is not.
+TEST(RdbReport, WidthsAndSpacesOfTheTextForm) {
+  RDB_FOLDER_OBJECT folder("f");
+  RDB_TABLE_OBJECT* table = folder.add_table(rdb_create_table("t", 1));
+  table->set_header({"abcd"});
+  const struct {
+    std::string cell;
+    std::string line;
+  } table_rows[] = {
+      {"\xC3\xA9", "; \xC3\xA9    ;"},        // one character
+      {"\x80" "ab", "; \x80" "ab  ;"},       // three bytes, three characters
+      {"a\xC3\xA9\xC3\xA9" "b", "; a\xC3\xA9\xC3\xA9" "b ;"},  // four characters
+      {" a", "; \\sa  ;"},
+      {"a ", "; a\\s  ;"},
+      {"a b", "; a b  ;"},
+  };
+  for (const auto& row : table_rows) table->add_row(rdb_create_row({row.cell}));
+  const std::string text = folder.render_text();
+  for (const auto& row : table_rows) EXPECT_NE(text.find("\n" + row.line + "\n"), std::string::npos) << row.line << "\n" << text;
 }
 
 class RdbReportFiles : public platform::test::TEMP_DIR_TEST {};
