@@ -3,6 +3,8 @@
 // a fixed stack.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cga_interface.h"
@@ -141,6 +143,35 @@ TEST(CutAtomIoNav, DelayChainLimitsOfTheOutputSideCounts) {
     }
     c.wire(from, from_port, obuf, 22);
     EXPECT_EQ(CUT_ATOM_IO::get_pad_from_io_ff(reg, true), chains <= 2 ? pad : nullptr);
+  }
+}
+
+// Which registers a pad's cell holds: an output, output-enable or input register, each a flip-flop
+// of its mode or a DDIO atom of its kind, and nothing of the others.
+TEST(CutAtomIoNav, RegistersOfACellByKind) {
+  platform::CGA_SCOPED_FAMILY family(52);
+  std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+  enum WHAT { NONE, OUT_FF, OUT_DDIO, OE_FF, OE_DDIO, IN_FF, IN_DDIO };
+  for (WHAT what : {NONE, OUT_FF, OUT_DDIO, OE_FF, OE_DDIO, IN_FF, IN_DDIO}) {
+    SCOPED_TRACE(static_cast<int>(what));
+    IO_CELLS c;
+    CDB_ATOM_NODE* pad = c.pad("pad");
+    CDB_ATOM_NODE* ibuf = c.ibuf("ibuf");
+    CDB_ATOM_NODE* obuf = c.obuf("obuf");
+    c.pad_to_ibuf(pad, ibuf);
+    c.obuf_to_pad(obuf, pad);
+    switch (what) {
+      case OUT_FF: c.wire(c.reg("r", "IO_OUT_FF"), 10, obuf, 9); break;
+      case OUT_DDIO: c.wire(c.ddio_out("d"), DB_DATA_OUT, obuf, 9); break;
+      case OE_FF: c.wire(c.reg("r", "IO_OE_FF"), 10, obuf, 22); break;
+      case OE_DDIO: c.wire(c.ddio_oe("d"), DB_DATA_OUT, obuf, 22); break;
+      case IN_FF: c.wire(ibuf, 114, c.reg("r", "IO_IN_FF"), DB_DATA_IN); break;
+      case IN_DDIO: c.wire(ibuf, 114, c.ddio_in("d"), DB_DATA_IN); break;
+      case NONE: break;
+    }
+    EXPECT_EQ(io->has_output_register(pad), what == OUT_FF || what == OUT_DDIO);
+    EXPECT_EQ(io->has_oe_register(pad), what == OE_FF || what == OE_DDIO);
+    EXPECT_EQ(io->has_input_register(pad), what == IN_FF || what == IN_DDIO);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cga_interface.h"
 #include "tests/atomkit/io/test_cut_atom_io_fixture.h"
+#include "tests/support/device_fixtures.h"
 
 namespace {
 
@@ -427,6 +428,53 @@ TEST(CutAtomIoStandards, DefaultDescriptorsAndHssiOnlyStandards) {
   EXPECT_EQ(CUT_ATOM_IO::get_io_std_reporting_default_output_load(DEV_IO_STANDARD_SSTL_12), 0);
   EXPECT_EQ(internal_error_of([] { CUT_ATOM_IO::get_io_std_reporting_default_output_load(DEV_IO_STANDARD_TMDS); }),
             "Can't determine default io load");
+}
+
+// A standard the device does not describe as a default is replaced by its sibling where the device
+// describes that one: 4 by 5, 6 by 7, 16 by 17, 19 by 20. A descriptor that is not the default counts
+// as none; other standards, and a sibling the device lacks too, stay as they are.
+TEST(CutAtomIoStandards, StandardsByNameTakeTheirSiblingsWhereTheDeviceLacksThem) {
+  const std::string with_siblings = R"({"format": "korvan-device", "version": 1, "family": "PELGAR", "device": "T1",
+"io_standards": [
+  {"standard": "LVTTL_33", "bool": {"DEFAULT": false}}, {"standard": "LVTTL_30", "bool": {"DEFAULT": true}},
+  {"standard": "LVCMOS_30", "bool": {"DEFAULT": true}}, {"standard": "SSTL_2_II", "bool": {"DEFAULT": true}},
+  {"standard": "SSTL_18_II", "bool": {"DEFAULT": true}}, {"standard": "LVCMOS_18", "bool": {"DEFAULT": true}}
+],
+"banks": ["2A"],
+"pads": [{"bank": 0, "block": 0, "io_standards": [0, 1, 2, 3, 4, 5]}],
+"die": {"width": 2, "height": 2, "blocks": [["IO_PAD", 0, 0, 0]]}})";
+  std::string without = with_siblings;
+  for (const auto& [sibling, other] : {std::pair{"LVTTL_30", "LVCMOS_12"}, std::pair{"LVCMOS_30", "LVCMOS_10"},
+                                       std::pair{"SSTL_2_II", "SSTL_135"}, std::pair{"SSTL_18_II", "SSTL_125"}}) {
+    without.replace(without.find(sibling), std::string(sibling).size(), other);
+  }
+  struct CASE {
+    DEV_IO_STANDARD_ENUM asked;
+    DEV_IO_STANDARD_ENUM with_siblings;
+    DEV_IO_STANDARD_ENUM without;
+  };
+  const CASE cases[] = {
+      {DEV_IO_STANDARD_LVTTL_33, DEV_IO_STANDARD_LVTTL_30, DEV_IO_STANDARD_LVTTL_33},
+      {DEV_IO_STANDARD_LVCMOS_33, DEV_IO_STANDARD_LVCMOS_30, DEV_IO_STANDARD_LVCMOS_33},
+      {DEV_IO_STANDARD_SSTL_2_I, DEV_IO_STANDARD_SSTL_2_II, DEV_IO_STANDARD_SSTL_2_I},
+      {DEV_IO_STANDARD_SSTL_18_I, DEV_IO_STANDARD_SSTL_18_II, DEV_IO_STANDARD_SSTL_18_I},
+      {DEV_IO_STANDARD_LVCMOS_18, DEV_IO_STANDARD_LVCMOS_18, DEV_IO_STANDARD_LVCMOS_18},
+      {DEV_IO_STANDARD_SSTL_15_I, DEV_IO_STANDARD_SSTL_15_I, DEV_IO_STANDARD_SSTL_15_I},
+      {DEV_IO_STANDARD_NONE, DEV_IO_STANDARD_NONE, DEV_IO_STANDARD_NONE},
+  };
+  for (bool siblings : {true, false}) {
+    std::string error;
+    std::unique_ptr<DEV_DEVICE> made = platform::test::device_from_texts(
+        k_family_text, "t.family.json", siblings ? with_siblings : without, "t1.device.json", 9001, &error);
+    ASSERT_NE(made, nullptr) << error;
+    platform::SCOPED_CURRENT_DEVICE device(std::move(made));
+    std::unique_ptr<CUT_ATOM_IO> io(CUT_ATOM_IO::create_util(nullptr, DEV_FAMILY_PELGAR, false));
+    for (const CASE& c : cases) {
+      SCOPED_TRACE(dstr_get_user_string(c.asked) + (siblings ? " with siblings" : " without"));
+      EXPECT_EQ(io->get_io_standard(dstr_get_user_string(c.asked).c_str()), siblings ? c.with_siblings : c.without);
+    }
+    EXPECT_EQ(io->get_io_standard("no such standard"), DEV_IO_STANDARD_INVALID);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <tcl.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/framework/atcl_support.h"
@@ -102,6 +103,68 @@ TEST(AtclEval, ErrorLinesAccumulateAndNeverReadTheTextAsAFormat) {
   EXPECT_STREQ(Tcl_GetStringResult(interp), "keep\nERROR: bad %s %n %d here.\nsecond\nno placeholder");
   ASSERT_EQ(atcl_tcl_eval(interp, "set ::v", true), TCL_OK);
   EXPECT_STREQ(Tcl_GetStringResult(interp), "keep");
+}
+
+// A command of one value option (-file), one switch (-all, optional) and one positional <name>.
+constexpr int kFile = 10, kAll = 11, kName = 12;
+const char* arg_name(int value) {
+  return value == kFile ? "file" : value == kAll ? "all" : value == kName ? "name" : "?";
+}
+int arg_resolve(const char* text) {
+  const std::string_view t(text);
+  return t == "file" ? kFile : t == "all" ? kAll : t == "name" ? kName : t == "h" ? k_atcl_arg_h : 0;
+}
+constexpr ATCL_ARG_RECORD kArgs[] = {{kFile, 1, 0, {}}, {kAll, 0, k_atcl_arg_optional, {}},
+                                     {kName, 1, k_atcl_arg_positional, {}}, {0, 0, 0, {}}};
+constexpr ATCL_CMD_DEFINITION kCommand = {"tools", "cmd", arg_name, arg_resolve, kArgs, "Does one thing."};
+
+// Options before the positional, "--" ending them (a later dash word is the positional), and each
+// way a call is refused.
+TEST(AtclArgs, OptionsPositionalsAndTheirErrors) {
+  struct CASE {
+    std::vector<std::string> words;
+    int status;
+    const char* file;  // null: not given
+    bool all;
+    const char* name;  // the positional, or the error text when refused
+  };
+  const CASE cases[] = {
+      {{"-file", "f", "n"}, TCL_OK, "f", false, "n"},
+      {{"n", "-all", "-file", "-x"}, TCL_OK, "-x", true, "n"},
+      {{"-file", "f", "--", "-all"}, TCL_OK, "f", false, "-all"},
+      {{"-file", "f", "-all", "--", "--"}, TCL_OK, "f", true, "--"},
+      {{"-file", "f", "--", "-all", "x"}, TCL_ERROR, nullptr, false, "cmd: unexpected argument \"x\""},
+      {{"-file", "f", "-bad", "n"}, TCL_ERROR, nullptr, false, "cmd: unknown option \"-bad\""},
+      {{"-file", "f", "-all", "-all", "n"}, TCL_ERROR, nullptr, false, "cmd: option -all is given more than once"},
+      {{"n", "-file"}, TCL_ERROR, nullptr, false, "cmd: option -file needs a value"},
+      {{"-file", "f"}, TCL_ERROR, nullptr, false, "cmd: missing argument <name>"},
+      {{"n"}, TCL_ERROR, nullptr, false, "cmd: missing option -file"},
+      {{"-name", "n", "-file", "f"}, TCL_ERROR, nullptr, false, "cmd: unknown option \"-name\""},
+  };
+  platform::KEXE_TCL_INTERPRETER tcl;
+  for (const CASE& c : cases) {
+    std::vector<Tcl_Obj*> objv = {Tcl_NewStringObj("cmd", -1)};
+    for (const std::string& w : c.words) objv.push_back(Tcl_NewStringObj(w.c_str(), -1));
+    for (Tcl_Obj* o : objv) Tcl_IncrRefCount(o);
+    ATCL_ARGS args;
+    bool help = true;
+    const int status = args.process_tcl_command_arguments(kCommand, &help, tcl.get(), static_cast<int>(objv.size()),
+                                                          objv.data());
+    std::string trace;
+    for (const std::string& w : c.words) trace += w + " ";
+    SCOPED_TRACE(trace);
+    EXPECT_EQ(status, c.status);
+    EXPECT_FALSE(help);
+    if (c.status == TCL_OK) {
+      EXPECT_STREQ(args.get_one_arg_option(kFile), c.file);
+      EXPECT_EQ(args.get_no_arg_option(kAll), c.all);
+      EXPECT_STREQ(args.get_one_arg_pos_option(0), c.name);
+      EXPECT_EQ(args.get_one_arg_pos_option(1), nullptr);
+    } else {
+      EXPECT_STREQ(Tcl_GetStringResult(tcl.get()), c.name);
+    }
+    for (Tcl_Obj* o : objv) Tcl_DecrRefCount(o);
+  }
 }
 
 }  // namespace

@@ -240,6 +240,20 @@ TEST(KexeOptions, HelpListsPrimaryOptionsWithAliasesAndLabels) {
   EXPECT_TRUE(parsed->help_requested());
 }
 
+// Help texts start at column 40; an option word that reaches it is followed by two blanks.
+TEST(KexeOptions, HelpTextsStartAtColumnFortyOrTwoBlanksAfterALongerOption) {
+  const std::string n35(35, 'a'), n36(36, 'b'), n37(37, 'c');
+  const KEXE_OPTION_DEFINITION table[] = {{.name = n35.c_str(), .help_text = "Short."},
+                                          {.name = n36.c_str(), .help_text = "At the column."},
+                                          {.name = n37.c_str(), .help_text = "Past it."},
+                                          {}};
+  const KEXE_OPTION_DEFINITION* const tables[] = {table, nullptr};
+  const std::string help = kexe_format_help(tables, "prog");
+  EXPECT_NE(help.find("\n  --" + n35 + " Short.\n"), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  --" + n36 + "  At the column.\n"), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  --" + n37 + "  Past it.\n"), std::string::npos) << help;
+}
+
 TEST(KexeOptions, MalformedTablesAreInternalErrors) {
   const KEXE_OPTION_DEFINITION orphan_alias[] = {{.name = "b", .alias_of = "a"}, {}};
   const KEXE_OPTION_DEFINITION alias_of_alias[] = {

@@ -249,6 +249,7 @@ TEST_F(HdbSettingsFileTest, CanonicalLinesReadBackToTheSameAssignment) {
     fields.variable_name = "ANY_TEXT_KNOB";
     fields.value = value;
     fields.target = std::string("t ") + value + "x";
+    fields.entity = std::string("e ") + value;
     fields.section_kind = ACF_SECTION_IO_STANDARD;
     fields.section_name = value;
     ASSERT_NE(n->add_assignment(fields, nullptr), nullptr) << value;
@@ -261,6 +262,7 @@ TEST_F(HdbSettingsFileTest, CanonicalLinesReadBackToTheSameAssignment) {
     const HDB_ASSIGNMENT& a = *n2->get_assignments().front();
     EXPECT_EQ(a.get_value(), value);
     EXPECT_EQ(a.get_target(), fields.target);
+    EXPECT_EQ(a.get_entity(), fields.entity);
     EXPECT_EQ(a.get_section()->get_name(), value);
     EXPECT_EQ(a.get_variable_name(), "ANY_TEXT_KNOB");
     EXPECT_EQ(platform::hdb_settings_text(*n2), text) << "and writes the same text again";

@@ -1085,6 +1085,33 @@ const BAD_CASE k_bad_cases[] = {
      "delay chain index: -1 is out of range (0..2147483647)", "-1", 0},
     {"user delay not an object", FLAT, R"(["DB_CLOCK",0])", R"(["DB_CLOCK",0,{"user_delay":[8]}])",
      "\"user_delay\": expected an object, found an array", "[8]", 0},
+    // Each bounded or typed field of an atom, one past its bound or of the wrong kind.
+    {"flatten beyond 32 bits", FLAT, R"("flatten":0)", R"("flatten":4294967296)",
+     "\"flatten\": 4294967296 is out of range (0..4294967295)", "4294967296", 0},
+    {"flags beyond a byte", FLAT, R"("name":"f")", R"("name":"f","flags":256)",
+     "\"flags\": 256 is out of range (0..255)", "256", 0},
+    {"mode not a string", FLAT, R"("name":"f")", R"("name":"f","mode":5)", "\"mode\": expected a string, found a number",
+     "5,", 0},
+    {"pll not a string", FLAT, R"("name":"f")", R"("name":"f","pll":[])", "\"pll\": expected a string, found an array",
+     "[]", 0},
+    {"name not a string", FLAT, R"("name":"f")", R"("name":7)", "\"name\": expected a string, found a number", "7,",
+     0},
+    {"attrs not an object", FLAT, R"("name":"f")", R"("name":"f","attrs":[])",
+     "\"attrs\": expected an object, found an array", "[]", 0},
+    {"bit number 64", FLAT, R"("name":"f")", R"("name":"f","bits":[64])", "atom bit: 64 is out of range (0..63)",
+     "64]", 0},
+    {"bit of the wrong kind", FLAT, R"("name":"f")", R"("name":"f","bits":[true])",
+     "atom bit: expected a bit name or number, found a boolean", "true]", 0},
+    {"location element beyond 16 bits", FLAT, R"("name":"f")", R"("name":"f","loc":[32768,1])",
+     "location element: 32768 is out of range (-32768..32767)", "32768", 0},
+    {"location element of the wrong kind", FLAT, R"("name":"f")", R"("name":"f","loc":[null,1])",
+     "location element: expected an element name or number, found null", "null", 0},
+    {"negative location index", FLAT, R"("name":"f")", R"("name":"f","loc":[1,-1])",
+     "location index: -1 is out of range (0..4294967295)", "-1]", 0},
+    {"placer x beyond 32 bits", FLAT, R"("name":"f")", R"("name":"f","xy":[2147483648,0])",
+     "placer x: 2147483648 is out of range (-2147483648..2147483647)", "2147483648", 0},
+    {"placer y below 32 bits", FLAT, R"("name":"f")", R"("name":"f","xy":[0,-2147483649])",
+     "placer y: -2147483649 is out of range (-2147483648..2147483647)", "-2147483649", 0},
     {"unknown bit", FLAT, R"("name":"f")", R"("name":"f","bits":["NOPE"])", "unknown atom bit \"NOPE\"",
      "\"NOPE\"", 0},
     {"bit twice", FLAT, R"("name":"f")", R"("name":"f","bits":[4,4])", "atom bit 4 given twice", "4]", 0},
@@ -1280,10 +1307,13 @@ TEST(CdbNetlistFile, BoundedValuesAtTheirLimitsLoad) {
            R"("type":"CDB_ATOM_HALVRIN_MAC_ENUM","name":"f","attrs":{"uint":{"CGA_UINT_CHAIN_INOUT_WIDTH":0}})",
            R"("type":"CDB_ATOM_DRAVON_CLKBUF_ENUM","name":"f","attrs":{"enum":{"CGA_ENUM_CLOCK_TYPE":7}})",
            R"("type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f","attrs":{"uint":{"CGA_UINT_RESULT_A_WIDTH":4294967295}})",
+           R"("type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f","flags":255,"loc":[-32768,4294967295])",
+           R"("type":"CDB_ATOM_DRAVON_FF_ENUM","name":"f","loc":[32767,0],"xy":[-2147483648,2147483647])",
        }) {
     const std::string text = change(k_flat, ff.c_str(), to.c_str());
     EXPECT_NE(load(text), nullptr) << to;
   }
+  EXPECT_NE(load(change(k_flat, R"("flatten":0)", R"("flatten":4294967295)")), nullptr);
   // Delay-chain kinds at both ends of an int, and -0 as the kind 0.
   const std::string clock = R"(["DB_CLOCK",0])";
   for (const std::string to : {R"(["DB_CLOCK",0,{"delay":{"2147483647":1,"-2147483648":2}}])",

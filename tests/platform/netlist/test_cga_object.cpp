@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "platform/catalog/cdb_atom_definitions.h"
@@ -101,6 +102,28 @@ TEST(CgaObject, TextRoundTripsExactly) {
   }
 }
 
+// The other side of the bounds below: the ends of int and unsigned read back as themselves.
+TEST(CgaObject, FieldsAtTheEndsOfTheirRangesRead) {
+  for (unsigned value : {0u, 4294967295u}) {
+    const std::string text = R"({"type":1,"uint":{"0":)" + std::to_string(value) + "}}";
+    const std::optional<CGA_OBJECT> read = CGA_OBJECT::from_text(text);
+    ASSERT_TRUE(read.has_value()) << text;
+    unsigned got = 1;
+    EXPECT_TRUE(read->get_uint_data(CGA_OBJECT_UINT_DATA_ENUM(0), &got));
+    EXPECT_EQ(got, value);
+    EXPECT_EQ(read->to_text(), text);
+  }
+  for (int value : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+    const std::string text = R"({"type":1,"int":{"0":)" + std::to_string(value) + "}}";
+    const std::optional<CGA_OBJECT> read = CGA_OBJECT::from_text(text);
+    ASSERT_TRUE(read.has_value()) << text;
+    int got = 1;
+    EXPECT_TRUE(read->get_int_data(CGA_OBJECT_INT_DATA_ENUM(0), &got));
+    EXPECT_EQ(got, value);
+    EXPECT_EQ(read->to_text(), text);
+  }
+}
+
 TEST(CgaObject, TextsThatAreNoObjectAreRefused) {
   const char* const texts[] = {
       "",
@@ -114,6 +137,12 @@ TEST(CgaObject, TextsThatAreNoObjectAreRefused) {
       R"({"type":1,"int":{"-1":1}})",
       R"({"type":1,"int":{"0":2147483648}})",    // beyond int
       R"({"type":1,"uint":{"0":-1}})",
+      R"({"type":1,"uint":{"0":4294967296}})",          // beyond unsigned
+      R"({"type":1,"uint":{"0":18446744073709551615}})",
+      R"({"type":1,"int":{"":1}})",                     // an empty id
+      R"({"type":1,"int":{"1234567":1}})",              // more digits than any id has
+      R"({"type":1,"int":{"4x":1}})",
+      R"({"type":1,"int":{" 4":1}})",
       R"({"type":1,"bool":{"0":1}})",
       R"({"type":1,"float":{"0":"x"}})",
       R"({"type":1,"float":{"0":0.5}})",         // a float is a text
