@@ -351,6 +351,7 @@ void KATM_FRAMEWORK::reset() {
   m_rcf_file.clear();
   m_rcf_dir.close();
   m_rcf_name.clear();
+  m_rcf_where.clear();
   m_demotion_type.clear();
   m_update_mif = false;
   m_processed_mifs.clear();
@@ -400,6 +401,11 @@ bool KATM_FRAMEWORK::validate_arguments() {
         post(make_EKATM_OUTPUT_IS_PROJECT_FILE("rcf", refusal));
         return false;
       }
+      const std::filesystem::path target_path(target);
+      if (!platform::khd_path_in_project(*where.project,
+                                         target_path.has_parent_path() ? target_path.parent_path().string() : "",
+                                         &m_rcf_where))
+        m_rcf_where.clear();
     }
     if (!get_cap().empty() && !platform::khd_is_valid_design_name(get_cap())) {
       post(make_EKATM_INVALID_FOCUS_ENTITY_NAME(get_cap()));
@@ -669,8 +675,11 @@ constexpr int k_ba_success = 1;
 constexpr int k_ba_node_location_not_supported = 4;
 constexpr int k_ba_invalid_demotion_type = 6;
 
-// Stores the back-annotated assignments in the settings file under the revision's write lock.
-bool store_back_annotated_assignments() {
+// Stores the back-annotated assignments in the settings file under the revision's write lock, as one
+// change with the files `also` (the routing constraints of the project); `also_saved` names them
+// for a stop's message.
+bool store_back_annotated_assignments(const std::vector<platform::KHD_CHANGED_FILE>& also = {},
+                                      const std::string& also_saved = "") {
   ACF_MANAGER* acf_mgr = ACF_MANAGER::get_acf_manager();
   KORVAN_ASSERT_MODULE_TEXT(acf_mgr != nullptr, "KATM", "acf_mgr != NULL");
   if (!acf_mgr->is_project_open()) {
@@ -685,9 +694,12 @@ bool store_back_annotated_assignments() {
     return false;
   }
   platform::KATM_SAVE_SCOPE save;
-  const bool stored = revision->write_back_assignments(true, false);
+  const bool stored = revision->write_back_assignments(true, false, also);
   const std::string why = revision->get_last_error();
-  if (stored) save.saved("the settings of revision \"" + acf_mgr->get_facade()->get_revision_name() + "\"");
+  if (stored) {
+    save.saved("the settings of revision \"" + acf_mgr->get_facade()->get_revision_name() + "\"");
+    if (!also_saved.empty()) save.saved(also_saved);
+  }
   if (took_lock) revision->write_unlock(true);
   if (!stored) {
     post(make_EKATM_BACK_ANNOTATION_WRITE_FAILED(why));
@@ -784,14 +796,18 @@ bool katm_run_back_annotation(CMP_FACADE* facade, const std::string& type, const
       post(file.empty() ? make_EKATM_BACK_ANNOTATION_REFUSED(type, why) : make_EKATM_RCF_WRITE_FAILED(file, why));
     return false;
   }
-  if (write_rcf && !katm_write_routing_constraints(facade, file)) return false;
+  // Routing constraints in the project go in place with the settings, so that a run killed between
+  // the two files leaves neither; one outside the project is written first.
+  KATM_RCF_WITH_SETTINGS rcf;
+  if (write_rcf && !katm_write_routing_constraints(facade, file, &rcf)) return false;
   // Success is reported only once the assignments are stored.
-  if (!store_back_annotated_assignments()) return false;
+  if (!store_back_annotated_assignments(rcf.files, rcf.full_path)) return false;
+  if (!rcf.files.empty()) post(make_IKATM_GENERATED_RCF_FILE(rcf.file));
   post(make_IKATM_SUCCESSFUL_BACK_ANNOTATION(type));
   return true;
 }
 
-bool katm_write_routing_constraints(CMP_FACADE* facade, std::string file) {
+bool katm_write_routing_constraints(CMP_FACADE* facade, std::string file, KATM_RCF_WITH_SETTINGS* with_settings) {
   KORVAN_ASSERT_MODULE(facade != nullptr, "KATM");
   CDB_CHIP_DB_ENTRY* chip_entry = facade->get_chip_entry();
   KORVAN_ASSERT_MODULE_TEXT(chip_entry != nullptr, "KATM", "chip_entry != 0");
@@ -836,12 +852,21 @@ bool katm_write_routing_constraints(CMP_FACADE* facade, std::string file) {
   const std::string name = named ? framework->get_rcf_name() : facade->get_revision_name() + ".rcf";
   const std::string full_path = FIO_PATH(dir.path_of(name)).fullpath();
   if (file.empty()) file = name;
+  const std::string& where = named ? framework->get_rcf_where() : std::string(".");
 
   // A file the user named is no file of the revision, whose leftovers the lock removes: what a
   // killed run left beside it goes here, under this run's exclusive hold.
   platform::khd_remove_ended_writers_temp_files(dir, name);
   bool written = false;
-  if (netlist != nullptr && rcf->collect_routing_constraints(netlist, false, 2)) {
+  const bool collected = netlist != nullptr && rcf->collect_routing_constraints(netlist, false, 2);
+  if (collected && with_settings != nullptr && !where.empty() && dir.is_open()) {
+    with_settings->files.push_back({&dir, where, name, rcf->to_text()});
+    with_settings->file = file;
+    with_settings->full_path = full_path;
+    rcf->complete(true, full_path);
+    return true;
+  }
+  if (collected) {
     katm_debug_line("rcf->write_all_routing_constraints_to_file(%s)", full_path);
     platform::KATM_SAVE_SCOPE save;
     written = rcf->write_all_routing_constraints_to_file(dir, name, netlist);

@@ -26,6 +26,7 @@
 
 #include "netshell/katm_mif_update.h"
 #include "platform/base/dir_handle.h"
+#include "platform/design/khd_commit.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_revision_lock.h"
 #include "platform/framework/kexe_framework.h"
@@ -115,6 +116,9 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   // while no --rcf was given.
   const platform::DIR_HANDLE& get_rcf_dir() const { return m_rcf_dir; }
   const std::string& get_rcf_name() const { return m_rcf_name; }
+  // That directory below the project ("." for the project directory), or "" when the file lies
+  // outside it: a file in the project goes in place with the settings, as one change.
+  const std::string& get_rcf_where() const { return m_rcf_where; }
   void set_rcf_file(const std::string& file) { m_rcf_file = file; }
   const std::string& get_demotion_type() const { return m_demotion_type; }
   void set_demotion_type(const std::string& type) { m_demotion_type = type; }
@@ -139,6 +143,7 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   std::string m_rcf_file;
   platform::DIR_HANDLE m_rcf_dir;
   std::string m_rcf_name;
+  std::string m_rcf_where;
   std::string m_demotion_type;
   bool m_update_mif = false;
   KATM_MIF_LIST m_processed_mifs;
@@ -171,7 +176,17 @@ bool katm_check_device_settings(CMP_FACADE* facade);
 // posting an error.
 bool katm_start_back_annotation(KATM_FRAMEWORK* framework, CMP_FACADE* facade);
 bool katm_run_back_annotation(CMP_FACADE* facade, const std::string& type, const std::string& file);
-bool katm_write_routing_constraints(CMP_FACADE* facade, std::string file);
+// The routing-constraints file of a back-annotation that goes in place with the settings: the
+// changed file, its name as the user gave it and its path.
+struct KATM_RCF_WITH_SETTINGS {
+  std::vector<platform::KHD_CHANGED_FILE> files;
+  std::string file;
+  std::string full_path;
+};
+// Writes the file now, or, with `with_settings` and a file in the project, collects its text there
+// for the change that stores the settings (the "generated" message is then the caller's).
+bool katm_write_routing_constraints(CMP_FACADE* facade, std::string file,
+                                    KATM_RCF_WITH_SETTINGS* with_settings = nullptr);
 
 // Hands the four option tables and the framework object to the standard main; returns its exit code.
 // A run that took the revision lock of an existing project leaves its messages, its errors included,

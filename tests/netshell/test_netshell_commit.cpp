@@ -310,4 +310,54 @@ TEST_F(NetshellCommit, ABlockImportKilledAtItsStepsIsWholeForTheNextRun) {
   }
 }
 
+// A routing back-annotation writes its constraints file in the project and the settings it
+// back-annotates as one change: killed before either file is renamed, the next run finds neither
+// changed; killed between the two renames, both (where a run that wrote the constraints file first
+// left it beside the old settings).
+TEST_F(NetshellCommit, ARoutingBackAnnotationKilledAtItsStepsIsWholeForTheNextRun) {
+  if (!strace_works()) GTEST_SKIP() << "strace cannot trace here";
+  std::ofstream(m_temp.dir() / "routing.ini") << "revision_lock_wait = 0\nzenal_allow_all_back_annotation = on\n";
+  const fs::path base = copy_of_example("routing_base");
+  const std::map<std::string, std::string> before = revision_files(base);
+  const auto copy = [&](const std::string& name) {
+    const fs::path dir = m_temp.dir() / name / "sampler";
+    fs::create_directories(dir.parent_path());
+    fs::copy(base, dir, fs::copy_options::recursive);
+    return dir;
+  };
+  const std::vector<std::string> args = {"--rcf", "sub/out.rcf"};
+  const fs::path clean = copy("routing_clean");
+  fs::create_directory(clean / "sub");
+  const COMMAND_RUN done = run(clean, args, "routing.ini");
+  ASSERT_EQ(done.code, 0) << done.output;
+  const std::map<std::string, std::string> after = revision_files(clean);
+  ASSERT_TRUE(after.count("sub/out.rcf")) << done.output;
+  ASSERT_NE(after.at("sampler.ksf"), before.at("sampler.ksf"));
+
+  const struct {
+    const char* calls;
+    int n;
+    bool after;
+  } kills[] = {
+      {"link,linkat", 1, false},                // the record
+      {"rename,renameat,renameat2", 1, false},  // the record placed, neither file renamed: taken back
+      {"rename,renameat,renameat2", 2, true},   // the settings renamed, the constraints file not: completed
+  };
+  for (const auto& kill : kills) {
+    SCOPED_TRACE(std::string(kill.calls) + " " + std::to_string(kill.n));
+    const fs::path project = copy(std::string("routing_killed_") + std::to_string(&kill - kills));
+    fs::create_directory(project / "sub");
+    const COMMAND_RUN killed =
+        run(project, args, "routing.ini",
+            "strace -f -qq -o /dev/null -e trace=" + std::string(kill.calls) + " -e inject=" + kill.calls +
+                ":signal=KILL:when=" + std::to_string(kill.n) + " env ASAN_OPTIONS=detect_leaks=0");
+    EXPECT_NE(killed.code, 0) << killed.output;
+    EXPECT_EQ(killed.output.find("Successfully back-annotated"), std::string::npos) << killed.output;
+    const COMMAND_RUN next = run(project, {"--export_design"});
+    EXPECT_EQ(next.code, 0) << next.output;
+    EXPECT_TRUE(revision_files(project) == (kill.after ? after : before));
+    EXPECT_FALSE(fs::exists(project / "sampler.journal"));
+  }
+}
+
 }  // namespace
