@@ -91,7 +91,8 @@ TEST_F(NetshellWriteFailures, WritesPastTheFileSizeLimitAreReportedAndLoseNothin
   } cases[] = {
       {{"--back_annotate=lc"}, "sampler.ksf", false},
       {{"--update_mif"}, "db/sampler.2.kdb", true},
-      {{"--rcf", "out.rcf"}, "out.rcf", true},
+      // The constraints file goes in place with the settings, which are written first.
+      {{"--rcf", "out.rcf"}, "sampler.ksf", false},
       {{"--export_design"}, "export/sampler.kdb", true},
   };
   for (const auto& c : cases) {
@@ -109,6 +110,7 @@ TEST_F(NetshellWriteFailures, WritesPastTheFileSizeLimitAreReportedAndLoseNothin
     EXPECT_EQ(snapshots(), std::vector<uint64_t>{1});
     EXPECT_EQ(temporaries(), std::vector<std::string>{});
   }
+  EXPECT_FALSE(fs::exists(m_project / "out.rcf"));
   // The project works as before: a change commits on top of the same snapshot and settings.
   const COMMAND_RUN updated = run({"--update_mif"});
   EXPECT_EQ(updated.code, 0) << updated.output;
