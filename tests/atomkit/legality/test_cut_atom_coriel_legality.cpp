@@ -353,6 +353,30 @@ TEST_F(CorielLegalityTest, LogicCellTable) {
          n.mask(0x00000000FFFF0000ull);
        },
        {CUT_MSG_ID_ECUT_CUT_ATOM_QUOR_COMB_MISSING_LUT_INPUTS}, false},
+      {"datae missing, dataf at GND, GND half a function of dataa alone",
+       [](LC_NET& n) {
+         for (DB_INPUT_PORT_TYPE p : {DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D}) n.drive(p);
+         n.b.gnd(n.cell, DB_DATA_F);
+         n.out_to_sink(DB_COMB_OUT);
+         n.mask(0x0000FFFFAAAAAAAAull);
+       },
+       {}, true},
+      {"datae missing, dataf at VCC, VCC half a function of dataa alone",
+       [](LC_NET& n) {
+         for (DB_INPUT_PORT_TYPE p : {DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D}) n.drive(p);
+         n.b.vcc(n.cell, DB_DATA_F);
+         n.out_to_sink(DB_COMB_OUT);
+         n.mask(0xAAAAAAAA0000FFFFull);  // depends on datae only where dataf is 0
+       },
+       {}, true},
+      {"datae missing, dataf at VCC, VCC half depends on it",
+       [](LC_NET& n) {
+         for (DB_INPUT_PORT_TYPE p : {DB_DATA_A, DB_DATA_B, DB_DATA_C, DB_DATA_D}) n.drive(p);
+         n.b.vcc(n.cell, DB_DATA_F);
+         n.out_to_sink(DB_COMB_OUT);
+         n.mask(0x0000FFFF00000000ull);
+       },
+       {CUT_MSG_ID_ECUT_CUT_ATOM_QUOR_COMB_MISSING_LUT_INPUTS}, false},
       {"inverted dataa and datab, inverted datag ignored",
        [](LC_NET& n) {
          n.cell->set_bit(CDB_ATOM_BITS_EXTENDED_LUT);

@@ -438,6 +438,14 @@ TEST_F(LutramLegalityTest, ControlStageTable) {
        registered({}), {CUT_MSG_ID_ECUT_RAM_EMULATION_DATAOUT_NOT_REGISTERED}, false},
       {"emulation: an unregistered output", k_yuldrin, DEV_FAMILY_YULDRIN, {{"legality_check_for_asic_prototype", "on"}},
        [](LUTRAM_NET&) {}, {}, true},
+      {"emulation: a registered output without clk1 gets the control finding only", k_yuldrin, DEV_FAMILY_YULDRIN,
+       {{"legality_check_for_asic_prototype", "on"}},
+       [](LUTRAM_NET& n) {
+         KTL_ENUM_FLAG f(k_cdb_ram_flag_count);
+         f.set(CDB_RAM_REG_DATA_OUT);
+         EXPECT_TRUE(cga_current_interface()->set_flag_data(n.ram, CGA_FLAG_RAM_FLAGS, f, k_cdb_ram_flag_count));
+       },
+       {CUT_MSG_ID_ECUT_CUT_NO_CLK1}, false},
   };
   run_table(cases);
 }

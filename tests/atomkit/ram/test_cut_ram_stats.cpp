@@ -66,6 +66,22 @@ TEST_F(RamStatsTest, RamBits) {
   CUT_RAM_UTIL::set_last_address(sdp, CDB_RAM_PORT_B, 19);
   flags(sdp, CDB_RAM_PORT_BOTH, {CDB_RAM_DUAL_PORT});
   EXPECT_EQ(CUT_RAM_UTIL::get_num_rambits(sdp), 32u * 512u);
+
+  // The same when port B is the one-word slice: four 8-bit words of port A against one 32-bit word of
+  // port B agree, though the 2^width products (8 x 2^11 and 32 x 2^10) do not.
+  CDB_ATOM_NODE* sdp_b = halvrin("sdp_b");
+  CUT_RAM_UTIL::set_data_width(sdp_b, CDB_RAM_PORT_A, 8);
+  CUT_RAM_UTIL::set_address_width(sdp_b, CDB_RAM_PORT_A, 11);
+  CUT_RAM_UTIL::set_first_address(sdp_b, CDB_RAM_PORT_A, 16);
+  CUT_RAM_UTIL::set_last_address(sdp_b, CDB_RAM_PORT_A, 19);
+  CUT_RAM_UTIL::set_data_width(sdp_b, CDB_RAM_PORT_B, 32);
+  CUT_RAM_UTIL::set_address_width(sdp_b, CDB_RAM_PORT_B, 10);
+  CUT_RAM_UTIL::set_first_address(sdp_b, CDB_RAM_PORT_B, 4);
+  CUT_RAM_UTIL::set_last_address(sdp_b, CDB_RAM_PORT_B, 4);
+  flags(sdp_b, CDB_RAM_PORT_BOTH, {CDB_RAM_DUAL_PORT});
+  platform::MSG_CAPTURE capture;
+  EXPECT_EQ(CUT_RAM_UTIL::get_num_rambits(sdp_b), 32u * 1024u);
+  EXPECT_EQ(capture.texts(), std::vector<std::string>{});
 }
 
 // data width x 2^address width in 64 bits, saturating where the product or the shift leaves them; no
@@ -218,6 +234,16 @@ TEST_F(RamStatsTest, LowPowerFmaxTable) {
     EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), 0);
     flags(atom, CDB_RAM_PORT_BOTH, {CDB_RAM_BIDIR_DUAL_PORT});
     EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), 400);
+    CUT_RAM_UTIL::set_enable_unoc(atom, CDB_ENABLE_UNOC_FALSE);
+  }
+  {
+    SCOPED_TRACE("speed grade 3 with the uNOC on: only grade 2 answers 0");
+    platform::SCOPED_CURRENT_DEVICE device(part_of(DEV_FAMILY_HALVRIN_SX, DEV_SPEED_S3));
+    ASSERT_NE(device.get(), nullptr);
+    flags(atom, CDB_RAM_PORT_BOTH, {CDB_RAM_DUAL_PORT});
+    CUT_RAM_UTIL::set_mixed_port_feed_through_mode(atom, k_cdb_ram_feed_through_default);
+    CUT_RAM_UTIL::set_enable_unoc(atom, CDB_ENABLE_UNOC_TRUE);
+    EXPECT_EQ(CUT_RAM_UTIL::get_lp_fmax(atom), 567);
     CUT_RAM_UTIL::set_enable_unoc(atom, CDB_ENABLE_UNOC_FALSE);
   }
   {
