@@ -41,6 +41,34 @@ TEST(GenMd5, KnownVectors) {
   EXPECT_TRUE(platform::gen_is_md5_hex(platform::gen_md5_hex(std::string("\0\xff\x80", 3))));
 }
 
+// A digest text as the snapshot and source-file records hold it: 32 lower-case hex digits. Each
+// character class is tried at its ends and just past them.
+TEST(Md5Hex, OnlyThirtyTwoLowerCaseHexDigitsAreADigest) {
+  const std::string ok = "0123456789abcdef0123456789abcdef";
+  const struct {
+    std::string text;
+    bool digest;
+  } k_cases[] = {
+      {ok, true},
+      {ok.substr(1), false},
+      {ok + "0", false},
+      {"", false},
+      {std::string(32, '0'), true},
+      {std::string(32, '9'), true},
+      {std::string(32, 'a'), true},
+      {std::string(32, 'f'), true},
+      {std::string(31, '0') + "/", false},
+      {std::string(31, '0') + ":", false},
+      {std::string(31, '0') + "`", false},
+      {std::string(31, '0') + "g", false},
+      {"g" + std::string(31, '0'), false},
+      {std::string(31, '0') + "A", false},
+      {std::string(31, '0') + "F", false},
+      {std::string(31, '0') + std::string(1, '\0'), false},
+  };
+  for (const auto& c : k_cases) EXPECT_EQ(platform::gen_is_md5_hex(c.text), c.digest) << '"' << c.text << '"';
+}
+
 class Md5File : public platform::test::TEMP_DIR_TEST {
  protected:
   std::string write(const std::string& leaf, const std::string& bytes) {
