@@ -208,6 +208,12 @@ TEST(MsgReportFileReader, MalformedFilesNameTheirPlace) {
       {head + "message 0 info 1 \"I\" \"a\x1f\"\nend 1\n", "2:24: control character inside a quoted text"},
       {head + "message\x7f" "0\nend 1\n", "2:8: control character"},
       {head + "message 0 info 1 \"I\" \"a\\x4g\"\nend 1\n", "2:24: \\x needs two hex digits"},
+      // Just past each end of the three digit classes.
+      {head + "message 0 info 1 \"I\" \"a\\x4/\"\nend 1\n", "2:24: \\x needs two hex digits"},
+      {head + "message 0 info 1 \"I\" \"a\\x4:\"\nend 1\n", "2:24: \\x needs two hex digits"},
+      {head + "message 0 info 1 \"I\" \"a\\x4`\"\nend 1\n", "2:24: \\x needs two hex digits"},
+      {head + "message 0 info 1 \"I\" \"a\\x4@\"\nend 1\n", "2:24: \\x needs two hex digits"},
+      {head + "message 0 info 1 \"I\" \"a\\x4G\"\nend 1\n", "2:24: \\x needs two hex digits"},
       {head + "message 0 \"info\" 1 \"I\" \"a\"\nend 1\n", "2:11: the type must not be quoted"},
       // Numbers in the writer's form only: no text after the digits, no sign, no leading zero.
       {head + "message 0 info 1x \"I\" \"a\"\nend 1\n",
@@ -248,6 +254,11 @@ TEST(MsgReportFileReader, EscapesOfEitherCaseAndTheLargestId) {
       << file.get_last_error();
   ASSERT_EQ(file.size(), 1u);
   EXPECT_EQ((*file.begin_messages())->get_text(), "JJ\x7f");
+  // Each end of the three digit classes, in both places.
+  ASSERT_TRUE(file.parse_messages(
+      "kmsg_format 1\nmessage 0 info 1 \"I\" \"\\x09\\x90\\xa0\\x0f\\xA0\\x0F\\xf0\\xF0\"\nend 1\n", "n.kmsg"))
+      << file.get_last_error();
+  EXPECT_EQ((*file.begin_messages())->get_text(), "\x09\x90\xa0\x0f\xa0\x0f\xf0\xf0");
 }
 
 TEST(MsgReportFileReader, NestingIsCappedSoNoFileCanAskForAnUnboundedTree) {
