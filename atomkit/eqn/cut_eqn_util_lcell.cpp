@@ -217,6 +217,9 @@ class LCELL_EQN_BUILDER {
         eq->push_back(CDB_EQN_CELL("( "));
         mask_expression(eq, quarter, {IN_A, IN_B, IN_C, IN_D}, true);
         eq->push_back(CDB_EQN_CELL(" )"));
+      } else if (count == 0) {
+        // A VCC quarter whose selectors are all tied to their values: the term is VCC, not nothing.
+        eq->push_back(m_t.vcc);
       }
       for (std::size_t k = 0; k < count; ++k) eq->push_back(CDB_EQN_CELL(" )"));
     }

@@ -57,11 +57,14 @@ class FP_TEST : public DSP_TEST {
     drive(atom, DB_AZ, 0, 32);
     return atom;
   }
-  // Pelgar: the Dravon block's ports, its result fully used.
-  CDB_ATOM_NODE* pg_block(const std::string& name) {
+  // Pelgar: the Dravon block's ports, its result fully used; the clock, enable and clear ports with
+  // the given numbers of terms (none connected).
+  CDB_ATOM_NODE* pg_block(const std::string& name, unsigned clk_terms = 3, unsigned ena_terms = 3,
+                          unsigned clr_terms = 2) {
     CDB_ATOM_NODE* atom = mac(CDB_ATOM_FP_MAC_57_ENUM, name,
                               {{DB_AX, 32}, {DB_AY, 32}, {DB_AZ, 32}, {DB_CHAININ, 32}, {DB_ACCUMULATE, 1},
-                               {DB_CLOCK, 3}, {DB_ENA, 3}, {DB_CLEAR, 2}, {DB_DFXLFSRENA, 1}, {DB_DFXMISRENA, 1}},
+                               {DB_CLOCK, clk_terms}, {DB_ENA, ena_terms}, {DB_CLEAR, clr_terms}, {DB_DFXLFSRENA, 1},
+                               {DB_DFXMISRENA, 1}},
                               {{DB_RESULTA, 32}, {DB_CHAINOUT, 32}});
     set_enum(atom, CGA_ENUM_OPERATION_MODE, 16);
     drive(atom, DB_AY, 0, 32);

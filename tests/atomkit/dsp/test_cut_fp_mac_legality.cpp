@@ -265,6 +265,11 @@ TEST_F(CutFpMacLegality, PelgarRules) {
       return atom;
     };
   };
+  auto pg_sized = [this](unsigned clk_terms, unsigned ena_terms, unsigned clr_terms) {
+    return [this, clk_terms, ena_terms, clr_terms](const std::string& name) {
+      return pg_block(name, clk_terms, ena_terms, clr_terms);
+    };
+  };
   run(52, [this](const std::string& n) { return pg_block(n); },
       {
           {"a clean multiplier", nullptr, {}, true},
@@ -314,6 +319,28 @@ TEST_F(CutFpMacLegality, PelgarRules) {
           {"11: the accumulate input driven outside accumulation", [&](CDB_ATOM_NODE* a) { drive(a, DB_ACCUMULATE, 0, 1); },
            {E_ACC},
            false},
+          {"11: the accumulate input tied to GND outside accumulation",
+           [&](CDB_ATOM_NODE* a) { b.gnd(a, DB_ACCUMULATE, 0); },
+           {},
+           true},
+          {"13: a CLK of 3 terms, all driven", [&](CDB_ATOM_NODE* a) { drive(a, DB_CLOCK, 0, 3); }, {}, true},
+          {"13: a CLK of 4 terms, the fourth driven", [&](CDB_ATOM_NODE* a) { drive(a, DB_CLOCK, 3, 4); }, {E_WIDTH},
+           false, pg_sized(4, 3, 2)},
+          {"13: a CLK of 4 terms, none connected", nullptr, {}, true, pg_sized(4, 3, 2)},
+          {"15: an ENA of 3 terms, all driven", [&](CDB_ATOM_NODE* a) { drive(a, DB_ENA, 0, 3); }, {}, true},
+          {"15: an ENA of 4 terms, the fourth driven", [&](CDB_ATOM_NODE* a) { drive(a, DB_ENA, 3, 4); }, {E_WIDTH},
+           false, pg_sized(3, 4, 2)},
+          {"15: an ENA of 4 terms, none connected", nullptr, {}, true, pg_sized(3, 4, 2)},
+          {"21: a CLR of 2 terms, both tied to GND",
+           [&](CDB_ATOM_NODE* a) {
+             b.gnd(a, DB_CLEAR, 0);
+             b.gnd(a, DB_CLEAR, 1);
+           },
+           {},
+           true},
+          {"21: a CLR of 3 terms, the first tied to GND", [&](CDB_ATOM_NODE* a) { b.gnd(a, DB_CLEAR, 0); }, {E_WIDTH},
+           false, pg_sized(3, 3, 3)},
+          {"21: a CLR of 3 terms, none connected", nullptr, {}, true, pg_sized(3, 3, 3)},
           {"12: clock 2 used with CLK[1] open",
            [&](CDB_ATOM_NODE* a) {
              set_enum(a, CGA_ENUM_AY_CLOCK, 2);

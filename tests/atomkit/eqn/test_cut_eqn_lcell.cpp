@@ -147,6 +147,61 @@ TEST_F(CutEqnLcell, CombinationalTexts) {
   }
 }
 
+// A selector tied to a constant keeps only the quarters (or, in extended-LUT mode, the half) its
+// value picks: a true literal of a VCC selector is left out, a complemented literal of a GND one is
+// still written (as the complement of GND); a term left with neither literal nor body is VCC; an
+// extended-LUT cell whose mask uses neither E nor C writes its E = 1 half whatever
+// E is tied to.
+TEST_F(CutEqnLcell, ConstantSelectorsKeepTheQuartersTheyPick) {
+  enum FEED { DRIVEN, TIE_VCC, TIE_GND };
+  struct CASE {
+    const char* what;
+    uint64_t mask;
+    bool extended;
+    FEED e;
+    FEED f;
+    const char* text;
+  };
+  const uint64_t a = 0xAAAAAAAAAAAAAAAAull;
+  const uint64_t b_ = 0xCCCCCCCCCCCCCCCCull;
+  const uint64_t e = 0xFFFF0000FFFF0000ull;
+  const uint64_t f = 0xFFFFFFFF00000000ull;
+  const uint64_t f_selects = (f & a) | (~f & b_);
+  const uint64_t e_selects = (e & a) | (~e & b_);
+  const uint64_t e_xnor_a = (e & a) | (~e & ~a);
+  const CASE cases[] = {
+      {"F selects, driven", f_selects, false, DRIVEN, DRIVEN, "( !f & ( b ) ) # ( f & ( a ) )"},
+      {"F selects, tied to VCC", f_selects, false, DRIVEN, TIE_VCC, "( a )"},
+      {"F selects, tied to GND", f_selects, false, DRIVEN, TIE_GND, "( VCC & ( b ) )"},
+      {"F alone, tied to VCC", f, false, DRIVEN, TIE_VCC, "VCC"},
+      {"E alone, tied to VCC", e, false, TIE_VCC, DRIVEN, "VCC"},
+      {"E and F, both tied to VCC", e & f, false, TIE_VCC, TIE_VCC, "VCC"},
+      {"E selects, tied to VCC", e_selects, false, TIE_VCC, DRIVEN, "( a )"},
+      {"E selects, tied to GND", e_selects, false, TIE_GND, DRIVEN, "( VCC & ( b ) )"},
+      {"extended, E driven", e_xnor_a, true, DRIVEN, DRIVEN, "( e & ( (a) ) ) # ( !e & ( (!a) ) )"},
+      {"extended, E tied to VCC", e_xnor_a, true, TIE_VCC, DRIVEN, "(a)"},
+      {"extended, E tied to GND", e_xnor_a, true, TIE_GND, DRIVEN, "(!a)"},
+      {"extended, neither E nor C used, E tied to GND", a, true, TIE_GND, DRIVEN, "(a)"},
+      {"extended, neither E nor C used, E tied to VCC", a, true, TIE_VCC, DRIVEN, "(a)"},
+  };
+  unsigned counter = 0;
+  for (const CASE& k : cases) {
+    SCOPED_TRACE(k.what);
+    CDB_ATOM_NODE* c = driven_cell("top|k" + std::to_string(counter++), 4);
+    if (k.extended) {
+      c->set_bit(CDB_ATOM_BITS_EXTENDED_LUT);
+      b.wire(drivers[6], c, data(6));
+    }
+    set_mask(c, 6, k.mask);
+    for (auto [feed, input] : {std::pair{k.e, 4u}, std::pair{k.f, 5u}}) {
+      if (feed == DRIVEN) b.wire(drivers[input], c, data(input));
+      if (feed == TIE_VCC) b.vcc(c, data(input));
+      if (feed == TIE_GND) b.gnd(c, data(input));
+    }
+    EXPECT_EQ(equation(c, DB_COMB_OUT), k.text);
+  }
+}
+
 // An input reads as the part of its driver's name after the last "|" (all of it without one),
 // whether the netlist keeps that part whole, when the cell points at the stored text, or as a
 // synthesized name's stem and leaf, when the cell keeps a copy.

@@ -285,6 +285,61 @@ TEST_F(CutEqnDravonMemory, MlabCarriesTheMemoryOnBitZeroOnly) {
             "Found instance of DW lutram with internal read address register.");
 }
 
+// The MLAB of each generation writes the same memory; a registered read address, which the Dravon
+// MLAB lacks, is registered on the clock, enable and clear that the flags name on the others.
+TEST_F(CutEqnMemory, MlabOfEachGenerationWritesItsMemory) {
+  const char* const plain =
+      "lr_portbaddr = r0;\n"
+      "lr_clk0 = clk;\n"
+      "lr_portbdataout = MLAB_CELL(, , lr_portbaddr, , lr_clk0, , , , );\n"
+      "q = lr_portbdataout;\n";
+  const char* const registered_address =
+      "lr_portbaddr = r0;\n"
+      "lr_portbaddr_reg = DFFE(lr_portbaddr, lr_clk1, lr_clr0, , lr_ena3);\n"
+      "lr_clk0 = clk;\n"
+      "lr_clk1 = rclk;\n"
+      "lr_ena3 = e3;\n"
+      "lr_clr0 = c0;\n"
+      "lr_portbdataout = MLAB_CELL(, , lr_portbaddr_reg, , lr_clk0, lr_clk1, lr_ena3, lr_clr0, );\n"
+      "q = lr_portbdataout;\n";
+  const struct {
+    DEV_FAMILY_ENUM family;
+    CDB_ATOM_TYPE type;
+    bool registered_address;
+    const char* text;
+  } cases[] = {
+      {DEV_FAMILY_DRAVON, CDB_ATOM_DRAVON_MLAB_ENUM, false, plain},
+      {DEV_FAMILY_PELGAR, CDB_ATOM_PELGAR_MLAB_ENUM, false, plain},
+      {DEV_FAMILY_HALVRIN, CDB_ATOM_HALVRIN_MLAB_ENUM, false, plain},
+      {DEV_FAMILY_PELGAR, CDB_ATOM_PELGAR_MLAB_ENUM, true, registered_address},
+      {DEV_FAMILY_HALVRIN, CDB_ATOM_HALVRIN_MLAB_ENUM, true, registered_address},
+  };
+  unsigned n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(cdb_atom_type_name(c.type));
+    platform::CGA_SCOPED_FAMILY family(c.family);
+    // Clock 0 and 1, clock enable 3, clear 0 and clear 1 present; clock 1, the enable and clear 0
+    // driven only where the read address is registered.
+    CDB_ATOM_NODE* m = memory(c.type, "top|m" + std::to_string(n++) + "|lr",
+                              {{DB_CLOCK0, 0}, {DB_CLOCK1, 0}, {DB_IPORT_CLOCK_ENABLE3, 0}, {DB_CLEAR0, 0},
+                               {DB_CLEAR1, 0}});
+    const CGA_INTERFACE* cga = cga_current_interface();
+    ASSERT_TRUE(cga->set_uint_data(m, CGA_UINT_DATA_WIDTH, 1));
+    ASSERT_TRUE(cga->set_uint_data(m, CGA_UINT_ADDRESS_WIDTH, 1));
+    ASSERT_TRUE(cga->set_uint_data(m, CGA_UINT_BYTE_ENA_MASK_WIDTH, 1));
+    wire("r0", m, DB_PORT_B_ADDRESS, 0);
+    wire("clk", m, DB_CLOCK0);
+    if (c.registered_address) {
+      CDB_RAM_FLAG_SET set{CDB_RAM_REG_ADDRESS, CDB_RAM_ADDRESS_CLOCK1, CDB_RAM_ADDRESS_CLEAR0};
+      ASSERT_TRUE(cga->set_flag_words(m, CGA_FLAG_RAM_FLAGS, set.words().data(), k_cdb_ram_flag_count));
+      wire("rclk", m, DB_CLOCK1);
+      wire("e3", m, DB_IPORT_CLOCK_ENABLE3);
+      wire("c0", m, DB_CLEAR0);
+    }
+    EXPECT_EQ(written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, 0)), c.text);
+  }
+}
+
 class CutEqnPelgarMemory : public CutEqnMemory {
  protected:
   platform::CGA_SCOPED_FAMILY m_family{DEV_FAMILY_PELGAR};

@@ -30,11 +30,11 @@ class CutEqnRegistersIo : public ::testing::Test {
     return d;
   }
   // A register with all nine ports, or without the asynchronous data.
-  CDB_ATOM_NODE* reg(const std::string& name, bool with_adata = true) {
+  CDB_ATOM_NODE* reg(const std::string& name, bool with_adata = true, CDB_ATOM_TYPE type = CDB_ATOM_DRAVON_FF_ENUM) {
     std::vector<CDB_IPORT_SLOT> in = {{DB_DATA_IN, 0},      {DB_CLOCK, 0}, {DB_CLEAR, 0},      {DB_ALOAD, 0},
                                       {DB_IPORT_SCLEAR, 0}, {DB_SLOAD, 0}, {DB_ADATASDATA, 0}, {DB_ENA, 0}};
     if (with_adata) in.push_back({DB_ADATA, 0});
-    return b.atom(CDB_ATOM_DRAVON_FF_ENUM, name, in, {{DB_REG_OUT, 0}});
+    return b.atom(type, name, in, {{DB_REG_OUT, 0}});
   }
 };
 
@@ -99,6 +99,37 @@ TEST_F(CutEqnRegistersIo, RegisterListsItsNinePositions) {
   CDB_ATOM_NODE* plain = b.ff("top|plain");
   b.wire(driver("d"), plain, DB_DATA_IN);
   EXPECT_EQ(equation_of(out(plain, DB_REG_OUT)), "DFFEAS(d,  ,  ,  ,  ,  ,  ,  ,  )");
+}
+
+// Every register type of the equation table writes its register; a register type outside it has no
+// equation.
+TEST_F(CutEqnRegistersIo, EveryRegisterTypeOfTheTableWritesItsRegister) {
+  const char* const k_d_clk = "DFFEAS(d, clk,  ,  ,  ,  ,  ,  ,  )";
+  const struct {
+    CDB_ATOM_TYPE type;
+    const char* text;
+  } cases[] = {
+      {CDB_ATOM_DRAVON_FF_ENUM, k_d_clk},
+      {CDB_ATOM_DRAVON_FF_38_ENUM, k_d_clk},
+      {CDB_ATOM_DRAVON_FF_39_ENUM, k_d_clk},
+      {CDB_ATOM_DRAVON_FF_40_ENUM, k_d_clk},
+      {CDB_ATOM_DRAVON_FF_41_ENUM, k_d_clk},
+      {CDB_ATOM_FF_46_ENUM, k_d_clk},
+      {CDB_ATOM_FF_47_ENUM, k_d_clk},
+      {CDB_ATOM_FF_48_ENUM, k_d_clk},
+      {CDB_ATOM_FF_49_ENUM, k_d_clk},
+      {CDB_ATOM_FF_50_ENUM, k_d_clk},
+      {CDB_ATOM_FF_51_ENUM, k_d_clk},
+      {CDB_ATOM_FF_73_ENUM, "EQUATION NOT SUPPORTED"},
+  };
+  unsigned n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(cdb_atom_type_name(c.type));
+    CDB_ATOM_NODE* r = reg("top|t" + std::to_string(n++), true, c.type);
+    b.wire(driver("d"), r, DB_DATA_IN);
+    b.wire(driver("clk"), r, DB_CLOCK);
+    EXPECT_EQ(equation_of(out(r, DB_REG_OUT)), c.text);
+  }
 }
 
 // The last error message posted while `f` ran ("" for none).

@@ -700,7 +700,8 @@ class UNBOUNDED_OUTPUT_TABLES {
 };
 
 // Frequencies at the end of 64 bits of hertz: an output x M / divider, a divider and a reference
-// that 64 bits hold are harmonised; one past leaves every frequency as the design gave it.
+// that 64 bits hold are harmonised; one past leaves every frequency as the design gave it. So does
+// a reference that would move by more than a thousandth of itself.
 TEST_F(GENERIC_PLL_TEST, HarmonisationAtTheEndOfSixtyFourBits) {
   const UNBOUNDED_OUTPUT_TABLES tables;
   const auto hz = [](std::int64_t value) { return BIG_TIME(BIG_FRACTION(value, 1), BIG_TIME::UNIT_HZ); };
@@ -709,6 +710,7 @@ TEST_F(GENERIC_PLL_TEST, HarmonisationAtTheEndOfSixtyFourBits) {
     std::int64_t reference;
     std::vector<std::int64_t> outputs;
     std::vector<std::int64_t> expected;  // the outputs after the group is formed
+    std::int64_t expected_reference = 0;  // the reference after it; 0: as given
   } cases[] = {
       // M 2, divider 1: the output becomes twice the reference, 2^63 - 2.
       {"an output at 2^63 - 2", 4611686018427387903, {9223372036854775805}, {9223372036854775806}},
@@ -718,6 +720,15 @@ TEST_F(GENERIC_PLL_TEST, HarmonisationAtTheEndOfSixtyFourBits) {
       {"a divider of 2^63 - 1", 9223372036854775807, {1}, {1}},
       // M 2 (a third of twice the reference is exact): the divider of 1 Hz is 2^64 - 4.
       {"a divider of 2^64 - 4", 9223372036854775806, {1, 6148914691236517204}, {1, 6148914691236517204}},
+      // The reference moves by at most a thousandth of itself. M 4, divider 37: 1000 Hz becomes
+      // 999 Hz, a change of exactly a thousandth, and the output 999 / 37 x 4 = 108 Hz.
+      {"a change of a thousandth", 1000, {108}, {108}, 999},
+      // M 3, divider 25: 999 Hz would become 1000 Hz, a change of more than a thousandth.
+      {"a change of more than a thousandth", 999, {119}, {119}},
+      // M 1, dividers 2^61 and (2^62 + 1) / 3, whose least common multiple is beyond 64 bits.
+      {"a common multiple beyond 64 bits", 4611686018427387904, {2, 3}, {2, 3}},
+      // M 5, divider 5764607523034234879: the reference rounded to a multiple of it is beyond 64 bits.
+      {"a rounded reference beyond 64 bits", 9223372036854775807, {8}, {8}},
   };
   int n = 0;
   for (const CASE& c : cases) {
@@ -735,7 +746,8 @@ TEST_F(GENERIC_PLL_TEST, HarmonisationAtTheEndOfSixtyFourBits) {
     CUT_DRAVON_IOPLL_GROUP group(atoms[0]);
     ASSERT_TRUE(group.is_formed());
     for (size_t j = 0; j < atoms.size(); ++j) {
-      EXPECT_EQ(time(atoms[j], CGA_TIME_REFCLK_FREQUENCY), hz(c.reference)) << j;
+      EXPECT_EQ(time(atoms[j], CGA_TIME_REFCLK_FREQUENCY), hz(c.expected_reference != 0 ? c.expected_reference : c.reference))
+          << j;
       EXPECT_EQ(time(atoms[j], CGA_TIME_OUTPUT_CLOCK_FREQUENCY), hz(c.expected[j])) << j;
     }
     group.set_converted();

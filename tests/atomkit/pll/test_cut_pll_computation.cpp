@@ -238,6 +238,64 @@ TEST_F(COMPUTATION_TEST, RealParametersAreComputedAndStoredForThePll) {
   EXPECT_TRUE(m_computation.calculate_real_parameters_for_all_plls(nullptr, nullptr));
 }
 
+// The input clock's period is held to the PLL table's limits, each end taken and the period one
+// past it refused with the reason, nothing stored.
+TEST_F(COMPUTATION_TEST, AnInputPeriodPastTheTablesLimitsIsNamed) {
+  PLL_CONFIG* config = impl().get_pll_config(typed_pll("probe", CDB_PLL_TYPE_ENHANCED), -1);
+  ASSERT_NE(config, nullptr);
+  const int min = config->m_info.get_timing_info().get_input_min_period();
+  const int max = config->m_info.get_timing_info().get_input_max_period();
+  ASSERT_GT(min, 1);
+  ASSERT_GT(max, min);
+  const std::string reason = "its input clock's period is outside the device's limits";
+  const struct {
+    const char* name;
+    int period;
+    bool refused;
+  } rows[] = {{"below", min - 1, true}, {"at_min", min, false}, {"at_max", max, false}, {"above", max + 1, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CDB_ATOM_NODE* p = typed_pll(row.name, CDB_PLL_TYPE_ENHANCED);
+    load(p, DB_CLOCK_OUT, 0);
+    cga()->set_int_vec_data(p, CGA_INT_VEC_INCLK_PERIODS, 0, row.period);
+    platform::MSG_CAPTURE capture;
+    const bool computed = m_computation.calculate_real_parameters(p, nullptr, false);
+    std::string texts;
+    for (const std::string& line : capture.lines()) texts += line + "\n";
+    EXPECT_EQ(texts.find(reason) != std::string::npos, row.refused) << texts;
+    if (row.refused) {
+      EXPECT_FALSE(computed);
+      EXPECT_NE(texts.find("\"" + p->get_string_hpath() + "\" cannot be implemented"), std::string::npos) << texts;
+      EXPECT_EQ(CUT_PLL_UTIL::get_real_internal_parameters(p), CDB_ATOM_PLL_INTERNAL_PARAMETERS());
+    }
+  }
+}
+
+// Every PLL of a netlist is computed, also after one that fails; the answer is false when any fails.
+TEST_F(COMPUTATION_TEST, EveryPllOfTheNetlistIsComputedPastAFailure) {
+  CDB_ATOM_NODE* bad = typed_pll("bad", CDB_PLL_TYPE_ENHANCED);
+  CDB_ATOM_NODE* good = typed_pll("good", CDB_PLL_TYPE_ENHANCED);
+  load(bad, DB_CLOCK_OUT, 0);
+  load(good, DB_CLOCK_OUT, 0);
+  CDB_ATOM_PLL_EXTERNAL_PARAMETERS impossible;
+  impossible.set_clk_multiply_by(DB_CLOCK_OUT, 0, 1000003);
+  CUT_PLL_UTIL::set_user_external_parameters(bad, impossible);
+  CDB_ATOM_PLL_EXTERNAL_PARAMETERS twice;
+  twice.set_clk_multiply_by(DB_CLOCK_OUT, 0, 2);  // 10 ns in: 5 ns
+  CUT_PLL_UTIL::set_user_external_parameters(good, twice);
+  {
+    platform::MSG_CAPTURE capture;
+    EXPECT_FALSE(m_computation.calculate_real_parameters_for_all_plls(&m_b.netlist(), nullptr));
+  }
+  EXPECT_EQ(CUT_PLL_UTIL::get_real_output_clock_period_big_time(good, DB_CLOCK_OUT, 0, CDB_ILLEGAL_TSM_DELAY),
+            BIG_TIME(5000, BIG_TIME::UNIT_PS));
+  EXPECT_EQ(CUT_PLL_UTIL::get_real_internal_parameters(bad), CDB_ATOM_PLL_INTERNAL_PARAMETERS());
+  CUT_PLL_UTIL::set_user_external_parameters(bad, twice);
+  EXPECT_TRUE(m_computation.calculate_real_parameters_for_all_plls(&m_b.netlist(), nullptr));
+  EXPECT_EQ(CUT_PLL_UTIL::get_real_output_clock_period_big_time(bad, DB_CLOCK_OUT, 0, CDB_ILLEGAL_TSM_DELAY),
+            BIG_TIME(5000, BIG_TIME::UNIT_PS));
+}
+
 TEST_F(COMPUTATION_TEST, DefaultsCompleteOnlyUnsetItems) {
   CDB_ATOM_NODE* p = typed_pll("p", CDB_PLL_TYPE_ENHANCED);
   PLL_CONFIG* config = impl().get_pll_config(p, -1);

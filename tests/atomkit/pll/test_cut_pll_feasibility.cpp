@@ -153,6 +153,41 @@ TEST_F(FEASIBILITY_TEST, QueriesAnswerPerTargetAndLeaveTheNetlistAsItWas) {
   }
 }
 
+// A compensated clock output that feeds nothing moves to the output with the most fan-outs, the
+// first of a tie.
+TEST_F(FEASIBILITY_TEST, CompensationMovesToTheOutputWithTheMostFanouts) {
+  const struct {
+    const char* name;
+    int loads[4];  // of clk0..clk3; clk0, the compensated clock, feeds nothing
+    const char* chosen;
+  } rows[] = {
+      {"most_last", {0, 1, 3, 2}, "clk2"},
+      {"most_first", {0, 3, 1, 2}, "clk1"},
+      {"tie", {0, 2, 2, 1}, "clk1"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CDB_ATOM_NODE* p = typed_pll(row.name, CDB_PLL_TYPE_ENHANCED);
+    CDB_ATOM_PLL_EXTERNAL_PARAMETERS user;
+    for (unsigned short i = 0; i < 4; ++i) {
+      for (int n = 0; n < row.loads[i]; ++n) load(p, DB_CLOCK_OUT, i);
+      user.set_clk_multiply_by(DB_CLOCK_OUT, i, 1);
+      user.set_clk_divide_by(DB_CLOCK_OUT, i, 1);
+    }
+    CUT_PLL_UTIL::set_user_external_parameters(p, user);
+    CUT_PLL_UTIL::set_compensate_clock(p, 0);
+    platform::MSG_CAPTURE capture;
+    m_computation.can_be_configured_as(p, CDB_PLL_TYPE_ENHANCED);
+    const std::string expected =
+        std::string("Compensate clock of PLL \"") + row.name + "\" has been set to " + row.chosen;
+    std::vector<std::string> found;
+    for (const std::string& line : summary_lines(debug_texts(capture))) {
+      if (line.find("Compensate clock of PLL") != std::string::npos) found.push_back(line.substr(line.find("Compensate")));
+    }
+    EXPECT_EQ(found, std::vector<std::string>{expected});
+  }
+}
+
 TEST_F(FEASIBILITY_TEST, AdvancedPllsSkipTheRequestedValueChecks) {
   const std::string duty = "PLL_COMP:   [Warning] Can't achieve requested value 50% for clock output %s of parameter duty cycle -- "
                            "achieved value of 67%";

@@ -300,6 +300,12 @@ TEST(CutRptUtilityLocation, LocationTexts) {
       {"ioc_X1_Y2_N3", "ioc_X1_Y2_N3", "ioc_X1_Y2", "ioc_X1_Y2"},
       {"IOC_X1_Y2", "IOC_X1_Y2", "IOC_X1_Y2", "IOC_X1_Y2"},
       {"IOC_X1_Y2_Nx", "IOC_X1_Y2_Nx", "IOC_X1_Y2_Nx", "IOC_X1_Y2_Nx"},
+      // The slot is digits only: each end of the digits, and the characters just outside them.
+      {"IOC_X1_Y2_N0", "IOC_X1_Y2_N0", "IOC_X1_Y2", "IOC_X1_Y2"},
+      {"IOC_X1_Y2_N9", "IOC_X1_Y2_N9", "IOC_X1_Y2", "IOC_X1_Y2"},
+      {"IOC_X1_Y2_N/", "IOC_X1_Y2_N/", "IOC_X1_Y2_N/", "IOC_X1_Y2_N/"},
+      {"IOC_X1_Y2_N:", "IOC_X1_Y2_N:", "IOC_X1_Y2_N:", "IOC_X1_Y2_N:"},
+      {"IOC_X1_Y2_N3 ", "IOC_X1_Y2_N3 ", "IOC_X1_Y2_N3 ", "IOC_X1_Y2_N3 "},
       {"IOC_X1_Y2_N", "IOC_X1_Y2_N", "IOC_X1_Y2_N", "IOC_X1_Y2_N"},
       {"IOPAD_X1Y2", "IOPAD_X1Y2", "IOPAD_X1Y2", "X1Y2"},
       {"iopad_X1Y2", "iopad_X1Y2", "iopad_X1Y2", "X1Y2"},

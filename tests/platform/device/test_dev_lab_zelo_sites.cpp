@@ -79,6 +79,13 @@ TEST(DevLabZeloSites, MistakesAreNamedWhereTheyAre) {
       {"row of three", k_rows, "[[1, 0, 2]]", "z1.device.json:6:30: a Zelo site row is [block, kind]"},
       {"unknown key", "{\"sites\"", "{\"lanes\": [], \"sites\"", "z1.device.json:6:20: unknown key \"lanes\" in \"lab_zelo_sites\""},
       {"sites missing", "{\"sites\": " + k_rows + "}", "{}", "z1.device.json:6:19: \"lab_zelo_sites\" needs \"sites\""},
+      {"section not an object", "{\"sites\": " + k_rows + "}", "[1]",
+       "z1.device.json:6:19: expected an object for \"lab_zelo_sites\", found an array"},
+      {"sites not an array", k_rows, "{}", "z1.device.json:6:29: expected an array for \"sites\", found an object"},
+      {"row not an array", k_rows, "[[1, 0], 2]", "z1.device.json:6:38: expected an array for a Zelo site row, found an integer"},
+      {"row of one", k_rows, "[[1]]", "z1.device.json:6:30: a Zelo site row is [block, kind]"},
+      {"block not a number", k_rows, "[[\"1\", 0]]", "z1.device.json:6:31: expected an integer for a Zelo site block, found a string"},
+      {"negative kind", k_rows, "[[1, -1]]", "z1.device.json:6:34: a Zelo site kind must not be negative (found -1)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

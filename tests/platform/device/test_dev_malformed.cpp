@@ -12,6 +12,7 @@
 #include "platform/device/dev_data_index.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_device_file.h"
+#include "platform/device/dloc_location_strings.h"
 #include "tests/platform/device/malformed_text.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
@@ -100,6 +101,22 @@ bool load_family(const std::string& text, std::string* error) {
   return index.add_family_text(text, "t.family.json", "/data", error) && index.finish(error);
 }
 
+// The devices of the good family text.
+const char* const k_family_devices = R"("devices": [
+  {"name": "T1", "number": 9001, "file": "t1.device.json"},
+  {"name": "T2", "number": 9002, "base_device": "T1", "traits": ["IS_HV_PHASE2"], "file": "t2.device.json"}
+],
+)";
+// The parts of the good family text, with the comma before them.
+const char* const k_family_parts = R"(,
+"parts": [
+  {"name": "T1-A", "number": 9001, "device": "T1", "speed": "S2", "temperature": "INDUSTRIAL", "hssi_speed": 3,
+   "operating_conditions": {"core_mv": [800, 850], "default_core_mv": 850, "selectable_core_voltage": true,
+     "min_temps": [-40, 0], "max_temps": [100], "default_min_temp": -40, "default_max_temp": 100}},
+  {"name": "T1-B", "number": 9002, "device": "T1", "temperature": "COMMERCIAL", "traits": ["NOT_ASSIGNABLE"]}
+]
+)";
+
 const CASE k_family_cases[] = {
     {"syntax error", "\"version\": 1,", "\"version\": 1", "\"family\"", 0, "JSON syntax error"},
     {"text cut short", "]\n}\n", "]", nullptr, 0, "unexpected end of the text"},
@@ -185,6 +202,140 @@ const CASE k_family_cases[] = {
      "a device file is a file name in the data directory"},
     {"device file name with a NUL", "\"t1.device.json\"", "\"t1\\u0000.json\"", "\"t1", 0,
      "a device file is a file name in the data directory"},
+    // The header: each key missing, of another type or with another value.
+    {"not an object", k_family, "[]", "[]", 0, "expected an object for a family file, found an array"},
+    {"format missing", "\"format\": \"korvan-device-family\",\n", "", "{", 0, "a family file needs \"format\""},
+    {"format not a text", "\"format\": \"korvan-device-family\"", "\"format\": 1", "1,\n\"version\"", 0,
+     "expected a string for \"format\", found an integer"},
+    {"version missing", "\"version\": 1,\n", "", "{", 0, "a family file needs \"version\""},
+    {"version not a number", "\"version\": 1,", "\"version\": true,", "true", 0,
+     "expected an integer for \"version\", found a boolean"},
+    {"version one below", "\"version\": 1,", "\"version\": 0,", "0,\n\"family\"", 0,
+     "family file version 0 is not supported (this program reads 1)"},
+    {"family missing", "\"family\": \"PELGAR\",\n", "", "{", 0, "a family file needs \"family\""},
+    {"family not a text", "\"family\": \"PELGAR\"", "\"family\": 7", "7,", 0,
+     "expected a string for \"family\", found an integer"},
+    {"family not by its symbol", "\"family\": \"PELGAR\"", "\"family\": \"pelgar\"", "\"pelgar\"", 0,
+     "unknown family \"pelgar\""},
+    {"typical part missing", "\"typical_part\": \"T1-A\",\n", "", "{", 0, "a family file needs \"typical_part\""},
+    {"typical part not a text", "\"typical_part\": \"T1-A\"", "\"typical_part\": 9001", "9001,", 0,
+     "expected a string for the typical part, found an integer"},
+    // Devices.
+    {"devices missing", k_family_devices, "", "{", 0, "a family file needs \"devices\""},
+    {"devices not an array", k_family_devices, "\"devices\": {},\n", "{},", 0,
+     "expected an array for \"devices\", found an object"},
+    {"no device", k_family_devices, "\"devices\": [],\n", "[],", 0, "a family file needs at least one device"},
+    {"device not an object", "\"devices\": [\n", "\"devices\": [\n  3,\n", "3,", 0,
+     "expected an object for a device, found an integer"},
+    {"unknown key of a device", "{\"name\": \"T1\", \"number\": 9001,",
+     "{\"name\": \"T1\", \"speed\": \"S2\", \"number\": 9001,", "\"speed\"", 0, "unknown key \"speed\" in a device"},
+    {"device without a name", "{\"name\": \"T1\", \"number\": 9001,", "{\"number\": 9001,", "{\"number\": 9001", 0,
+     "a device needs \"name\""},
+    {"device name not a text", "{\"name\": \"T1\", \"number\": 9001,", "{\"name\": 1, \"number\": 9001,",
+     "1, \"number\"", 0, "expected a string for a device name, found an integer"},
+    {"device name with a blank", "\"name\": \"T2\"", "\"name\": \"T 2\"", "\"T 2\"", 0,
+     "a device name must be printable text without blanks"},
+    {"device name with a tab", "\"name\": \"T2\"", "\"name\": \"T\\u00092\"", "\"T\\u00092\"", 0,
+     "a device name must be printable text without blanks"},
+    {"device name with DEL", "\"name\": \"T2\"", "\"name\": \"T\\u007f2\"", "\"T\\u007f2\"", 0,
+     "a device name must be printable text without blanks"},
+    {"empty device name", "\"name\": \"T2\"", "\"name\": \"\"", "\"\"", 0,
+     "a device name must be printable text without blanks"},
+    {"device without a number", "\"number\": 9001, \"file\"", "\"file\"", "{\"name\": \"T1\", \"file\"", 0,
+     "a device needs \"number\""},
+    {"device number one below", "\"number\": 9001, \"file\"", "\"number\": 0, \"file\"", "0, \"file\"", 0,
+     "a device number must be between 1 and 65534 (found 0)"},
+    {"device number one past", "\"number\": 9001, \"file\"", "\"number\": 65535, \"file\"", "65535", 0,
+     "a device number must be between 1 and 65534 (found 65535)"},
+    {"device number twice", "\"number\": 9002, \"base_device\"", "\"number\": 9001, \"base_device\"",
+     "9001, \"base_device\"", 0, "device number 9001 is given twice"},
+    {"device without a file", ", \"file\": \"t1.device.json\"}", "}", "{\"name\": \"T1\"", 0,
+     "a device needs \"file\""},
+    {"device file not a text", "\"t1.device.json\"", "1", "1}", 0, "expected a string for a device file, found an integer"},
+    {"empty device file name", "\"t1.device.json\"", "\"\"", "\"\"", 0,
+     "a device file is a file name in the data directory"},
+    {"device file name with a backslash", "\"t1.device.json\"", "\"a\\\\t1.json\"", "\"a\\\\", 0,
+     "a device file is a file name in the data directory"},
+    {"base device not a text", "\"base_device\": \"T1\"", "\"base_device\": 1", "1, \"traits\"", 0,
+     "expected a string for a base device, found an integer"},
+    {"device traits not an array", "[\"IS_HV_PHASE2\"]", "\"IS_HV_PHASE2\"", "\"IS_HV_PHASE2\"", 0,
+     "expected an array for device trait, found a string"},
+    {"device trait not a text", "[\"IS_HV_PHASE2\"]", "[2]", "2]", 0,
+     "expected a string for device trait, found an integer"},
+    {"device trait twice", "[\"IS_HV_PHASE2\"]", "[\"IS_HV_PHASE2\", \"IS_HV_PHASE2\"]", "\"IS_HV_PHASE2\"]", 0,
+     "device trait \"IS_HV_PHASE2\" given twice"},
+    // Parts.
+    {"parts missing", k_family_parts, "\n", "{", 0, "a family file needs \"parts\""},
+    {"parts not an array", k_family_parts, ",\n\"parts\": {}\n", "{}\n", 0,
+     "expected an array for \"parts\", found an object"},
+    {"no part", k_family_parts, ",\n\"parts\": []\n", "[]\n", 0, "a family file needs at least one part"},
+    {"part not an object", "\"parts\": [\n", "\"parts\": [\n  5,\n", "5,", 0,
+     "expected an object for a part, found an integer"},
+    {"part without a name", "{\"name\": \"T1-B\", ", "{", "{\"number\": 9002, \"device\"", 0, "a part needs \"name\""},
+    {"part name not a text", "\"name\": \"T1-B\"", "\"name\": 2", "2, \"number\": 9002", 0,
+     "expected a string for a part name, found an integer"},
+    {"part name with a blank", "\"T1-B\"", "\"T1 B\"", "\"T1 B\"", 0, "a part name must be printable text without blanks"},
+    {"part name with DEL", "\"T1-B\"", "\"T1\\u007fB\"", "\"T1\\u007fB\"", 0,
+     "a part name must be printable text without blanks"},
+    {"empty part name", "\"T1-B\"", "\"\"", "\"\"", 0, "a part name must be printable text without blanks"},
+    {"part without a number", "\"number\": 9002, \"device\"", "\"device\"", "{\"name\": \"T1-B\"", 0,
+     "a part needs \"number\""},
+    {"part number one below", "\"number\": 9002, \"device\"", "\"number\": 0, \"device\"", "0, \"device\"", 0,
+     "a part number must be between 1 and 65534 (found 0)"},
+    {"part number one past", "\"number\": 9002, \"device\"", "\"number\": 65535, \"device\"", "65535", 0,
+     "a part number must be between 1 and 65534 (found 65535)"},
+    {"part without a device", "\"device\": \"T1\", \"temperature\": \"COMMERCIAL\"", "\"temperature\": \"COMMERCIAL\"",
+     "{\"name\": \"T1-B\"", 0, "a part needs \"device\""},
+    {"part's device not a text", "\"device\": \"T1\", \"temperature\": \"COMMERCIAL\"",
+     "\"device\": 9001, \"temperature\": \"COMMERCIAL\"", "9001, \"temperature\"", 0,
+     "expected a string for a part's device, found an integer"},
+    {"speed grade not a text", "\"speed\": \"S2\"", "\"speed\": 2", "2, \"temperature\"", 0,
+     "expected a string for a speed grade, found an integer"},
+    {"temperature grade not a text", "\"temperature\": \"COMMERCIAL\"", "\"temperature\": 0", "0, \"traits\"", 0,
+     "expected a string for a temperature grade, found an integer"},
+    {"temperature grade INVALID", "\"temperature\": \"COMMERCIAL\"", "\"temperature\": \"INVALID\"", "\"INVALID\"", 0,
+     "unknown temperature grade \"INVALID\""},
+    {"variant not a text", "\"COMMERCIAL\",", "\"COMMERCIAL\", \"variant\": 1,", "1, \"traits\"", 0,
+     "expected a string for a family variant, found an integer"},
+    {"unknown variant", "\"COMMERCIAL\",", "\"COMMERCIAL\", \"variant\": \"GZ\",", "\"GZ\"", 0,
+     "unknown family variant \"GZ\""},
+    {"transceiver speed grade one past", "\"hssi_speed\": 3", "\"hssi_speed\": 6", "6,\n", 0,
+     "a transceiver speed grade must be between 0 and 5 (found 6)"},
+    {"IO-bank revision not a text", "\"COMMERCIAL\",", "\"COMMERCIAL\", \"iobank_revision\": 2,", "2, \"traits\"", 0,
+     "expected a string for an IO-bank revision, found an integer"},
+    {"package not a text", "\"COMMERCIAL\",", "\"COMMERCIAL\", \"package\": [],", "[], \"traits\"", 0,
+     "expected a string for a package, found an array"},
+    {"unknown part trait", "\"NOT_ASSIGNABLE\"", "\"NOT_A_TRAIT\"", "\"NOT_A_TRAIT\"", 0,
+     "unknown part trait \"NOT_A_TRAIT\""},
+    // Operating conditions: each key missing, and each range one past its ends.
+    {"operating conditions not an object", "\"COMMERCIAL\",", "\"COMMERCIAL\", \"operating_conditions\": [],",
+     "[], \"traits\"", 0, "expected an object for a part's operating conditions, found an array"},
+    {"core voltages missing", "\"core_mv\": [800, 850], ", "", "{\"default_core_mv\"", 0,
+     "a part's operating conditions needs \"core_mv\""},
+    {"no core voltage", "\"core_mv\": [800, 850]", "\"core_mv\": []", "[]", 0,
+     "a core voltage in millivolts needs at least one value"},
+    {"core voltage one below", "\"core_mv\": [800, 850]", "\"core_mv\": [0, 850]", "0, 850", 0,
+     "a core voltage in millivolts must be between 1 and 100000 (found 0)"},
+    {"core voltage one past", "\"core_mv\": [800, 850]", "\"core_mv\": [800, 100001]", "100001", 0,
+     "a core voltage in millivolts must be between 1 and 100000 (found 100001)"},
+    {"default core voltage missing", "\"default_core_mv\": 850, ", "", "{\"core_mv\"", 0,
+     "a part's operating conditions needs \"default_core_mv\""},
+    {"default core voltage not a number", "\"default_core_mv\": 850", "\"default_core_mv\": \"850\"", "\"850\"", 0,
+     "expected an integer for the default core voltage, found a string"},
+    {"low temperatures missing", "\"min_temps\": [-40, 0], ", "", "{\"core_mv\"", 0,
+     "a part's operating conditions needs \"min_temps\""},
+    {"low temperature below absolute zero", "\"min_temps\": [-40, 0]", "\"min_temps\": [-274, 0]", "-274", 0,
+     "a low junction temperature must be between -273 and 1000 (found -274)"},
+    {"high temperatures missing", "\"max_temps\": [100], ", "", "{\"core_mv\"", 0,
+     "a part's operating conditions needs \"max_temps\""},
+    {"high temperature one past", "\"max_temps\": [100]", "\"max_temps\": [100, 1001]", "1001", 0,
+     "a high junction temperature must be between -273 and 1000 (found 1001)"},
+    {"default low temperature missing", "\"default_min_temp\": -40, ", "", "{\"core_mv\"", 0,
+     "a part's operating conditions needs \"default_min_temp\""},
+    {"default high temperature missing", ", \"default_max_temp\": 100", "", "{\"core_mv\"", 0,
+     "a part's operating conditions needs \"default_max_temp\""},
+    {"default low temperature not listed", "\"default_min_temp\": -40", "\"default_min_temp\": -20", "-20", 0,
+     "the default low junction temperature -20 is not one of the list's values"},
 };
 
 TEST(DevMalformedFiles, FamilyFilesNameFileLineAndColumn) {
@@ -373,6 +524,303 @@ const CASE k_device_cases[] = {
     {"unknown key", "\"banks\":", "\"bank\":", "\"bank\":", 0, "unknown key \"bank\" in a device file"},
     {"wrong section type", "\"banks\": [\"2A\", \"2B\"]", "\"banks\": {}", "{}", 0,
      "expected an array for \"banks\", found an object"},
+    // The header: each key missing, of another type or with another value.
+    {"not an object", k_device, "[]", "[]", 0, "expected an object for a device file, found an array"},
+    {"format missing", "\"format\": \"korvan-device\",\n", "", "{", 0, "a device file needs \"format\""},
+    {"format not a text", "\"format\": \"korvan-device\"", "\"format\": 1", "1,\n\"version\"", 0,
+     "expected a string for \"format\", found an integer"},
+    {"format of a family file", "\"korvan-device\"", "\"korvan-device-family\"", "\"korvan-device-family\"", 0,
+     "a device file has format \"korvan-device\""},
+    {"version missing", "\"version\": 1,\n", "", "{", 0, "a device file needs \"version\""},
+    {"version not a number", "\"version\": 1,", "\"version\": \"1\",", "\"1\"", 0,
+     "expected an integer for \"version\", found a string"},
+    {"version one past", "\"version\": 1,", "\"version\": 2,", "2,", 0,
+     "device file version 2 is not supported (this program reads 1)"},
+    {"version one below", "\"version\": 1,", "\"version\": 0,", "0,", 0,
+     "device file version 0 is not supported (this program reads 1)"},
+    {"family missing", "\"family\": \"PELGAR\",\n", "", "{", 0, "a device file needs \"family\""},
+    {"family not a text", "\"family\": \"PELGAR\"", "\"family\": [\"PELGAR\"]", "[\"PELGAR\"]", 0,
+     "expected a string for \"family\", found an array"},
+    {"family not by its symbol", "\"family\": \"PELGAR\"", "\"family\": \"pelgar\"", "\"pelgar\"", 0,
+     "unknown family \"pelgar\""},
+    {"device missing", "\"device\": \"T1\",\n", "", "{", 0, "a device file needs \"device\""},
+    {"device not a text", "\"device\": \"T1\"", "\"device\": 1", "1,\n\"elements\"", 0,
+     "expected a string for \"device\", found an integer"},
+    // Typed data of each kind, and an int datum one past each end of 32 bits.
+    {"int data not an object", "\"int\": {\"COUNT\": 1}", "\"int\": [1]", "[1]", 0,
+     "expected an object for int data, found an array"},
+    {"bool datum not a boolean", "\"bool\": {\"DEFAULT\": true}", "\"bool\": {\"DEFAULT\": 1}", "1}}", 0,
+     "expected a boolean for datum \"DEFAULT\", found an integer"},
+    {"string datum not a text", "\"string\": {\"NAME\": \"LAB\"}", "\"string\": {\"NAME\": 7}", "7}", 0,
+     "expected a string for datum \"NAME\", found an integer"},
+    {"int vector datum not an array", "{\"name\": \"A1\", \"pads\": [0]}",
+     "{\"name\": \"A1\", \"pads\": [0], \"int_vector\": {\"BANK_IDS\": 3}}", "3}}", 0,
+     "expected an array for datum \"BANK_IDS\", found an integer"},
+    {"int vector element not a number", "{\"name\": \"A1\", \"pads\": [0]}",
+     "{\"name\": \"A1\", \"pads\": [0], \"int_vector\": {\"BANK_IDS\": [0, \"1\"]}}", "\"1\"", 0,
+     "expected an integer for an element of datum \"BANK_IDS\", found a string"},
+    {"2-D datum not an array", "\"VOLTAGE_OPTIONS\": [[0, 1]]", "\"VOLTAGE_OPTIONS\": 5", "5}", 0,
+     "expected an array for datum \"VOLTAGE_OPTIONS\", found an integer"},
+    {"2-D row not an array", "\"VOLTAGE_OPTIONS\": [[0, 1]]", "\"VOLTAGE_OPTIONS\": [9]", "9]", 0,
+     "expected an array for a row of datum \"VOLTAGE_OPTIONS\", found an integer"},
+    {"2-D element not a number", "\"VOLTAGE_OPTIONS\": [[0, 1]]", "\"VOLTAGE_OPTIONS\": [[0, true]]", "true]]", 0,
+     "expected an integer for an element of a row of datum \"VOLTAGE_OPTIONS\", found a boolean"},
+    {"2-D element one past 32 bits", "\"VOLTAGE_OPTIONS\": [[0, 1]]", "\"VOLTAGE_OPTIONS\": [[0, 2147483648]]",
+     "2147483648", 0,
+     "an element of a row of datum \"VOLTAGE_OPTIONS\" must be between -2147483648 and 2147483647 (found 2147483648)"},
+    {"int datum one past the largest", "\"CRC_OSC_DIVISOR_MIN\": 2", "\"CRC_OSC_DIVISOR_MIN\": 2147483648",
+     "2147483648", 0,
+     "datum \"CRC_OSC_DIVISOR_MIN\" must be between -2147483648 and 2147483647 (found 2147483648)"},
+    {"int datum one below the smallest", "\"CRC_OSC_DIVISOR_MIN\": 2", "\"CRC_OSC_DIVISOR_MIN\": -2147483649",
+     "-2147483649", 0,
+     "datum \"CRC_OSC_DIVISOR_MIN\" must be between -2147483648 and 2147483647 (found -2147483649)"},
+    // Element descriptions.
+    {"element description not an object", "\"elements\": [\n", "\"elements\": [\n  3,\n", "3,\n  {", 0,
+     "expected an object for an element description, found an integer"},
+    {"unknown key of an element description", "{\"element\": \"LAB\", \"int\"",
+     "{\"element\": \"LAB\", \"kind\": 1, \"int\"", "\"kind\"", 0, "unknown key \"kind\" in an element description"},
+    {"element description without its element", "{\"element\": \"LAB\", \"int\"", "{\"int\"", "{\"int\"", 0,
+     "an element description needs \"element\""},
+    {"element kind not a text", "{\"element\": \"LAB\", \"int\"", "{\"element\": 4, \"int\"", "4, \"int\"", 0,
+     "expected a string for an element kind, found an integer"},
+    {"element kind not by its symbol", "{\"element\": \"LAB\", \"int\"", "{\"element\": \"lab\", \"int\"", "\"lab\"",
+     0, "unknown device element \"lab\""},
+    {"element datum of another type", "\"int\": {\"COUNT\": 1}", "\"int\": {\"COUNT\": true}", "true}", 0,
+     "expected an integer for datum \"COUNT\", found a boolean"},
+    // IO-standard descriptors: a standard by its symbol, neither NONE nor GENERIC.
+    {"descriptor not an object", "{\"standard\": \"LVCMOS_18\", \"bool\": {\"DEFAULT\": true}}", "\"LVCMOS_18\"",
+     "\"LVCMOS_18\"", 0, "expected an object for an IO-standard descriptor, found a string"},
+    {"unknown key of a descriptor", "{\"standard\": \"LVCMOS_18\",", "{\"standard\": \"LVCMOS_18\", \"volts\": 1,",
+     "\"volts\"", 0, "unknown key \"volts\" in an IO-standard descriptor"},
+    {"descriptor without its standard", "{\"standard\": \"LVCMOS_18\", ", "{", "{\"bool\": {\"DEFAULT\"", 0,
+     "an IO-standard descriptor needs \"standard\""},
+    {"standard not a text", "\"standard\": \"LVCMOS_18\"", "\"standard\": 18", "18,", 0,
+     "expected a string for an IO standard, found an integer"},
+    {"standard NONE", "\"LVCMOS_18\"", "\"NONE\"", "\"NONE\"", 0, "unknown IO standard \"NONE\""},
+    {"standard GENERIC", "\"LVCMOS_18\"", "\"GENERIC\"", "\"GENERIC\"", 0, "unknown IO standard \"GENERIC\""},
+    {"standard INVALID", "\"LVCMOS_18\"", "\"INVALID\"", "\"INVALID\"", 0, "unknown IO standard \"INVALID\""},
+    {"standard not by its symbol", "\"LVCMOS_18\"", "\"lvcmos_18\"", "\"lvcmos_18\"", 0,
+     "unknown IO standard \"lvcmos_18\""},
+    // Banks.
+    {"bank name not a text", "[\"2A\", \"2B\"]", "[\"2A\", 2]", "2]", 0,
+     "expected a string for a bank name, found an integer"},
+    {"empty bank name", "[\"2A\", \"2B\"]", "[\"2A\", \"\"]", "\"\"]", 0, "a bank name must not be empty"},
+    {"bank listed twice", "[\"2A\", \"2B\"]", "[\"2A\", \"2A\"]", "\"2A\"]", 0, "bank \"2A\" is listed twice"},
+    // The pad information: its bank count and names come from "banks".
+    {"pad information not an object", "\"banks\": [\"2A\", \"2B\"],", "\"banks\": [\"2A\", \"2B\"], \"pad_info\": [],",
+     "[],", 0, "expected an object for \"pad_info\", found an array"},
+    {"unknown key of the pad information", "\"banks\": [\"2A\", \"2B\"],",
+     "\"banks\": [\"2A\", \"2B\"], \"pad_info\": {\"banks\": 2},", "\"banks\": 2", 0,
+     "unknown key \"banks\" in \"pad_info\""},
+    {"bank count given", "\"banks\": [\"2A\", \"2B\"],",
+     "\"banks\": [\"2A\", \"2B\"], \"pad_info\": {\"int\": {\"NUMBER_OF_IO_BANKS\": 2}},", "\"NUMBER_OF_IO_BANKS\"", 0,
+     "int datum \"NUMBER_OF_IO_BANKS\" of the pad information comes from the file's structure and cannot be given"},
+    {"bank names given", "\"banks\": [\"2A\", \"2B\"],",
+     "\"banks\": [\"2A\", \"2B\"], \"pad_info\": {\"string_vector\": {\"IOBANK_NAMES\": [\"2A\"]}},",
+     "\"IOBANK_NAMES\"", 0,
+     "string_vector datum \"IOBANK_NAMES\" of the pad information comes from the file's structure and cannot be "
+     "given"},
+    // Pads.
+    {"pad not an object", "\"pads\": [\n", "\"pads\": [\n  7,\n", "7,", 0, "expected an object for a pad, found an integer"},
+    {"unknown key of a pad", "{\"bank\": 0, \"block\": 1,", "{\"bank\": 0, \"pin\": 1, \"block\": 1,", "\"pin\"", 0,
+     "unknown key \"pin\" in a pad"},
+    {"negative block", "\"block\": 2", "\"block\": -2", "-2", 0, "a pad's block must not be negative (found -2)"},
+    {"block past 63 bits", "\"block\": 2", "\"block\": 9223372036854775808", "9223372036854775808", 0,
+     "a pad's block must be between 0 and 50000000"},
+    {"descriptors not an array", "\"io_standards\": [0]", "\"io_standards\": 0", "0},", 0,
+     "expected an array for a pad's IO standards, found an integer"},
+    {"negative descriptor", "\"io_standards\": [0]", "\"io_standards\": [-1]", "-1", 0,
+     "an IO-standard descriptor must not be negative (found -1)"},
+    {"two descriptors of one standard", "\"io_standards\": [0]", "\"io_standards\": [0, 0]", "0]},", 0,
+     "pad 0 has two descriptors of IO standard DEV_IO_STANDARD_LVCMOS_18"},
+    // The package.
+    {"unknown key of the package", "\"package\": {\"name\": \"P1\",", "\"package\": {\"name\": \"P1\", \"pins\": 1,",
+     "\"pins\": 1", 0, "unknown key \"pins\" in \"package\""},
+    {"package name not a text", "\"name\": \"P1\"", "\"name\": 1", "1, \"int\": {\"CORE_RAIL\": 21}", 0,
+     "expected a string for a package name, found an integer"},
+    // Pins.
+    {"pin not an object", "\"pins\": [\n", "\"pins\": [\n  \"A1\",\n", "\"A1\",\n", 0,
+     "expected an object for a pin, found a string"},
+    {"unknown key of a pin", "{\"name\": \"A1\", \"pads\": [0]}", "{\"name\": \"A1\", \"pad\": [0]}", "\"pad\"", 0,
+     "unknown key \"pad\" in a pin"},
+    {"pin without a name", "{\"name\": \"A1\", \"pads\": [0]}", "{\"pads\": [0]}", "{\"pads\"", 0,
+     "a pin needs \"name\""},
+    {"pin name not a text", "\"name\": \"A1\"", "\"name\": 1", "1, \"pads\": [0]", 0,
+     "expected a string for a pin name, found an integer"},
+    {"empty pin name", "\"name\": \"A1\"", "\"name\": \"\"", "\"\"", 0, "a pin name must not be empty"},
+    {"bank of a pin given", "{\"name\": \"A1\", \"pads\": [0]}",
+     "{\"name\": \"A1\", \"pads\": [0], \"int\": {\"IO_BANK_ID\": 0}}", "\"IO_BANK_ID\"", 0,
+     "int datum \"IO_BANK_ID\" of a package pin comes from the file's structure and cannot be given"},
+    {"pin's pads not an array", "\"pads\": [1]", "\"pads\": 1", "1}\n]", 0,
+     "expected an array for a pin's pads, found an integer"},
+    {"negative pad id", "\"pads\": [1]", "\"pads\": [-1]", "-1", 0, "a pad id must not be negative (found -1)"},
+    // Power regions: by symbol, each once.
+    {"power region not a text", "[\"CORE\", \"CONFIGURATION\"]", "[\"CORE\", 3]", "3]", 0,
+     "expected a string for a power region, found an integer"},
+    {"unknown power region", "[\"CORE\", \"CONFIGURATION\"]", "[\"CORE\", \"ATTIC\"]", "\"ATTIC\"", 0,
+     "unknown power region \"ATTIC\""},
+    {"power region not by its symbol", "[\"CORE\", \"CONFIGURATION\"]", "[\"Core\", \"CONFIGURATION\"]", "\"Core\"",
+     0, "unknown power region \"Core\""},
+    {"power region INVALID", "[\"CORE\", \"CONFIGURATION\"]", "[\"INVALID\", \"CONFIGURATION\"]", "\"INVALID\"", 0,
+     "unknown power region \"INVALID\""},
+    {"power region twice", "[\"CORE\", \"CONFIGURATION\"]", "[\"CORE\", \"CORE\"]", "\"CORE\"]", 0,
+     "power region CORE is listed twice"},
+    // Supplies.
+    {"supply not an object", "\"supplies\": [\n", "\"supplies\": [\n  \"VCC\",\n", "\"VCC\"", 0,
+     "expected an object for a supply, found a string"},
+    {"unknown key of a supply", "{\"supply\": \"VCC\",", "{\"supply\": \"VCC\", \"rail\": 1,", "\"rail\"", 0,
+     "unknown key \"rail\" in a supply"},
+    {"supply without its supply", "{\"supply\": \"VCC\", ", "{", "{\"region\": \"CORE\"", 0,
+     "a supply needs \"supply\""},
+    {"supply not a text", "\"supply\": \"VCC\"", "\"supply\": 21", "21, \"region\"", 0,
+     "expected a string for a power supply, found an integer"},
+    {"unknown supply", "\"supply\": \"VCC\"", "\"supply\": \"VCCX\"", "\"VCCX\"", 0, "unknown power supply \"VCCX\""},
+    {"supply not by its symbol", "\"supply\": \"VCC\"", "\"supply\": \"vcc\"", "\"vcc\"", 0,
+     "unknown power supply \"vcc\""},
+    {"supply INVALID", "\"supply\": \"VCC\"", "\"supply\": \"INVALID\"", "\"INVALID\"", 0,
+     "unknown power supply \"INVALID\""},
+    {"supply listed twice", "\"CORE_SUPPLY_VOLTAGE\"}}\n]",
+     "\"CORE_SUPPLY_VOLTAGE\"}},\n  {\"supply\": \"VCC\", \"voltages_mv\": [800]}\n]", "\"VCC\", \"voltages_mv\"", 0,
+     "supply VCC is listed twice"},
+    {"supply without voltages", "\"voltages_mv\": [800, 850], ", "", "{\"supply\"", 0,
+     "a supply needs \"voltages_mv\""},
+    {"voltages not an array", "\"voltages_mv\": [800, 850]", "\"voltages_mv\": 800", "800, \"default_mv\"", 0,
+     "expected an array for a supply's voltages, found an integer"},
+    {"no voltage", "\"voltages_mv\": [800, 850]", "\"voltages_mv\": []", "[]", 0,
+     "a supply needs at least one voltage"},
+    {"negative voltage", "\"voltages_mv\": [800, 850]", "\"voltages_mv\": [-800, 850]", "-800", 0,
+     "a voltage in millivolts must not be negative (found -800)"},
+    {"voltage listed twice", "\"voltages_mv\": [800, 850]", "\"voltages_mv\": [850, 850]", "850], ", 0,
+     "850 mV is listed twice"},
+    {"default voltage not a number", "\"default_mv\": 850", "\"default_mv\": \"850\"", "\"850\"", 0,
+     "expected an integer for the default voltage in millivolts, found a string"},
+    {"supply datum of another type", "\"VOLTAGE_VARIABLES\": \"CORE_SUPPLY_VOLTAGE\"", "\"VOLTAGE_VARIABLES\": 3",
+     "3}}", 0, "expected a string for datum \"VOLTAGE_VARIABLES\", found an integer"},
+    {"supply's region not a text", "\"region\": \"CORE\"", "\"region\": 1", "1, \"voltages_mv\"", 0,
+     "expected a string for a power region, found an integer"},
+    {"supply regions not an array", "\"regions\": [{\"region\": \"CONFIGURATION\", \"default_mv\": 800}]",
+     "\"regions\": {}", "{},", 0, "expected an array for a supply's regions, found an object"},
+    {"supply region not an object", "\"regions\": [{\"region\": \"CONFIGURATION\", \"default_mv\": 800}]",
+     "\"regions\": [5]", "5]", 0, "expected an object for a supply region, found an integer"},
+    {"supply region without its region", "{\"region\": \"CONFIGURATION\", \"default_mv\": 800}",
+     "{\"default_mv\": 800}", "{\"default_mv\"", 0, "a supply region needs \"region\""},
+    {"supply region without its default", "{\"region\": \"CONFIGURATION\", \"default_mv\": 800}",
+     "{\"region\": \"CONFIGURATION\"}", "{\"region\": \"CONFIGURATION\"}", 0, "a supply region needs \"default_mv\""},
+    {"supply region default not a number", "\"default_mv\": 800}", "\"default_mv\": [800]}", "[800]", 0,
+     "expected an integer for the default voltage in millivolts, found an array"},
+    {"fed elements not an array",
+     "\"elements\": [{\"element\": \"LAB\"}, {\"element\": \"IO_PAD\", \"region\": \"CONFIGURATION\"}]",
+     "\"elements\": {}", "{},\n", 0, "expected an array for a supply's elements, found an object"},
+    {"fed element not an object", "[{\"element\": \"LAB\"}, ", "[\"LAB\", ", "\"LAB\", {", 0,
+     "expected an object for a fed element, found a string"},
+    {"unknown key of a fed element", "{\"element\": \"LAB\"}", "{\"element\": \"LAB\", \"count\": 1}", "\"count\"", 0,
+     "unknown key \"count\" in a fed element"},
+    {"fed element without its element", "{\"element\": \"LAB\"}", "{}", "{}, {\"element\"", 0,
+     "a fed element needs \"element\""},
+    {"fed element kind not a text", "{\"element\": \"LAB\"}", "{\"element\": 1}", "1}, {", 0,
+     "expected a string for an element kind, found an integer"},
+    {"fed element kind not by its symbol", "{\"element\": \"LAB\"}", "{\"element\": \"lab\"}", "\"lab\"", 0,
+     "unknown device element \"lab\""},
+    {"fed element's region not a text", "\"IO_PAD\", \"region\": \"CONFIGURATION\"", "\"IO_PAD\", \"region\": 2",
+     "2}]", 0, "expected a string for a power region, found an integer"},
+    {"fed element's region not by its symbol", "\"IO_PAD\", \"region\": \"CONFIGURATION\"",
+     "\"IO_PAD\", \"region\": \"configuration\"", "\"configuration\"", 0,
+     "power region \"configuration\" is not a region of the supply"},
+    // Migration parts.
+    {"migration part not a text", "[\"T1-B\"]", "[9002]", "9002", 0,
+     "expected a string for a migration part, found an integer"},
+    {"migration part twice", "[\"T1-B\"]", "[\"T1-B\", \"T1-B\"]", "\"T1-B\"]", 0, "migration part T1-B is listed twice"},
+    // The die: both ends of its size, of a place, and each field of a block.
+    {"unknown key of the die", "\"die\": {\"width\": 4,", "\"die\": {\"depth\": 1, \"width\": 4,", "\"depth\"", 0,
+     "unknown key \"depth\" in \"die\""},
+    {"die without a width", "\"width\": 4, ", "", "{\"height\"", 0, "\"die\" needs \"width\""},
+    {"die without a height", "\"height\": 4, ", "", "{\"width\"", 0, "\"die\" needs \"height\""},
+    {"die width below 1", "\"width\": 4,", "\"width\": 0,", "0, \"height\"", 0,
+     "the die width must be between 1 and 1000000 (found 0)"},
+    {"die height below 1", "\"height\": 4,", "\"height\": 0,", "0, \"blocks\"", 0,
+     "the die height must be between 1 and 4096 (found 0)"},
+    {"x one past the die", "[\"LAB\", 1, 1, 0]", "[\"LAB\", 4, 1, 0]", "4, 1, 0]", 0,
+     "a block's x must be between 0 and 3 (found 4)"},
+    {"negative y", "[\"LAB\", 1, 1, 0]", "[\"LAB\", 1, -1, 0]", "-1", 0, "a block's y must not be negative (found -1)"},
+    {"negative n", "[\"LAB\", 1, 1, 0]", "[\"LAB\", 1, 1, -1]", "-1", 0, "a block's n must not be negative (found -1)"},
+    {"block not an array", "[\"LAB\", 1, 1, 0]", "\"LAB\"", "\"LAB\",\n", 0,
+     "expected an array for a block, found a string"},
+    {"block element not a text", "[\"LAB\", 1, 1, 0]", "[5, 1, 1, 0]", "5, 1, 1, 0", 0,
+     "expected a string for a block's element, found an integer"},
+    {"unknown block element", "[\"LAB\", 1, 1, 0]", "[\"LABX\", 1, 1, 0]", "\"LABX\"", 0,
+     "unknown device element \"LABX\""},
+    {"block element not by its symbol", "[\"LAB\", 1, 1, 0]", "[\"lab\", 1, 1, 0]", "\"lab\"", 0,
+     "unknown device element \"lab\""},
+    {"negative parent", "[\"LE_COMB\", 1, 1, 0, 0]", "[\"LE_COMB\", 1, 1, 0, -1]", "-1]", 0,
+     "a block's parent must not be negative (found -1)"},
+    // Sections of their own readers: transceiver quads, IO rates, package variant types.
+    {"quad blocks not an array", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"transceiver_quads\": {\"quad_blocks\": 7},\n", "7}", 0,
+     "expected an array for \"quad_blocks\", found an integer"},
+    {"quad blocks missing", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"transceiver_quads\": {\"block_names\": []},\n", "{\"block_names\"", 0,
+     "\"transceiver_quads\" needs \"quad_blocks\""},
+    {"negative quad block", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"transceiver_quads\": {\"quad_blocks\": [-1]},\n", "-1]", 0,
+     "quad block must not be negative (found -1)"},
+    {"quad block one past the last", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"transceiver_quads\": {\"quad_blocks\": [4]},\n", "4]}", 0,
+     "quad block 4 does not exist"},
+    {"block names not an array", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"transceiver_quads\": {\"quad_blocks\": [0], \"block_names\": 7},\n", "7}", 0,
+     "expected an array for \"block_names\", found an integer"},
+    {"block name row not an array", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"transceiver_quads\": {\"quad_blocks\": [0], \"block_names\": [7]},\n", "7]", 0,
+     "expected an array for a block name row, found an integer"},
+    {"name of a block one past the last", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"transceiver_quads\": {\"quad_blocks\": [0], \"block_names\": [[4, \"q\"]]},\n", "4, \"q\"", 0,
+     "block 4 does not exist"},
+    {"block name not a text", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"transceiver_quads\": {\"quad_blocks\": [0], \"block_names\": [[0, 1]]},\n", "1]]},\n", 0,
+     "expected a string for a block name, found an integer"},
+    {"IO rates not an array", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"io_rates\": {},\n", "{},\n", 0,
+     "expected an array for \"io_rates\", found an object"},
+    {"IO rate not an object", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"io_rates\": [1],\n", "1],\n", 0,
+     "expected an object for an IO rate, found an integer"},
+    {"IO rate without its standard", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"io_rates\": [{\"side\": \"HPAD\"}],\n", "{\"side\"", 0,
+     "an IO rate needs \"standard\""},
+    {"IO rate without its side", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"io_rates\": [{\"standard\": \"LVDS\"}],\n", "{\"standard\": \"LVDS\"}", 0,
+     "an IO rate needs \"side\""},
+    {"IO rate standard not a text", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"io_rates\": [{\"standard\": 1, \"side\": \"HPAD\"}],\n", "1, \"side\"", 0,
+     "expected a string for an IO standard, found an integer"},
+    {"IO rate side not a text", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"io_rates\": [{\"standard\": \"LVDS\", \"side\": 1}],\n", "1}]", 0,
+     "expected a string for a die side, found an integer"},
+    {"IO rate of standard NONE", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"io_rates\": [{\"standard\": \"NONE\", \"side\": \"HPAD\"}],\n", "\"NONE\"", 0,
+     "unknown IO standard \"NONE\""},
+    {"IO rate of standard GENERIC", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"io_rates\": [{\"standard\": \"GENERIC\", \"side\": \"HPAD\"}],\n", "\"GENERIC\"", 0,
+     "unknown IO standard \"GENERIC\""},
+    {"IO rate of standard INVALID", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"io_rates\": [{\"standard\": \"INVALID\", \"side\": \"HPAD\"}],\n", "\"INVALID\"", 0,
+     "unknown IO standard \"INVALID\""},
+    {"IO rate of a standard not by its symbol", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"io_rates\": [{\"standard\": \"lvds\", \"side\": \"HPAD\"}],\n", "\"lvds\"", 0,
+     "unknown IO standard \"lvds\""},
+    {"IO rate one past", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"io_rates\": [{\"standard\": \"LVDS\", \"side\": \"HPAD\", \"output_mbps\": 1000001}],\n", "1000001", 0,
+     "a data rate must be between 1 and 1000000 (found 1000001)"},
+    {"package variant types not an array", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"ostvar_types\": \"k4200r\",\n", "\"k4200r\"", 0,
+     "expected an array for \"ostvar_types\", found a string"},
+    {"package variant type not a text", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"ostvar_types\": [4200],\n", "4200", 0,
+     "expected a string for a package variant type, found an integer"},
+    {"physical implementation row not an array", "\n]},\n\"basic\"", "\n], \"phys_impls\": [3]},\n\"basic\"", "3]}",
+     0, "expected an array for a physical implementation row, found an integer"},
+    {"physical implementation not a text", "\n]},\n\"basic\"", "\n], \"phys_impls\": [[3, [0]]]},\n\"basic\"",
+     "3, [0]", 0, "expected a string for a physical implementation, found an integer"},
 };
 
 TEST(DevMalformedFiles, DeviceFilesNameFileLineAndColumn) {
@@ -456,6 +904,104 @@ TEST(DevMalformedFiles, TheLargestPlacesRead) {
   EXPECT_EQ(std::make_tuple(lab->x, lab->y, lab->z), std::make_tuple(999999, 4095, 255));
   EXPECT_EQ(device->get_die_info()->get_height(), 4096);
   EXPECT_EQ(device->get_die_info()->get_width(), 1000000);
+}
+
+// What a device file may give is read back: an int datum at each end of 32 bits, an int vector,
+// a pin's own user name, and a migration list that names the part itself (skipped).
+TEST(DevMalformedFiles, TheEndsOfWhatADeviceFileGivesReadBack) {
+  const auto index = test_index();
+  std::string text = k_device;
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"CRC_OSC_DIVISOR_MIN\": 2",
+                                                                     "\"CRC_OSC_DIVISOR_MIN\": -2147483648, "
+                                                                     "\"CRC_OSC_DIVISOR_MAX\": 2147483647"},
+                                 {"{\"name\": \"A1\", \"pads\": [0]}",
+                                  "{\"name\": \"A1\", \"pads\": [0], \"string\": {\"USER_NAME\": \"clk\"}, "
+                                  "\"int_vector\": {\"BANK_IDS\": [1, -1]}}"},
+                                 {"[\"T1-B\"]", "[\"T1-A\", \"T1-B\"]"}}) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  std::unique_ptr<DEV_DEVICE> device;
+  std::string error;
+  ASSERT_TRUE(platform::dev_device_from_text(text, "t1.device.json", *index, 9001, &device, &error)) << error;
+  const DEV_BASIC_INFO* basic = device->get_basic_info();
+  EXPECT_EQ(basic->get_int_data(DEV_BASIC_INFO_INT_CRC_OSC_DIVISOR_MIN), -2147483647 - 1);
+  EXPECT_EQ(basic->get_int_data(DEV_BASIC_INFO_INT_CRC_OSC_DIVISOR_MAX), 2147483647);
+  const DEV_PKG_INFO* pkg = device->get_pkg_info();
+  EXPECT_EQ(pkg->get_pin_string_data(0, DEV_PIN_STRING_USER_NAME), "clk");
+  EXPECT_EQ(pkg->get_pin_string_data(1, DEV_PIN_STRING_USER_NAME), "A2");
+  EXPECT_EQ(pkg->get_pin_vec_int_data(0, DEV_PIN_VEC_INT_BANK_IDS), (std::vector<int>{1, -1}));
+  EXPECT_FALSE(pkg->is_valid_pin_vec_int_enum(1, DEV_PIN_VEC_INT_BANK_IDS));
+  ASSERT_NE(device->get_migration_info(), nullptr);
+  EXPECT_EQ(device->get_migration_info()->get_number_of_migratable_parts(), 1u);
+  EXPECT_EQ(device->get_migration_info()->get_migratable_part(0), 9002);
+  // A part the index lacks has no device file to read.
+  std::unique_ptr<DEV_DEVICE> none;
+  EXPECT_FALSE(platform::dev_device_from_text(k_device, "t1.device.json", *index, 4711, &none, &error));
+  EXPECT_EQ(error, "part 4711 is not a part of the device data");
+  EXPECT_EQ(none, nullptr);
+}
+
+// Part and device names take every printable character but the blank, and only letters are
+// compared without case: "[" and "{", "^" and "~" stay apart.
+TEST(DevMalformedFiles, NamesTakeEveryPrintableCharacter) {
+  std::string text = k_family;
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"T1-A\"", "\"!T1-[^\""},
+                                 {"\"T1-B\"", "\"T1-{~\""}}) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+  }
+  platform::DEV_DATA_INDEX index;
+  std::string error;
+  ASSERT_TRUE(index.add_family_text(text, "t.family.json", "/data", &error) && index.finish(&error)) << error;
+  const struct {
+    const char* name;
+    int number;
+  } rows[] = {{"!T1-[^", 9001}, {"!t1-[^", 9001}, {"T1-{~", 9002}, {"t1-{~", 9002}};
+  for (const auto& row : rows) {
+    const platform::DEV_PART_RECORD* part = index.find_part_by_name(row.name);
+    ASSERT_NE(part, nullptr) << row.name;
+    EXPECT_EQ(part->number, row.number) << row.name;
+  }
+  EXPECT_EQ(index.find_part_by_name("T1-[~"), nullptr);
+}
+
+// The location text of a block: a bonded pad's pin, otherwise the block's location name; nothing,
+// the text untouched, for an id past the blocks, a block of another kind, an element that is not
+// real, or either option.
+TEST(DevMalformedFiles, LocationTextsOfTheBlocksOfAFile) {
+  const auto index = test_index();
+  std::string text = k_device;
+  const std::string find = "{\"name\": \"A2\", \"pads\": [1]}";
+  text.replace(text.find(find), find.size(), "{\"name\": \"A2\"}");  // pad 1, on block 2, is not bonded
+  std::unique_ptr<DEV_DEVICE> device;
+  std::string error;
+  ASSERT_TRUE(platform::dev_device_from_text(text, "t1.device.json", *index, 9001, &device, &error)) << error;
+  const DLOC_TRANSLATOR translator = dloc_get_translator(*device);
+  const struct {
+    DEV_ELEMENT_ENUM element;
+    unsigned block;
+    bool die_relative, short_form;
+    const char* text;  // null: no text
+  } rows[] = {
+      {DEV_ELEMENT_LAB, 0, false, false, "LAB_X1_Y1_N0"},
+      {DEV_ELEMENT_IO_PAD, 1, false, false, "PIN_A1"},
+      {DEV_ELEMENT_IO_PAD, 2, false, false, "IO_PAD_X0_Y2_N0"},
+      {DEV_ELEMENT_LE_COMB, 3, false, false, "LE_COMB_X1_Y1_N0"},
+      {DEV_ELEMENT_LAB, 4, false, false, nullptr},
+      {DEV_ELEMENT_IO_PAD, 0, false, false, nullptr},
+      {DEV_ELEMENT_INVALID, 0, false, false, nullptr},
+      {DEV_ELEMENT_LAB, 0, true, false, nullptr},
+      {DEV_ELEMENT_LAB, 0, false, true, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.block);
+    std::string got = "untouched";
+    EXPECT_EQ(translator.translate(row.element, row.block, &got, row.die_relative, row.short_form), row.text != nullptr);
+    EXPECT_EQ(got, row.text != nullptr ? row.text : "untouched");
+  }
 }
 
 // The good test device reads back what it says, including what the reader derives.
