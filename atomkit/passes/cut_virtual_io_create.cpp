@@ -71,8 +71,10 @@ bool is_clock_port(DB_INPUT_PORT_TYPE port) {
   }
 }
 
-// Every name reached from `current` through group membership, or through its wildcard text when it
-// has no members, enters the member table linked to `target`; each name once, to any depth.
+// Every name reached from `current` through group membership, or through its pattern when it is a
+// wildcard name without members, enters the member table linked to `target`; each name once, to any
+// depth. The text of a name of the tree is its own: a star in it ("d\*" names the pin "d*") matches
+// nothing else.
 void expand(VIO_TABLES& tables, HDB_INSTANCE_NAME* target, HDB_INSTANCE_NAME* current, HDB_INSTANCE_NAME* root) {
   std::vector<HDB_INSTANCE_NAME*> pending{current};
   while (!pending.empty()) {
@@ -80,7 +82,7 @@ void expand(VIO_TABLES& tables, HDB_INSTANCE_NAME* target, HDB_INSTANCE_NAME* cu
     pending.pop_back();
     std::vector<HDB_INSTANCE_NAME*> members = at->get_group_members();
     const std::string text = short_path(at);
-    if (members.empty() && text.find('*') != std::string::npos) {
+    if (members.empty() && at->is_wildcard() && text.find('*') != std::string::npos) {
       members = root->find_all_in_descendants(text, HDB_SCOPE_DESCENDANTS);
     }
     // Depth first in member order: the last pushed is expanded first.

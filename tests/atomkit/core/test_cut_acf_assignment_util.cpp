@@ -150,6 +150,21 @@ TEST_F(CutAcfAssignmentTest, TheAtomsOptionsAreReadOnlyWhenTheTerminalHasNone) {
   EXPECT_TRUE(lookup<int>(ACF_VAR_OUTPUT_PIN_LOAD, true, {reg_a}).empty());
 }
 
+// Options on a level above the destination's name are not the destination's: "core" holds one from
+// reg_a, and core|reg_c (an output named like its atom) takes nothing from it.
+TEST_F(CutAcfAssignmentTest, OptionsOfALevelAboveTheDestinationAreNotItsOwn) {
+  HDB_ASSIGNMENT* above = assign(ACF_VAR_OUTPUT_ENABLE_GROUP, "4", "core", "reg_a");
+  INT_RESULTS results;
+  ASSERT_TRUE(CUT_ACF_ASSIGNMENT_UTIL::get_acf_assignments(ACF_VAR_OUTPUT_ENABLE_GROUP, false, {reg_a}, reg_c,
+                                                           &results));
+  EXPECT_TRUE(results.empty());
+  EXPECT_FALSE(above->test_flag(HDB_ASSIGNMENT::FLAG_USED));
+  assign(ACF_VAR_OUTPUT_ENABLE_GROUP, "6", "core|reg_c", "reg_a");
+  ASSERT_TRUE(CUT_ACF_ASSIGNMENT_UTIL::get_acf_assignments(ACF_VAR_OUTPUT_ENABLE_GROUP, false, {reg_a}, reg_c,
+                                                           &results));
+  EXPECT_EQ(results, (INT_RESULTS{{reg_a, 6}}));
+}
+
 TEST_F(CutAcfAssignmentTest, ASourceReachedByBothPassesIsListedTwice) {
   HDB_ASSIGNMENT* a = assign(ACF_VAR_SLEW_RATE, "2", "dst_out", "reg_b");
   EXPECT_EQ(lookup<int>(ACF_VAR_SLEW_RATE, true, {reg_b}), (INT_RESULTS{{reg_b, 2}, {reg_b, 2}}));

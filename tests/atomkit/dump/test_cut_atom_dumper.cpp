@@ -614,6 +614,17 @@ TEST_F(AtomDumperTest, SynthesisCellTypesNameTheirKind) {
   }
 }
 
+// The text after the port name of each line of an atom block's INPUTS section.
+std::vector<std::string> input_line_texts(const std::string& block) {
+  std::vector<std::string> texts;
+  std::istringstream text(block.substr(block.find("\tINPUTS")));
+  std::string line;
+  std::getline(text, line);
+  while (std::getline(text, line) && line.rfind("\tOUTPUTS", 0) != 0)
+    texts.push_back(line.substr(line.find("]\t") + 2));
+  return texts;
+}
+
 // The marks of an input line: "~ " before the source when the input is used as a port the atom's
 // primitive does not have, and, with its switch, " -- ZELO driven" after a ZELO register's output.
 TEST_F(AtomDumperTest, InputLinesMarkUsagesAndZeloSources) {
@@ -640,17 +651,34 @@ TEST_F(AtomDumperTest, InputLinesMarkUsagesAndZeloSources) {
     std::ostringstream out;
     dumper.dump_atom(out, lut);
     std::vector<std::string> marks;
-    std::istringstream text(out.str().substr(out.str().find("\tINPUTS")));
-    std::string line;
-    std::getline(text, line);
-    while (std::getline(text, line) && line.rfind("\tOUTPUTS", 0) != 0) {
-      const size_t tab = line.find("]\t");
-      std::string mark = line.compare(tab + 2, 12, "DISCONNECTED") == 0 ? "" : line.substr(tab + 2, 2);
-      if (line.find(" -- ZELO driven") != std::string::npos) mark += "ZELO";
+    for (const std::string& input : input_line_texts(out.str())) {
+      std::string mark = input.rfind("DISCONNECTED", 0) == 0 ? "" : input.substr(0, 2);
+      if (input.find(" -- ZELO driven") != std::string::npos) mark += "ZELO";
       marks.push_back(mark);
     }
     EXPECT_EQ(marks, row.marks);
   }
+}
+
+// A blackbox's inputs carry no usage mark: its primitive names no ports, and every use of them is
+// the box's own.
+TEST_F(AtomDumperTest, BlackboxInputsAreNeverMarked) {
+  NETLIST_BUILDER b("top");
+  CDB_ATOM_NODE* lut = b.lut("lut", 1);
+  CDB_ATOM_BLACKBOX* box = b.box("sub", {{DB_DATA_A, 0}, {DB_CLOCK, 0}, {DB_DATA_B, 0}}, {{DB_COMB_OUT, 0}});
+  b.wire(lut, DB_COMB_OUT, box, DB_DATA_A);
+  NETLIST_BUILDER::in(box, DB_DATA_A)->set_usage(DB_DATA_A);
+  b.wire(lut, DB_COMB_OUT, box, DB_CLOCK);
+  NETLIST_BUILDER::in(box, DB_CLOCK)->set_usage(DB_CLOCK);
+  b.vcc(box, DB_DATA_B);
+  NETLIST_BUILDER::in(box, DB_DATA_B)->set_usage(DB_INPUT_PORT_47);
+  CUT_ATOM_DUMPER dumper(static_cast<CDB_CHIP_DB_ENTRY*>(nullptr));
+  std::ostringstream out;
+  dumper.dump_atom(out, box);
+  std::vector<std::string> marks;
+  for (const std::string& input : input_line_texts(out.str()))
+    marks.push_back(input.substr(0, input.find("\tLIT INDEX")));
+  EXPECT_EQ(marks, (std::vector<std::string>{"  NO NAME", "  NO NAME", "  VCC"})) << out.str();
 }
 
 // RAM flags (with their switch): 93 lines per port in flag order, a set flag as 1, a blank line after

@@ -325,4 +325,44 @@ TEST(PassesReloadedNames, ARegisteredNameHeldByAnAtomIsPassedOver) {
   }
 }
 
+// Output texts of a loaded netlist that two atoms hold: the second gets the text "d" makes from it,
+// also where the text's path leaves the name tree before its last part; a text the tree refuses
+// names nothing and both keep it.
+TEST(PassesReloadedNames, OutputTextsHeldTwiceTheSecondIsRenamed) {
+  struct ROW {
+    const char* what;
+    const char* text;  // JSON text of both outputs' name
+    std::vector<std::string> after;
+  };
+  const ROW rows[] = {
+      {"a leaf the tree has not made yet", "t", {"t", "td"}},
+      {"a path whose first part the tree has not made yet", "x|y", {"x|y", "x|yd"}},
+      {"a text the tree refuses", "w\\u007f", {"w\x7f", "w\x7f"}},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    passes_test::NAMED_NETLIST design;
+    std::vector<std::string> lines;
+    for (const char* atom : {"a", "b"}) {
+      lines.push_back(R"({"id":)" + std::to_string(lines.size()) +
+                      R"(,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":")" + atom +
+                      R"(","wys":9,"out":[["DB_COMB_OUT",0,{"name":")" + row.text + R"("}]]})");
+    }
+    std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+    std::string error;
+    ASSERT_TRUE(platform::cdb_netlist_from_json(platform::test::netlist_text_of(lines), "design.json",
+                                                &netlist, &error))
+        << error;
+    netlist->set_namespace(design.ns);
+    cut_sanity_check_atom_names(netlist.get());
+    std::vector<std::string> texts;
+    for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
+      texts.push_back(atom->get_output_term_by_type(DB_COMB_OUT, 0)->get_name().str());
+    }
+    EXPECT_EQ(texts, row.after);
+    EXPECT_TRUE(design.capture.texts(MSG_TYPE_ERROR).empty());
+    netlist->set_namespace(nullptr);
+  }
+}
+
 }  // namespace

@@ -264,6 +264,48 @@ const std::vector<INVERT_CASE>& cases() {
          d.invert(r, DB_DATA_IN);
        },
        {"r_wirecell"}},
+      {"a source output with a name of its own names the cell",
+       k_dravon,
+       {},
+       [](FIXUP_DESIGN& d) {
+         CDB_ATOM_NODE* s = d.ff("s");
+         NETLIST_BUILDER::out(s, DB_REG_OUT)->set_instance_name(
+             HDB_INSTANCE_NAME::create_name(d.ns->get_rooted_at(), "s_q"));
+         d.inverted_wire(s, d.ff("r"), DB_DATA_IN);
+       },
+       {"s_q_wirecell"}},
+      {"a generic source: the destination's output with a name of its own names the cell",
+       k_dravon,
+       {},
+       [](FIXUP_DESIGN& d) {
+         CDB_ATOM_NODE* g = d.b.atom(CDB_ATOM_GENERIC_ENUM, "g", {}, {{DB_REG_OUT, 0}});
+         CDB_ATOM_NODE* r = d.ff("r");
+         NETLIST_BUILDER::out(r, DB_REG_OUT)->set_instance_name(
+             HDB_INSTANCE_NAME::create_name(d.ns->get_rooted_at(), "r_q"));
+         d.b.wire(g, DB_REG_OUT, r, DB_DATA_IN);
+         d.invert(r, DB_DATA_IN);
+       },
+       {"r_q_wirecell"}},
+      {"a generic source and a destination without outputs: the destination's own name",
+       k_dravon,
+       {},
+       [](FIXUP_DESIGN& d) {
+         CDB_ATOM_NODE* g = d.b.atom(CDB_ATOM_GENERIC_ENUM, "g", {}, {{DB_REG_OUT, 0}});
+         CDB_ATOM_NODE* r = d.b.atom(CDB_ATOM_DRAVON_FF_ENUM, "r", {{DB_DATA_IN, 0}}, {});
+         d.b.wire(g, DB_REG_OUT, r, DB_DATA_IN);
+         d.invert(r, DB_DATA_IN);
+       },
+       {"r_wirecell"}},
+      {"a generic source and a generic destination: a created name beside the destination",
+       k_dravon,
+       {},
+       [](FIXUP_DESIGN& d) {
+         CDB_ATOM_NODE* g = d.b.atom(CDB_ATOM_GENERIC_ENUM, "g", {}, {{DB_REG_OUT, 0}});
+         CDB_ATOM_NODE* h = d.b.atom(CDB_ATOM_GENERIC_ENUM, "h", {{DB_DATA_IN, 0}}, {{DB_REG_OUT, 0}});
+         d.b.wire(g, DB_REG_OUT, h, DB_DATA_IN);
+         d.invert(h, DB_DATA_IN);
+       },
+       {"~KORVAN_CREATED_WIRE_wirecell"}},
       {"an inverted VCC on register data reads a GND cell",
        k_dravon,
        {},

@@ -216,6 +216,39 @@ TEST(CutReportResults, PinsOfNoDirectionAreFindingsTheDisabledCallAnInternalErro
   EXPECT_EQ(f.posted_ids(), (std::vector<std::string>{"21074", "-15610", "21057", "-21058", "-21059"}));
 }
 
+// The drive check of one input pad whose buffer drives nothing: a reservation or the negative
+// transceiver pin placed after the fit excuse it, the property present but not so does not.
+TEST(CutReportResults, UnusedInputPadIsExcusedOnlyByItsPropertiesValues) {
+  struct ROW {
+    const char* what;
+    int reserved_type;  // -1: no reservation property
+    int hssi_neg;       // -1: no property; 0 or 1: its value
+    bool post_fit;
+    bool warned;
+  };
+  const ROW rows[] = {
+      {"no property", -1, -1, false, true},
+      {"reserved", 2, -1, false, false},
+      {"reservation property, not reserved", 0, -1, false, true},
+      {"negative transceiver pin after the fit", -1, 1, true, false},
+      {"negative transceiver pin before the fit", -1, 1, false, true},
+      {"transceiver property false, after the fit", -1, 0, true, true},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    DESIGN d;
+    CDB_ATOM_NODE* pad = d.input_pad("i");
+    if (row.reserved_type >= 0) d.io->set_io_reserved_pin_type(pad, static_cast<CDB_IO_RESERVED_TYPE_ENUM>(row.reserved_type));
+    if (row.hssi_neg >= 0) d.io->set_hssi_neg(pad, row.hssi_neg == 1);
+    if (row.post_fit) pad->set_bit(CDB_ATOM_BITS_POST_FIT);
+    d.b.netlist().set_namespace(d.ns);
+    cut_report_results(&d.b.netlist(), DEV_FAMILY_PELGAR, true);
+    const std::vector<std::string> warned = {"21074", "-15610", "21057", "-21058", "-21059"};
+    const std::vector<std::string> quiet = {"21057", "-21058", "-21059"};
+    EXPECT_EQ(d.posted_ids(), row.warned ? warned : quiet);
+  }
+}
+
 struct STORE_ROW {
   const char* what;
   std::vector<std::pair<std::string, std::string>> store;  // key, value before
@@ -235,6 +268,12 @@ TEST(CutReportResults, RegressionStoreKeysAreWrittenWhenAskedFor) {
         {"POST_SYN_FF_USE", "ffs: 1 total\n    - plain  : 1\n"}}},
       {"a value other than on", {{"SCL_RESOURCE_USED", "yes"}, {"POST_SYN_FF_USE", "ON"}},
        {{"SCL_RESOURCE_USED", "yes"}, {"POST_SYN_FF_USE", "ffs: 1 total\n    - plain  : 1\n"}}},
+      {"the logic-cell statistics alone", {{"POST_SYN_LCELL_USE", "on"}, {"POST_SYN_RESOURCE_USE", "off"}},
+       {{"POST_SYN_LCELL_USE", "lcell combs: 0 shared arith, 0 plain arith, 0 mixed-mode, 0 extended, 1 vanilla"},
+        {"POST_SYN_RESOURCE_USE", "off"}}},
+      {"the resource statistics alone", {{"POST_SYN_RESOURCE_USE", "ON"}, {"POST_SYN_FF_USE", "ONE"}},
+       {{"POST_SYN_RESOURCE_USE", "1 lcell combs, 1 ffs, 1 rams, 1 dsps, 7 pins, 6 I/O bufs, 2 others"},
+        {"POST_SYN_FF_USE", "ONE"}}},
   };
   for (const STORE_ROW& row : rows) {
     SCOPED_TRACE(row.what);
@@ -296,6 +335,33 @@ TEST(CutPostSynStatistics, RegisterKindsAndLogicCellKinds) {
             "    - ACLR ENA  : 1\n"
             "    - APRE ALD SLD SCLR SCLR2  : 1\n"
             "    - plain  : 1\n");
+}
+
+// One atom of each kind, and the column of the resource statistics it lands in.
+TEST(CutPostSynStatistics, EachAtomKindLandsInItsColumn) {
+  const struct {
+    const char* what;
+    CDB_ATOM_TYPE type;
+    const char* resources;
+  } rows[] = {
+      {"a LUTRAM is a RAM", CDB_ATOM_PELGAR_MLAB_ENUM, "0 lcell combs, 0 ffs, 1 rams, 0 dsps, 0 pins, 0 I/O bufs, 0 others"},
+      {"a RAM block is a RAM", CDB_ATOM_DRAVON_RAM_BLOCK_ENUM,
+       "0 lcell combs, 0 ffs, 1 rams, 0 dsps, 0 pins, 0 I/O bufs, 0 others"},
+      {"a DSP block", CDB_ATOM_MAC_52_ENUM, "0 lcell combs, 0 ffs, 0 rams, 1 dsps, 0 pins, 0 I/O bufs, 0 others"},
+      {"a PLL is other", CDB_ATOM_VELMORAV_PLL_ENUM, "0 lcell combs, 0 ffs, 0 rams, 0 dsps, 0 pins, 0 I/O bufs, 1 others"},
+      {"an input buffer", CDB_ATOM_DRAVON_IO_IBUF_ENUM,
+       "0 lcell combs, 0 ffs, 0 rams, 0 dsps, 0 pins, 1 I/O bufs, 0 others"},
+      {"an output buffer", CDB_ATOM_DRAVON_IO_OBUF_ENUM,
+       "0 lcell combs, 0 ffs, 0 rams, 0 dsps, 0 pins, 1 I/O bufs, 0 others"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    DESIGN d;
+    d.b.atom(row.type, "a", {}, {});
+    std::string resources, lcells, ffs;
+    cut_collect_post_syn_statistics(&d.b.netlist(), &resources, &lcells, &ffs);
+    EXPECT_EQ(resources, row.resources);
+  }
 }
 
 TEST(CutPostSynStatistics, ControlSignalsAndOnlyRegisterFeeders) {

@@ -565,6 +565,49 @@ TEST(VioClockPorts, APinFeedingAClockPortIsWarnedAbout) {
   }
 }
 
+// A pin whose own name holds a star is named by the escaped text and is no pattern: its assignment
+// makes that pin virtual alone. A registered pad, or a registered buffer, or both, are refused with
+// the registered-pin warning from each check; a bidirectional buffer behind an input pad with the
+// bidirectional warning.
+TEST(VioPinChecks, LiteralStarsRegisteredPadsAndBidirectionalBuffers) {
+  const struct {
+    const char* what;
+    const char* target;
+    std::vector<std::string> accepted;
+    std::vector<std::string> messages;
+  } rows[] = {
+      {"the escaped name of a pin with a star", "d\\*", {"d*"}, {"15717", "-15718"}},
+      {"a pattern", "d*", {"d*", "d0", "d1"}, {"15717", "-15718", "-15718", "-15718"}},
+      {"registered pad", "rp", {}, {"15727"}},
+      {"registered pad and buffer", "rpb", {}, {"15752", "-15727", "-15727"}},
+      {"bidirectional buffer", "bb", {}, {"15721"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    VIO_DESIGN t;
+    for (const char* name : {"d*", "d0", "d1", "rp", "rpb", "bb"}) {
+      CDB_ATOM_NODE* buf = t.input_pin(name);
+      t.b.wire(buf, oport(114), t.b.lut(std::string("use_") + name, 1), DB_DATA_A);
+    }
+    t.find("rp")->get_output_term_by_type(oport(116))->set_registered(true);
+    t.find("rpb")->get_output_term_by_type(oport(116))->set_registered(true);
+    t.find("rpb_buf")->get_output_term_by_type(oport(114))->set_registered(true);
+    t.find("bb_buf")->set_bit(CDB_ATOM_BITS_BIDIR);
+    t.name_design();
+    t.assign(row.target);
+    CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_PELGAR);
+    EXPECT_EQ(vio.create_virtual_ios(DEV_FAMILY_PELGAR, &t.b.netlist(), t.ns, nullptr, nullptr),
+              static_cast<int>(row.accepted.size()));
+    std::vector<std::string> cells;
+    for (CDB_ATOM_NODE* atom : t.b.netlist().nodes(CDB_TRAVERSE::FLATTEN)) {
+      if (atom->is_lcell_comb() && atom->test_bit(CDB_ATOM_BITS_VIRTUAL_IO)) cells.push_back(atom->get_name().str());
+    }
+    std::sort(cells.begin(), cells.end());
+    EXPECT_EQ(cells, row.accepted);
+    EXPECT_EQ(t.posted_ids(), row.messages);
+  }
+}
+
 TEST_F(VIO_ASSIGNMENTS, UnmatchedWarningsNameTheTargetsInNameOrder) {
   build();
   assign("ghost_b");

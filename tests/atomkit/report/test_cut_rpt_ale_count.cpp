@@ -69,8 +69,9 @@ COUNTS counts_of(const CUT_RPT_ALE_COUNT& c) {
 }
 
 // One atom of a hand-built ALE: kind L (LUT of n inputs), A (arithmetic LUT of n inputs), F (LAB
-// register), B (bypassed LAB register), U (LUT register), Z (Zelo register), M (LUTRAM of address
-// width n), G (logic module); at (cluster, sub-location).
+// register), B (bypassed LAB register), T (LAB register marked as a latch), U (LUT register), Z (Zelo
+// register), M (LUTRAM of address width n), G (logic module), V (virtual IO LUT of n inputs); at
+// (cluster, sub-location).
 struct PUT {
   char kind;
   int n;
@@ -105,6 +106,14 @@ struct DESIGN {
         case 'B':
           atom = n.reg(name, "LAB");
           CUT_ZELO_UTIL::disable_ff(atom);
+          break;
+        case 'T':
+          atom = n.reg(name, "LAB");
+          EXPECT_TRUE(cga->set_bool_data(atom, CGA_BOOL_IS_LATCH, true));
+          break;
+        case 'V':
+          atom = n.lut(name, static_cast<unsigned>(p.n));
+          atom->set_bit(CDB_ATOM_BITS_VIRTUAL_IO);
           break;
         case 'U': atom = n.reg(name, "LUT_FF"); break;
         case 'Z': atom = n.reg(name, "ZELO"); break;
@@ -181,6 +190,12 @@ TEST_F(CutRptAleCount, HalfAleClassesOfHandBuiltAles) {
       {"logic module with a register", 4, {{'G', 0, 0, 0}, {'F', 0, 0, 1}},
        with(one_logic_ale, {{"half", 1}, {"lhalf", 1}, {"lmwr", 1}, {"prim", 1}, {"lm", 1}})},
       {"logic module alone", 4, {{'G', 0, 0, 0}}, with(one_logic_ale, {{"half", 1}, {"lhalf", 1}, {"lmo", 1}, {"lm", 1}})},
+      {"a latch with its LUT counts as a register and a latch", 4, {{'L', 4, 0, 0}, {'T', 0, 0, 1}},
+       with(one_logic_ale, {{"half", 1}, {"lhalf", 1}, {"cwr", 1}, {"prim", 1}, {"latch", 1}})},
+      {"a latch first in location order counts too", 4, {{'T', 0, 0, 1}, {'L', 4, 0, 4}},
+       {{"ale", 2}, {"lale", 2}, {"llab", 1}, {"half", 2}, {"lhalf", 2}, {"ro", 1}, {"co", 1}, {"prim", 1}, {"latch", 1}}},
+      {"a virtual IO LUT after the first is left out", 4, {{'L', 2, 0, 0}, {'V', 2, 0, 2}},
+       with(one_logic_ale, {{"half", 1}, {"lhalf", 1}, {"co", 1}})},
       {"a Zelo register is left out", 4, {{'L', 2, 0, 0}, {'Z', 0, 0, 1}},
        with(one_logic_ale, {{"half", 1}, {"lhalf", 1}, {"co", 1}})},
       {"six fragments: both registers of a half", 6, {{'L', 4, 0, 0}, {'F', 0, 0, 1}, {'F', 0, 0, 2}},

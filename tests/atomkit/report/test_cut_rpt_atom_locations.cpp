@@ -381,6 +381,22 @@ TEST_F(CutRptAtomLocations, OveruseReductionMovesLonelyRegistersWithinTheBudget)
   }
 }
 
+// A LAB register that the router created is never lonely: with a budget of one move the next lonely
+// register takes the first lonely LUT's half, and the router's register stays.
+TEST_F(CutRptAtomLocations, OveruseReductionLeavesRouterCreatedRegistersInPlace) {
+  CUT_RPT_ATOM_LOCATIONS::clear_process_wide_locations();
+  platform::SCOPED_CURRENT_DEVICE device(device_of(4, 10));
+  OVERUSE_DESIGN d;
+  ASSERT_TRUE(d.r1->bit_is_legal(CDB_ATOM_BITS_ROUTER_CREATED));
+  d.r1->set_bit(CDB_ATOM_BITS_ROUTER_CREATED);
+  d.placed->adjust_placement_to_reduce_overuse(d.n.get(), 0);
+  CUT_RPT_ATOM_LOCATIONS report(d.n.get());
+  report.get_locations_from_placed_netlist();
+  EXPECT_EQ(where(report, d.r1), (LOCATION{1, 1}));
+  EXPECT_EQ(where(report, d.r2), (LOCATION{0, 1}));
+  EXPECT_EQ(where(report, d.r3), (LOCATION{1, 9}));
+}
+
 TEST_F(CutRptAtomLocations, OveruseReductionPairsLonelyRegistersInHalvesOfThree) {
   platform::SCOPED_CURRENT_DEVICE device(device_of(6, 10));
   NETLIST n;

@@ -296,6 +296,47 @@ TEST_F(SEU_COUNTING, EmbeddedRamBlocksWithAndWithoutEcc) {
   EXPECT_FALSE(CUT_RPT_SEU_PANEL::emb_count(src, &brella, &counted));
 }
 
+// A RAM block a netlist file gives without one of its widths is reported, naming it, and its bits are
+// left out; the same block with all four widths counts.
+TEST_F(SEU_COUNTING, ARamBlockWithoutItsWidthsIsReportedAndLeftOut) {
+  const struct {
+    const char* what;
+    bool address, data;
+    bool counted;
+  } rows[] = {
+      {"all widths", true, true, true},
+      {"no address width", false, true, false},
+      {"no data width", true, false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    platform::MSG_CAPTURE capture;
+    const std::string name = std::string("w_") + (row.address ? "a" : "") + (row.data ? "d" : "");
+    CDB_ATOM_NODE* atom =
+        d.builder().atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, name, {{DB_CLOCK0, 0}}, {{DB_PORT_A_DATA_OUT, 0}});
+    if (row.address) {
+      CUT_RAM_UTIL::set_address_width(atom, CDB_RAM_PORT_A, 4);
+      CUT_RAM_UTIL::set_address_width(atom, CDB_RAM_PORT_B, 4);
+    }
+    if (row.data) {
+      CUT_RAM_UTIL::set_data_width(atom, CDB_RAM_PORT_A, 8);
+      CUT_RAM_UTIL::set_data_width(atom, CDB_RAM_PORT_B, 8);
+    }
+    CUT_RAM_UTIL::set_target_block_type(atom, CDB_RAM_BLOCK_TYPE_MEDIUM);
+    CUT_SEU_VALUES v = record_of(DEV_FAMILY_PELGAR);
+    std::vector<unsigned> counted;
+    EXPECT_EQ(CUT_RPT_SEU_PANEL::emb_count(atom, &v, &counted), row.counted);
+    EXPECT_EQ(v.get_bit_count_utilization(CUT_SEU_BIT_ERAM, CUT_SEU_CAT_EMBEDDED_RAM), row.counted ? 8 << 4 : 0);
+    const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
+    if (row.counted) {
+      EXPECT_TRUE(errors.empty());
+    } else {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_NE(errors.front().find("\"" + name + "\""), std::string::npos) << errors.front();
+    }
+  }
+}
+
 // Outside the DSP-block families a DSP atom counts its MAC elements. Where MAC blocks use 18-bit
 // elements (the current device is a Dravon), a small multiplier of width 10 to 12 shares one element
 // with two more (the first of every three adds it) and one of width 13 to 18 takes two; the width

@@ -619,6 +619,16 @@ TEST_F(SummaryPanel, TypicalDeviceServesEveryRowAndGoesAfterwards) {
   EXPECT_EQ(value_of(bare, RDB_TOTAL_REGISTERS), "(no row)");
 }
 
+// The memory-bits gauge of a panel as "used/available".
+std::string memory_bits_gauge(const RDB_SUMMARY_TABLE_OBJECT* summary) {
+  for (int slot = 0; slot < summary->get_gauges()->get_slot_count(); ++slot) {
+    const RDB_GAUGES_DATA_ELEMENT* e = summary->get_gauges()->get_data_at(slot);
+    if (e != nullptr && e->get_name() == RDB_TOTAL_BLOCK_MEMORY_BITS)
+      return std::to_string(e->get_used()) + "/" + std::to_string(e->get_available());
+  }
+  return "(no gauge)";
+}
+
 TEST_F(SummaryPanel, MemoryBitsBeyondTheDeviceOnlyWithoutARealDevice) {
   PROJECT project;
   ASSERT_TRUE(project.facade);
@@ -629,14 +639,6 @@ TEST_F(SummaryPanel, MemoryBitsBeyondTheDeviceOnlyWithoutARealDevice) {
   out->set_usage(DB_PORT_A_DATA_OUT);
   // 300,001 words on one output: more than the 204,800 bits of the device's ten blocks.
   CUT_RAM_UTIL::set_slice_info(big, out, CDB_RAM_SLICE_INFO{7, 0, 0, 300000});
-  const auto gauge_of = [](const RDB_SUMMARY_TABLE_OBJECT* summary) {
-    for (int slot = 0; slot < summary->get_gauges()->get_slot_count(); ++slot) {
-      const RDB_GAUGES_DATA_ELEMENT* e = summary->get_gauges()->get_data_at(slot);
-      if (e != nullptr && e->get_name() == RDB_TOTAL_BLOCK_MEMORY_BITS)
-        return std::to_string(e->get_used()) + "/" + std::to_string(e->get_available());
-    }
-    return std::string("(no gauge)");
-  };
   for (bool typical : {true, false}) {
     std::unique_ptr<platform::SCOPED_CURRENT_DEVICE> device =
         typical ? std::make_unique<platform::SCOPED_CURRENT_DEVICE>()
@@ -648,11 +650,44 @@ TEST_F(SummaryPanel, MemoryBitsBeyondTheDeviceOnlyWithoutARealDevice) {
     const RDB_SUMMARY_TABLE_OBJECT* summary = folder.find_summary("Fitter Summary");
     if (typical) {
       EXPECT_EQ(value_of(summary, RDB_TOTAL_BLOCK_MEMORY_BITS), "300,001 / 204,800 ( 146 % ) (pre-packing count)");
-      EXPECT_EQ(gauge_of(summary), "300001/300001");
+      EXPECT_EQ(memory_bits_gauge(summary), "300001/300001");
     } else {
       EXPECT_EQ(value_of(summary, RDB_TOTAL_BLOCK_MEMORY_BITS), "300,001 / 204,800 ( 146 % )");
-      EXPECT_EQ(gauge_of(summary), "300001/204800");
+      EXPECT_EQ(memory_bits_gauge(summary), "300001/204800");
     }
+  }
+}
+
+// Without a real device the count is pre-packed only once the bits exceed the device's 204,800:
+// at the count itself the row and its gauge are the plain ones.
+TEST_F(SummaryPanel, MemoryBitsAtAndJustPastTheTypicalDevicesCount) {
+  PROJECT project;
+  ASSERT_TRUE(project.facade);
+  const platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_PELGAR);
+  const struct {
+    unsigned last_word;
+    const char* text;
+    const char* gauge;
+  } rows[] = {
+      {204799, "204,800 / 204,800 ( 100 % )", "204800/204800"},
+      {204800, "204,801 / 204,800 ( 100 % ) (pre-packing count)", "204801/204801"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.last_word);
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* big = ram(b, "big", 40, 512);
+    CDB_ATOM_OTERM* out = NETLIST_BUILDER::out(big, DB_PORT_A_DATA_OUT, 0);
+    out->set_usage(DB_PORT_A_DATA_OUT);
+    CUT_RAM_UTIL::set_slice_info(big, out, CDB_RAM_SLICE_INFO{7, 0, 0, row.last_word});
+    const platform::SCOPED_CURRENT_DEVICE none;
+    RDB_FOLDER_OBJECT folder("Fitter");
+    P::update_summary(folder, CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR, DEV_FAMILY_PELGAR, k_pelgar_part, "r", nullptr,
+                      P::DISPLAY_UNTESTED_LINES::OFF, nullptr, &b.netlist(), CUT_PROCESSING_SUCCESSFUL,
+                      CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+    const RDB_SUMMARY_TABLE_OBJECT* summary = folder.find_summary("Fitter Summary");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(value_of(summary, RDB_TOTAL_BLOCK_MEMORY_BITS), row.text);
+    EXPECT_EQ(memory_bits_gauge(summary), row.gauge);
   }
 }
 

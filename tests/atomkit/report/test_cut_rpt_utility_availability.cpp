@@ -162,6 +162,33 @@ TEST(CutRptUtilityAvailability, TransceiverChannelsAreCappedByBondedPadsUnlessSw
   EXPECT_EQ(CUT_RPT_UTILITY::get_vl_tx_pma_available(), 4);
 }
 
+// Pad 5 made into each kind of transceiver pad: it adds to the two bonded channels reaching the core
+// (pads 3 and 8) only when it is a bonded transceiver pad of a bonded channel with core routing.
+TEST(CutRptUtilityAvailability, OnlyBondedTransceiverPadsOfBondedChannelsReachingTheCoreCount) {
+  const struct {
+    const char* what;
+    const char* flags;
+    int tx_channels;
+  } rows[] = {
+      {"all four", R"("BONDED": true, "TRANSCEIVER": true, "BONDED_CHANNEL": true, "NO_CORE_ROUTING": false)", 3},
+      {"no core routing", R"("BONDED": true, "TRANSCEIVER": true, "BONDED_CHANNEL": true, "NO_CORE_ROUTING": true)", 2},
+      {"not a bonded channel",
+       R"("BONDED": true, "TRANSCEIVER": true, "BONDED_CHANNEL": false, "NO_CORE_ROUTING": false)", 2},
+      {"not bonded", R"("BONDED": false, "TRANSCEIVER": true, "BONDED_CHANNEL": true, "NO_CORE_ROUTING": false)", 2},
+      {"no transceiver", R"("BONDED": true, "USER_PIN": true, "BONDED_CHANNEL": true, "NO_CORE_ROUTING": false)", 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string text = k_device;
+    const std::string from = R"("BONDED": true, "TRANSCEIVER": true, "BONDED_CHANNEL": true})";
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), from.size(), std::string(row.flags) + "}");
+    platform::SCOPED_CURRENT_DEVICE current(fixture_device("RQ1", 9301, text));
+    ASSERT_NE(current.get(), nullptr);
+    EXPECT_EQ(CUT_RPT_UTILITY::get_vl_tx_pma_available(), row.tx_channels);
+  }
+}
+
 TEST(CutRptUtilityAvailability, FiguresBeyondIntSaturate) {
   std::string text = k_device;
   const std::string from = "\"COUNT\": 4, \"BITS\": 20480";

@@ -28,6 +28,14 @@ TEST(AtomKinds, KindsOfTypesFollowTheirRoles) {
       {CDB_ATOM_DRAVON_FF_ENUM, kinds({CDB_KIND_FF}), kinds({CDB_KIND_LCELL_COMB, CDB_KIND_PIN})},
       {CDB_ATOM_DRAVON_MLAB_ENUM, kinds({CDB_KIND_RAM, CDB_KIND_LUTRAM}), kinds({CDB_KIND_LCELL})},
       {CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, kinds({CDB_KIND_RAM}), kinds({CDB_KIND_LUTRAM})},
+      // The other RAM types: the Pelgar block RAM, the MLABs of Pelgar and Halvrin and type 87, and
+      // the two EC types, RAM/CAM atoms whose high address bits the assembler treats specially.
+      {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, kinds({CDB_KIND_RAM}), kinds({CDB_KIND_LUTRAM})},
+      {CDB_ATOM_PELGAR_MLAB_ENUM, kinds({CDB_KIND_RAM, CDB_KIND_LUTRAM}), kinds({CDB_KIND_LCELL})},
+      {CDB_ATOM_HALVRIN_MLAB_ENUM, kinds({CDB_KIND_RAM, CDB_KIND_LUTRAM}), kinds({CDB_KIND_LCELL})},
+      {CDB_ATOM_LUTRAM_87_ENUM, kinds({CDB_KIND_RAM, CDB_KIND_LUTRAM}), kinds({CDB_KIND_LCELL})},
+      {CDB_ATOM_EC_64_ENUM, kinds({CDB_KIND_RAM}), kinds({CDB_KIND_LUTRAM})},
+      {CDB_ATOM_EC_88_ENUM, kinds({CDB_KIND_RAM}), kinds({CDB_KIND_LUTRAM})},
       {CDB_ATOM_DRAVON_IO_PAD_ENUM, kinds({CDB_KIND_PIN, CDB_KIND_IO_PAD}), kinds({CDB_KIND_IO_IBUF})},
       {CDB_ATOM_DRAVON_IO_IBUF_ENUM, kinds({CDB_KIND_IO_IBUF}), kinds({CDB_KIND_IO_OBUF, CDB_KIND_PIN})},
       {CDB_ATOM_IO_OBUF_44_ENUM, kinds({CDB_KIND_IO_OBUF}), kinds({CDB_KIND_IO_IBUF})},

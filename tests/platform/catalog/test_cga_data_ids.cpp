@@ -158,7 +158,14 @@ TEST(CgaDataIds, UnknownNamesGiveTheKindsSize) {
       {platform::CGA_KIND_BOOL, "CGA_BOOL_DATA_+3", CGA_BOOL_DATA_MAX},
       {platform::CGA_KIND_BOOL, "CGA_BOOL_DATA_00", CGA_BOOL_DATA_MAX},
       // The last id of the range, and one past it.
-      {platform::CGA_KIND_BOOL, "CGA_BOOL_DATA_" + std::to_string(CGA_BOOL_DATA_MAX - 1), CGA_BOOL_DATA_MAX - 1},
+      {platform::CGA_KIND_BOOL, "CGA_BOOL_DATA_" + std::to_string(CGA_BOOL_DATA_MAX - 1),
+       CGA_BOOL_DATA_MAX - 1},
+      {platform::CGA_KIND_BOOL, "CGA_BOOL_DATA_" + std::to_string(CGA_BOOL_DATA_MAX + 1), CGA_BOOL_DATA_MAX},
+      {platform::CGA_KIND_BOOL, "CGA_BOOL_DATA_999999999", CGA_BOOL_DATA_MAX},  // nine digits, far past it
+      {platform::CGA_KIND_ENUM, "CGA_ENUM_DATA_" + std::to_string(CGA_ENUM_DATA_MAX - 1),
+       CGA_ENUM_DATA_MAX - 1},
+      {platform::CGA_KIND_ENUM, "CGA_ENUM_DATA_" + std::to_string(CGA_ENUM_DATA_MAX), CGA_ENUM_DATA_MAX},
+      {platform::CGA_KIND_ENUM, "CGA_ENUM_DATA_" + std::to_string(CGA_ENUM_DATA_MAX + 1), CGA_ENUM_DATA_MAX},
       {platform::CGA_KIND_INT, "CGA_INT_VEC_DATA_3", CGA_INT_DATA_MAX},  // a longer prefix is no number
       {platform::CGA_KIND_QWORD, "CGA_QWORD_DATA_1", CGA_QWORD_DATA_MAX},
       // The generated form is accepted for a named id too, and "0" is a number.

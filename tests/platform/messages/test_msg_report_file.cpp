@@ -130,6 +130,39 @@ TEST_F(MsgReportFile, RecorderKeepsPostedTreesInOrderAndWritesThem) {
             "end 3\n");
 }
 
+// A posted message's locations reach the file with their three texts; a text schema adds its file,
+// line and column, a location without a schema or with one of another kind adds nothing.
+TEST_F(MsgReportFile, RecorderWritesTheSchemaOfTextLocationsOnly) {
+  platform::MSG_CAPTURE mute;
+  const std::string path = (dir_ / "locations.kmsg").string();
+  {
+    platform::MSG_FILE_RECORDER recorder;
+    MSG_I message(nullptr);
+    message.fill_args_list("Placed %1!s!/IKATM_PLACED", {"ram"});
+    message.set_id(39026);
+    MSG_TEXT_LOCATION_SCHEMA text("src/top.v", 12, 3);
+    MSG_GEN_LOCATION_SCHEMA generic;
+    generic.add_object(new MSG_GEN_LOC_NODE(7, 1));
+    MSG_ASE_LOCATION_SCHEMA names(2);
+    names.add_iname("top|ram", 5);
+    message.add_location("none", nullptr, "n1", "n2");
+    message.add_location("generic", &generic, "g1", "");
+    message.add_location("names", &names, "", "a2");
+    message.add_location("text", &text, "t1", "t2");
+    message.post();
+    std::string why;
+    ASSERT_TRUE(recorder.write(path, &why)) << why;
+  }
+  EXPECT_EQ(platform::test::read_all(path),
+            "kmsg_format 1\n"
+            "message 0 info 39026 \"IKATM_PLACED\" \"Placed ram\"\n"
+            "location \"none\" \"n1\" \"n2\"\n"
+            "location \"generic\" \"g1\" \"\"\n"
+            "location \"names\" \"\" \"a2\"\n"
+            "location \"text\" \"t1\" \"t2\" text \"src/top.v\" 12 3\n"
+            "end 1\n");
+}
+
 TEST_F(MsgReportFile, ReplayedMessagesPostWithTheirTypeAndSubMessages) {
   MSG_REPORT_FILE file("");
   ASSERT_TRUE(file.parse_messages("kmsg_format 1\n"

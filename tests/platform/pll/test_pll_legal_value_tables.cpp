@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -11,8 +12,10 @@
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cga_interface.h"
+#include "platform/pll/pll_device_settings.h"
 #include "platform/pll/pll_generic_converter.h"
 #include "platform/pll/pll_legal_value_tables.h"
+#include "platform/pll/pllc_pll.h"
 
 namespace {
 
@@ -180,6 +183,47 @@ TEST_F(LEGAL_VALUE_TEST, RulesFollowFromTheSolutionAndTheTables) {
   EXPECT_EQ(fixed, std::vector<bool>{false});
   EXPECT_FALSE(pll_legal_values_of_row(row(PLL_LEGAL_GROUP::IOPLL, "test_enable"), nullptr, DEV_FAMILY_ARDEN,
                                        nullptr, &fixed, nullptr));
+}
+
+// A table file may give a setting-bit list shorter than its value list: the default's bits are
+// those at its position in the bit list, and there are none when the list ends before it. The
+// fractional PLL (type 1) of a Dravon table: charge pump 20 of 10, 20, 30, 40; resistor 4 M of 2, 4,
+// 8 M (both defaults at position 1).
+TEST(LegalValueTables, BitListsShorterThanTheirValueLists) {
+  const auto table_text = [](const std::string& bits) {
+    return R"({"format": "korvan-pll-table", "version": 1, "family": "DRAVON", "types": [{"type": 1,
+  "int": {"charge_pump_current_default": 20, "loop_filter_resistor_default": 4000000},
+  "list": {"charge_pump_current_values": [10, 20, 30, 40], "charge_pump_current_bit_values": )" +
+           bits + R"(,
+           "loop_filter_resistor_values": [2000000, 4000000, 8000000], "loop_filter_resistor_bit_values": )" +
+           bits + R"(},
+  "timing": [{"vco": [[1000, 3333, 2166, 800, 3317]]}]}]}
+)";
+  };
+  const PLL_LEGAL_KEY_ROW* rows[] = {pll_find_legal_key(PLL_LEGAL_GROUP::CMU, "pll_cp_current_setting"),
+                                     pll_find_legal_key(PLL_LEGAL_GROUP::CMU, "pll_lf_resistance")};
+  ASSERT_NE(rows[0], nullptr);
+  ASSERT_NE(rows[1], nullptr);
+  struct CASE {
+    const char* bits;  // both lists
+    std::vector<uint32_t> expected;
+  } cases[] = {
+      {"[6, 9]", {9}},  // the lists end at the defaults
+      {"[6]", {}},      // and before them
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.bits);
+    auto tables = std::make_unique<PLLC_PLL_MANAGER>();
+    std::string error;
+    ASSERT_TRUE(tables->read_text(table_text(c.bits), "dravon.pll.json", &error)) << error;
+    std::unique_ptr<PLLC_PLL_MANAGER> previous = platform::pll_exchange_device_tables(std::move(tables));
+    for (const PLL_LEGAL_KEY_ROW* r : rows) {
+      std::vector<uint32_t> uints;
+      EXPECT_TRUE(pll_legal_values_of_row(*r, nullptr, DEV_FAMILY_DRAVON, &uints, nullptr, nullptr));
+      EXPECT_EQ(uints, c.expected) << r->key;
+    }
+    (void)platform::pll_exchange_device_tables(std::move(previous));
+  }
 }
 
 TEST_F(LEGAL_VALUE_TEST, KeyedQueriesReadTheAtomAsConfiguredAndAreLogged) {
