@@ -365,4 +365,31 @@ TEST(PassesReloadedNames, OutputTextsHeldTwiceTheSecondIsRenamed) {
   }
 }
 
+// Inside a blackbox the output texts name terms below the blackbox's name: held twice, the second
+// is renamed there.
+TEST(PassesReloadedNames, OutputTextsHeldTwiceInsideABlackbox) {
+  passes_test::NAMED_NETLIST design;
+  std::string text = R"({"id":0,"type":"CDB_ATOM_BLACKBOX_ENUM","name":"bb","wys":387,"child":{"name":"bb","flatten":1,"modifiable":true,"atoms":[)";
+  for (int id : {1, 2}) {
+    text += std::string(id == 1 ? "\n" : ",\n") + R"({"id":)" + std::to_string(id) +
+            R"(,"type":"CDB_ATOM_DRAVON_LCELL_COMB_ENUM","name":")" + (id == 1 ? "a" : "b") +
+            R"(","wys":9,"out":[["DB_COMB_OUT",0,{"name":"t"}]]})";
+  }
+  text += "\n]}}";
+  std::unique_ptr<CDB_ATOM_NETLIST> netlist;
+  std::string error;
+  ASSERT_TRUE(platform::cdb_netlist_from_json(platform::test::netlist_text_of({text}), "design.json", &netlist, &error))
+      << error;
+  netlist->set_namespace(design.ns);
+  cut_sanity_check_atom_names(netlist.get());
+  std::vector<std::string> texts;
+  for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
+    if (const CDB_ATOM_OTERM* out = atom->get_output_term_by_type(DB_COMB_OUT, 0)) texts.push_back(out->get_name().str());
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"t", "td"}));
+  EXPECT_NE(design.ns->find_name("bb|td"), nullptr);
+  EXPECT_TRUE(design.capture.texts(MSG_TYPE_ERROR).empty());
+  netlist->set_namespace(nullptr);
+}
+
 }  // namespace
