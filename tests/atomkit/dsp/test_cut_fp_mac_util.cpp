@@ -3,6 +3,7 @@
 // predicates, and the facade's choice of utility.
 #include <memory>
 
+#include "cut_zelo_util.h"
 #include "fp_mac_fixture.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dmgr_utility.h"
@@ -334,6 +335,26 @@ TEST_F(CutFpMacUtil, FacadePicksTheGenerationsUtility) {
   }
   EXPECT_EQ(CUT_FP_MAC_UNIFIED_UTIL(false, DEV_FAMILY_DRAVON).get_all_register_clock_params().size(), 10u);
   EXPECT_EQ(CUT_FP_MAC_UNIFIED_UTIL(false, DEV_FAMILY_HALVRIN).get_all_register_clock_params().size(), 16u);
+}
+
+// The register questions the netlist core asks of a floating-point block go to this facade: a
+// Pelgar multiplier with its inputs driven is not sufficiently registered, and its input AY and its
+// result are unregistered, until its timing-critical registers (AY, AZ, the second multiplier
+// pipeline and the output) are in use.
+TEST_F(CutFpMacUtil, CoreRegisterQuestionsOfAFloatingPointBlock) {
+  platform::SCOPED_CURRENT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(DEV_FAMILY_PELGAR));
+  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_PELGAR);
+  CDB_ATOM_NODE* atom = pg_block("pg");  // mode 16, AY and AZ driven
+  EXPECT_TRUE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(atom));
+  EXPECT_TRUE(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(atom->get_input_term_by_type(DB_AY, 0)));
+  EXPECT_TRUE(CUT_ZELO_UTIL::is_dsp_output_port_unregistered(atom, DB_RESULTA));
+  for (CGA_ENUM_DATA_ENUM p : {CGA_ENUM_AY_CLOCK, CGA_ENUM_AZ_CLOCK, CGA_ENUM_MULT_2ND_PIPELINE_CLOCK,
+                               CGA_ENUM_OUTPUT_CLOCK}) {
+    set_enum(atom, p, 1);
+  }
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_not_sufficiently_registered(atom));
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_input_port_unregistered(atom->get_input_term_by_type(DB_AY, 0)));
+  EXPECT_FALSE(CUT_ZELO_UTIL::is_dsp_output_port_unregistered(atom, DB_RESULTA));
 }
 
 TEST_F(CutFpMacUtil, FacadeFamilyFromTheDeviceAndItsTrait) {

@@ -100,6 +100,7 @@ TEST(CutAtomIoCreate, UibPads) {
       {"input pad feeding another UIB port", input_pad("i2", uib_atom("u5"), DB_DATA_A), false},
       {"input pad feeding a LUT", input_pad("i3", b.lut("l6", 1), DB_DATA_A), false},
       {"unconnected input pad", pad("i4", CDB_ATOM_BITS_INPUT), false},
+      {"unconnected output pad", pad("o4", CDB_ATOM_BITS_OUTPUT), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -232,6 +232,43 @@ TEST(CutCdrUtil, OlderRulesReadOnlyPinsWithADirection) {
   }
 }
 
+// Under the older rules an input pin whose input buffer feeds a clock buffer's reference-clock input
+// is a transceiver pin when the clock buffer's clock output goes on to a reference clock; a clock
+// buffer whose clock output feeds nothing, or that has none (a netlist file may hold one), leads
+// nowhere.
+TEST(CutCdrUtil, OlderRulesFollowTheInputBufferThroughAClockBuffer) {
+  platform::CGA_SCOPED_FAMILY family(DEV_FAMILY_PELGAR);
+  const CDB_ATOM_TYPE clkbuf_type = dynamic_type("cut_cdr_test_clkbuf", {CDB_KIND_CLKBUF});
+  const CDB_ATOM_TYPE refclk_type = dynamic_type("cut_cdr_test_refclk", {CDB_KIND_REFCLK});
+  const struct {
+    const char* what;
+    bool clock_out;
+    bool feeds_refclk;
+    bool expected;
+  } rows[] = {
+      {"clock output feeding a reference clock", true, true, true},
+      {"clock output feeding nothing", true, false, false},
+      {"no clock output", false, false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    IO_CELLS c;
+    CDB_ATOM_NODE* pin = c.pad("pin");
+    pin->set_bit(CDB_ATOM_BITS_INPUT);
+    CDB_ATOM_NODE* ibuf = c.ibuf("pin_ibuf");
+    c.wire(pin, 116, ibuf, 10);
+    std::vector<CDB_OPORT_SLOT> outs;
+    if (row.clock_out) outs.push_back({oport(22), 0});
+    CDB_ATOM_NODE* buf = c.b().netlist().create_dynamic(clkbuf_type, "buf", {{iport(71), 0}}, outs);
+    c.wire(ibuf, 114, buf, 71);
+    if (row.feeds_refclk) {
+      CDB_ATOM_NODE* ref = c.b().netlist().create_dynamic(refclk_type, "ref", {{iport(71), 0}}, {});
+      c.wire(buf, 22, ref, 71);
+    }
+    EXPECT_EQ(CUT_CDR_UTIL::is_hssi_differential_pin_pre_dravon(pin, nullptr), row.expected);
+  }
+}
+
 // The newer rules read the layout's port lists, kept per part: a compile on another device reads its
 // own.
 TEST(CutCdrUtil, TransceiverDifferentialPinsFromTheLayoutOfEachDevice) {

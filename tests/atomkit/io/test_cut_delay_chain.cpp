@@ -541,6 +541,11 @@ TEST(CutDelayChain, DelayChainAtomValue) {
   CUT_ATOM_IO::set_io_delay_chain_value(dc, 5);
   EXPECT_STREQ(dc->cast_to_dynamic()->get_enum_parameter_value(CGA_PARAM_SYMBOL::use("DELAY")).cname(), "DELAY_DLY5");
   EXPECT_EQ(internal_error_of([] { CUT_ATOM_IO::set_io_delay_chain_value(nullptr, 1); }), "atom");
+  // An atom without named parameters (a blackbox) has no delay to write: it is left as it is.
+  CDB_ATOM_BLACKBOX* box = c.b().box("top|bb", {}, {});
+  CUT_ATOM_IO::set_io_delay_chain_value(box, 5);
+  CUT_ATOM_IO::set_io_standard_on_buffer(box, DEV_IO_STANDARD_LVDS);
+  EXPECT_EQ(box->cast_to_dynamic(), nullptr);
   EXPECT_FALSE(CUT_DELAY_CHAIN_UTIL::is_dqs(dc));
   EXPECT_FALSE(CUT_DELAY_CHAIN_UTIL::is_dqsn(dc));
 }

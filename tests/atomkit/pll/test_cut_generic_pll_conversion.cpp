@@ -324,6 +324,31 @@ TEST_F(GENERIC_PLL_TEST, TheCompensationModeChoosesFeedbackPortsAndIsMovedOnce) 
   }
 }
 
+// A compensation mode the generic PLL inherits from an instance above it counts as one given on it:
+// a mode with a parameter sets it on the IOPLL; one without refuses the conversion, nothing changed.
+TEST_F(GENERIC_PLL_TEST, AnInheritedCompensationModeIsTakenOrRefused) {
+  {
+    std::vector<CDB_ATOM_NODE*> atoms = loop("up5|i", {"100 MHz"});
+    platform::test::add_assignment(m_ns, ACF_VAR_PLL_COMPENSATION_MODE,
+                                   platform::acf_enum_value_to_string(ACF_ENUM_VALUE_PLL_COMP_MODE_5), "up5");
+    CDB_ATOM_NODE* iopll = CUT_GENERIC_PLL_CONVERSION::convert_atom(atoms[0], CDB_ATOM_DRAVON_IOPLL_ENUM);
+    ASSERT_NE(iopll, nullptr);
+    int mode = -1;
+    EXPECT_TRUE(cga()->get_enum_data(iopll, CGA_ENUM_COMPENSATION_MODE, &mode));
+    EXPECT_EQ(mode, 5);
+  }
+  std::vector<CDB_ATOM_NODE*> atoms = loop("upc|i", {"100 MHz"});
+  const std::string text = platform::acf_enum_value_to_string(ACF_ENUM_VALUE_FORCE_C0);
+  platform::test::add_assignment(m_ns, ACF_VAR_PLL_COMPENSATION_MODE, text, "upc");
+  const std::string before = json();
+  platform::MSG_CAPTURE capture;
+  EXPECT_EQ(CUT_GENERIC_PLL_CONVERSION::convert_atom(atoms[0], CDB_ATOM_DRAVON_IOPLL_ENUM), nullptr);
+  EXPECT_EQ(json(), before);
+  ASSERT_EQ(capture.texts().size(), 1u);
+  EXPECT_NE(capture.texts()[0].find("the compensation mode " + text + " is not supported"), std::string::npos)
+      << capture.texts()[0];
+}
+
 // The lock output, the master's or another member's, moves onto the device PLL; a loop without a
 // connected lock warns once. Both groups.
 // A Boolean setting moves as "true" or "false", which reads back as the value it had.

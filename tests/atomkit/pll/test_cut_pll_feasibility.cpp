@@ -188,6 +188,109 @@ TEST_F(FEASIBILITY_TEST, CompensationMovesToTheOutputWithTheMostFanouts) {
   }
 }
 
+// A VCO ratio given under automatic VCO control (0) is taken as manual frequency control: only
+// with both of its numbers above zero, and only under automatic control.
+TEST_F(FEASIBILITY_TEST, AVcoRatioUnderAutomaticControlIsTakenAsManual) {
+  const struct {
+    const char* name;
+    int control, multiply, divide;
+    bool changed;
+  } rows[] = {
+      {"v_both", 0, 4, 1, true},   {"v_no_divide", 0, 4, 0, false}, {"v_no_multiply", 0, 0, 1, false},
+      {"v_manual", 1, 4, 1, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CDB_ATOM_NODE* p = ratio_pll(row.name, CDB_PLL_TYPE_ENHANCED);
+    CDB_ATOM_PLL_EXTERNAL_PARAMETERS user = CUT_PLL_UTIL::get_user_external_parameters(p);
+    user.set_vco_frequency_control(row.control);
+    user.set_vco_multiply_by(row.multiply);
+    user.set_vco_divide_by(row.divide);
+    CUT_PLL_UTIL::set_user_external_parameters(p, user);
+    platform::MSG_CAPTURE capture;
+    m_computation.can_be_configured_as(p, CDB_PLL_TYPE_ENHANCED);
+    const std::string line = "  changed PLL_ID" + std::to_string(p->get_id()) +
+                             " vco_frequency_control to manual_frequency instead of auto since vco_mult/div specified";
+    const std::vector<std::string> debug = debug_texts(capture);
+    EXPECT_EQ(std::find(debug.begin(), debug.end(), line) != debug.end(), row.changed);
+    // A query: the user's parameters are as they were.
+    EXPECT_EQ(CUT_PLL_UTIL::get_user_external_parameters(p).get_vco_frequency_control(), row.control);
+  }
+}
+
+// Without migration parts, the constraints of migration devices are said to be ignored when the
+// switch or the PLL's own assignment says so.
+TEST_F(FEASIBILITY_TEST, IgnoredMigrationConstraintsAreSaid) {
+  const std::string ignored = "PLL_COMP:   [Warning] PLL constraints from migration devices are being ignored";
+  const struct {
+    const char* name;
+    bool switch_on;
+    const char* assignment;  // null: none
+    bool said;
+  } rows[] = {
+      {"m_plain", false, nullptr, false},
+      {"m_switch", true, nullptr, true},
+      {"m_assigned", false, "ON", true},
+      {"m_assigned_off", false, "OFF", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.switch_on) platform::cfg_set_override("cut_pll_skip_migration_info_processing", "on");
+    CUT_PLL_COMPUTATION_UTIL computation(15);
+    platform::cfg_clear_override("cut_pll_skip_migration_info_processing");
+    CDB_ATOM_NODE* p = ratio_pll(row.name, CDB_PLL_TYPE_ENHANCED);
+    if (row.assignment != nullptr) {
+      platform::test::add_assignment(m_ns, ACF_VAR_PLL_SKIP_MIGRATION_INFO, row.assignment,
+                                     p->get_instance_name()->get_short_hpath());
+    }
+    platform::MSG_CAPTURE capture;
+    computation.can_be_configured_as(p, CDB_PLL_TYPE_ENHANCED);
+    const std::vector<std::string> lines = summary_lines(debug_texts(capture));
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), ignored) != lines.end(), row.said) << ::testing::PrintToString(lines);
+  }
+}
+
+// The summary says how clean the implementation is: with the bandwidth findings off the record
+// (the switch), a PLL that meets every request is implemented without a warning, one whose duty
+// cycle is missed with warnings; the bandwidth's finding makes them critical.
+TEST_F(FEASIBILITY_TEST, TheSummarySaysHowCleanTheImplementationIs) {
+  const struct {
+    const char* name;
+    bool bandwidth_findings;
+    bool exact;  // one x1 output at 50 %, else clk0 x2 and clk1 x3/2, whose duty cycle is missed
+    const char* summary;
+  } rows[] = {
+      {"s_clean", false, true, "PLL_COMP: [Info] Implemented VELMORAV_PLL \"s_clean\" as Dravon PLL type"},
+      {"s_duty", false, false,
+       "PLL_COMP: [Warning] Implemented VELMORAV_PLL \"s_duty\" as Dravon PLL type, but with warnings"},
+      {"s_bandwidth", true, true,
+       "PLL_COMP: [Warning] Implemented VELMORAV_PLL \"s_bandwidth\" as Dravon PLL type, but with critical warnings"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (!row.bandwidth_findings) platform::cfg_set_override("cut_pll_skip_bandwidth_checks", "on");
+    CUT_PLL_COMPUTATION_UTIL computation(15);
+    platform::cfg_clear_override("cut_pll_skip_bandwidth_checks");
+    CDB_ATOM_NODE* p = nullptr;
+    if (row.exact) {
+      p = typed_pll(row.name, CDB_PLL_TYPE_ENHANCED);
+      load(p, DB_CLOCK_OUT, 0);
+      CDB_ATOM_PLL_EXTERNAL_PARAMETERS user;
+      user.set_clk_multiply_by(DB_CLOCK_OUT, 0, 1);
+      user.set_clk_divide_by(DB_CLOCK_OUT, 0, 1);
+      user.set_clk_duty_cycle(DB_CLOCK_OUT, 0, 50);
+      CUT_PLL_UTIL::set_user_external_parameters(p, user);
+    } else {
+      p = ratio_pll(row.name, CDB_PLL_TYPE_ENHANCED);
+    }
+    platform::MSG_CAPTURE capture;
+    EXPECT_TRUE(computation.can_be_configured_as(p, CDB_PLL_TYPE_ENHANCED));
+    const std::vector<std::string> lines = summary_lines(debug_texts(capture));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), row.summary);
+  }
+}
+
 TEST_F(FEASIBILITY_TEST, AdvancedPllsSkipTheRequestedValueChecks) {
   const std::string duty = "PLL_COMP:   [Warning] Can't achieve requested value 50% for clock output %s of parameter duty cycle -- "
                            "achieved value of 67%";

@@ -175,6 +175,9 @@ TEST(DevBlockModel, MalformedRowsNameTheirPlace) {
       {"\"DB_CLOCK\", 2]", "\"DB_CLOCK\", 65536]", "a port bit must be between 0 and 65535 (found 65536)"},
       {"[\"fcd_out\",", "[\"unoc_virtual_clk\",", "block port \"unoc_virtual_clk\" is mapped twice"},
       {"[\"fcd_out\",", "[\"\",", "a block port's name must not be empty"},
+      {"\"INPUT\", \"DB_CLOCK\"", "1, \"DB_CLOCK\"", "expected a string for a port direction, found an integer"},
+      {"\"INPUT\", \"DB_CLOCK\"", "\"INPUT\", 1", "expected a string for an atom port, found an integer"},
+      {"\"DB_CLOCK\", 2]", "\"DB_CLOCK\", -1]", "a port bit must not be negative (found -1)"},
   };
   expect_rows_refused(kinded_device(), "r1.device.json", rows, [](const std::string& text, std::string* error) {
     return route_device(text, error) != nullptr;

@@ -817,6 +817,43 @@ const CASE k_device_cases[] = {
     {"package variant type not a text", "\"migration\": [\"T1-B\"],\n",
      "\"migration\": [\"T1-B\"], \"ostvar_types\": [4200],\n", "4200", 0,
      "expected a string for a package variant type, found an integer"},
+    // The transceiver layout: each key missing or of another kind, a record of another length.
+    {"calibration elements missing", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"transceiver_layout\": {},\n",
+     "{},\n\"die\"", 0, "\"transceiver_layout\" needs \"calibration_elements\""},
+    {"calibration element not a text", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"transceiver_layout\": {\"calibration_elements\": [1]},\n",
+     "1]},\n\"die\"", 0, "expected a string for a calibration element, found an integer"},
+    {"clusters not an array", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"transceiver_layout\": {\"calibration_elements\": [], \"clusters\": {}},\n",
+     "{}}", 0, "expected an array for \"clusters\", found an object"},
+    {"cluster kind missing", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"transceiver_layout\": {\"calibration_elements\": [], \"clusters\": [{\"elements\": []}]},\n",
+     "{\"elements\"", 0, "a cluster kind needs \"kind\""},
+    {"cluster kind not a text", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"transceiver_layout\": {\"calibration_elements\": [], \"clusters\": [{\"kind\": 1, \"elements\": []}]},\n",
+     "1, \"elements\"", 0, "expected a string for \"kind\", found an integer"},
+    {"cluster parent not a text", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"transceiver_layout\": {\"calibration_elements\": [], \"clusters\": [{\"kind\": \"BANK\", \"elements\": [], \"parent\": 1}]},\n",
+     "1}]}", 0, "expected a string for \"parent\", found an integer"},
+    {"unknown cluster parent", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"transceiver_layout\": {\"calibration_elements\": [], \"clusters\": [{\"kind\": \"BANK\", \"elements\": [], \"parent\": \"ATTIC\"}]},\n",
+     "\"ATTIC\"", 0, "unknown cluster kind \"ATTIC\""},
+    {"connections not an array", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"transceiver_layout\": {\"calibration_elements\": [], \"clusters\": [{\"kind\": \"BANK\", \"elements\": [], \"connections\": 1}]},\n",
+     "1}]}", 0, "expected an array for \"connections\", found an integer"},
+    {"connection record not an array", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"transceiver_layout\": {\"calibration_elements\": [], \"clusters\": [{\"kind\": \"BANK\", \"elements\": [], \"connections\": [1]}]},\n",
+     "1]}]}", 0, "expected an array for a connection record, found an integer"},
+    {"connection record of five", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"transceiver_layout\": {\"calibration_elements\": [], \"clusters\": [{\"kind\": \"BANK\", \"elements\": [], \"connections\": [[1, 2, 3, 4, 5]]}]},\n",
+     "[1, 2, 3, 4, 5]", 0, "a connection record holds six integers"},
+    {"connection record of seven", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"transceiver_layout\": {\"calibration_elements\": [], \"clusters\": [{\"kind\": \"BANK\", \"elements\": [], \"connections\": [[1, 2, 3, 4, 5, 6, 7]]}]},\n",
+     "[1, 2, 3, 4, 5, 6, 7]", 0, "a connection record holds six integers"},
+    {"connection entry one past 32 bits", "\"migration\": [\"T1-B\"],\n",
+     "\"migration\": [\"T1-B\"], \"transceiver_layout\": {\"calibration_elements\": [], \"clusters\": [{\"kind\": \"BANK\", \"elements\": [], \"connections\": [[1, 2, 3, 4, 5, 2147483648]]}]},\n",
+     "2147483648", 0, "a connection record entry must be between -2147483648 and 2147483647 (found 2147483648)"},
     {"physical implementation row not an array", "\n]},\n\"basic\"", "\n], \"phys_impls\": [3]},\n\"basic\"", "3]}",
      0, "expected an array for a physical implementation row, found an integer"},
     {"physical implementation not a text", "\n]},\n\"basic\"", "\n], \"phys_impls\": [[3, [0]]]},\n\"basic\"",
@@ -907,7 +944,7 @@ TEST(DevMalformedFiles, TheLargestPlacesRead) {
 }
 
 // What a device file may give is read back: an int datum at each end of 32 bits, an int vector,
-// a pin's own user name, and a migration list that names the part itself (skipped).
+// a pin's own user name, a migration list that names the part itself (skipped), pad UIDs.
 TEST(DevMalformedFiles, TheEndsOfWhatADeviceFileGivesReadBack) {
   const auto index = test_index();
   std::string text = k_device;
@@ -917,7 +954,9 @@ TEST(DevMalformedFiles, TheEndsOfWhatADeviceFileGivesReadBack) {
                                  {"{\"name\": \"A1\", \"pads\": [0]}",
                                   "{\"name\": \"A1\", \"pads\": [0], \"string\": {\"USER_NAME\": \"clk\"}, "
                                   "\"int_vector\": {\"BANK_IDS\": [1, -1]}}"},
-                                 {"[\"T1-B\"]", "[\"T1-A\", \"T1-B\"]"}}) {
+                                 {"[\"T1-B\"]", "[\"T1-A\", \"T1-B\"]"},
+                                 {"\"io_standards\": [0]}", "\"io_standards\": [0], \"string\": {\"UID\": \"u1\"}}"},
+                                 {"\"IO_DECODER_NUMBER\": 4}}", "\"IO_DECODER_NUMBER\": 4}, \"string\": {\"UID\": \"U1\"}}"}}) {
     const size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);
@@ -936,6 +975,13 @@ TEST(DevMalformedFiles, TheEndsOfWhatADeviceFileGivesReadBack) {
   ASSERT_NE(device->get_migration_info(), nullptr);
   EXPECT_EQ(device->get_migration_info()->get_number_of_migratable_parts(), 1u);
   EXPECT_EQ(device->get_migration_info()->get_migratable_part(0), 9002);
+  // Pads by UID, in any letter case.
+  const DEV_PAD_INFO* pads = device->get_pad_info();
+  EXPECT_EQ(pads->find_pads_by_uid("u1"), (std::vector<unsigned>{0, 1}));
+  EXPECT_EQ(pads->find_first_pad_by_uid("U1"), 0u);
+  EXPECT_TRUE(pads->find_pads_by_uid("u2").empty());
+  EXPECT_TRUE(pads->find_pads_by_uid("u1 ").empty());
+  EXPECT_EQ(pads->find_first_pad_by_uid("u2"), DEV_ILLEGAL_PAD_ID);
   // A part the index lacks has no device file to read.
   std::unique_ptr<DEV_DEVICE> none;
   EXPECT_FALSE(platform::dev_device_from_text(k_device, "t1.device.json", *index, 4711, &none, &error));
