@@ -40,8 +40,9 @@ class CutUtilPins : public testing::Test {
   CDB_ATOM_NODE* obuf(const std::string& name) {
     return b.atom(CDB_ATOM_IO_OBUF_44_ENUM, name, {{DB_OBUF_IN, 0}}, {{DB_BUFFER_OUT, 0}});
   }
-  CDB_ATOM_NODE* jtag(const std::string& name, CDB_ATOM_TYPE type = CDB_ATOM_JTAGBLOCK_21_ENUM) {
-    return b.atom(type, name, {{DB_JTAG_IN_193, 0}, {DB_DATA_A, 0}}, {{DB_JTAG_OUT, 0}});
+  CDB_ATOM_NODE* jtag(const std::string& name, CDB_ATOM_TYPE type = CDB_ATOM_JTAGBLOCK_21_ENUM,
+                      DB_INPUT_PORT_TYPE jtag_in = DB_JTAG_IN_193) {
+    return b.atom(type, name, {{jtag_in, 0}, {DB_DATA_A, 0}}, {{DB_JTAG_OUT, 0}});
   }
   CDB_ATOM_NODE* core(const std::string& name) {
     return b.atom(CDB_ATOM_CB_CORE_10150_ENUM, name, {{DB_IPORT_TCK_DATAIN, 0}, {DB_DATA_A, 0}},
@@ -117,6 +118,14 @@ TEST_F(CutUtilPins, JtagPins) {
       {"pad feeding the TCK input of the core block", [&] { return pad_into("p0", core("c0"), DB_IPORT_TCK_DATAIN); },
        true},
       {"pad feeding a JTAG input of the JTAG block", [&] { return pad_into("p1", jtag("j1"), DB_JTAG_IN_193); }, true},
+      // Each of the block's four JTAG inputs makes its pad a JTAG pin.
+      {"pad feeding JTAG input 194",
+       [&] { return pad_into("p1b", jtag("j1b", CDB_ATOM_JTAGBLOCK_21_ENUM, DB_JTAG_IN_194), DB_JTAG_IN_194); }, true},
+      {"pad feeding JTAG input 195",
+       [&] { return pad_into("p1c", jtag("j1c", CDB_ATOM_JTAGBLOCK_21_ENUM, DB_JTAG_IN_195), DB_JTAG_IN_195); }, true},
+      {"pad feeding JTAG input 196 of the secure-device-manager block",
+       [&] { return pad_into("p1d", jtag("j1d", CDB_ATOM_SDM_JTAGBLOCK_278_ENUM, DB_JTAG_IN_196), DB_JTAG_IN_196); },
+       true},
       {"pad feeding another input of the JTAG block", [&] { return pad_into("p2", jtag("j2"), DB_DATA_A); }, false},
       {"pad feeding a JTAG input of the secure-device-manager block",
        [&] { return pad_into("p3", jtag("j3", CDB_ATOM_SDM_JTAGBLOCK_278_ENUM), DB_JTAG_IN_193); }, true},

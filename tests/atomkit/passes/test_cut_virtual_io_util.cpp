@@ -565,6 +565,66 @@ TEST(VioClockPorts, APinFeedingAClockPortIsWarnedAbout) {
   }
 }
 
+// The clock-port warning of a pin inside a blackbox names the buffer's output, else the buffer,
+// else the pin, each by its path in the design.
+TEST(VioClockPorts, TheWarningNamesTheBuffersOutputElseTheBufferElseThePin) {
+  const struct {
+    const char* what;
+    bool output_named;
+    const char* buffer_leaf;
+    const char* named;
+  } rows[] = {
+      {"the buffer's output", true, "a_buf", "bb|a~in"},
+      {"the buffer", false, "a_buf", "bb|a_buf"},
+      {"the pin, the buffer's text refused", false, "a_buf\x7f", "bb|a"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    VIO_DESIGN t;
+    NETLIST_BUILDER inside = t.b.child(t.b.box("bb", {}, {}), "inside");
+    CDB_ATOM_NODE* pad = inside.atom(CDB_ATOM_DRAVON_IO_PAD_ENUM, "a", {{iport(25), 0}}, {{oport(116), 0}});
+    pad->set_bit(CDB_ATOM_BITS_INPUT);
+    CDB_ATOM_NODE* buffer =
+        inside.atom(CDB_ATOM_DRAVON_IO_IBUF_ENUM, row.buffer_leaf, {{iport(10), 0}, {iport(11), 0}}, {{oport(114), 0}});
+    inside.wire(pad, oport(116), buffer, iport(10));
+    inside.wire(buffer, oport(114), inside.atom(CDB_ATOM_DRAVON_FF_ENUM, "sink", {{iport(7), 0}}, {}), iport(7));
+    t.name_design();
+    if (row.output_named) {
+      NETLIST_BUILDER::out(buffer, oport(114))->set_instance_name(platform::test::make_name(t.ns, "bb|a~in"));
+    }
+    t.assign("bb|a");
+    CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_PELGAR);
+    EXPECT_EQ(vio.create_virtual_ios(DEV_FAMILY_PELGAR, &t.b.netlist(), t.ns, nullptr, nullptr), 1);
+    EXPECT_EQ(t.capture.texts(MSG_TYPE_WARNING),
+              std::vector<std::string>{std::string("clock port is fed by virtual pin \"") + row.named +
+                                       "\"; timing analysis treats input to the clock port as a ripple clock"});
+  }
+}
+
+// An output buffer that a file gives without its data input: every input but the output enable
+// feeds the cell.
+TEST(VioOutputCells, ABufferWithoutItsDataInputFeedsTheCellFromItsOtherInputs) {
+  VIO_DESIGN t;
+  CDB_ATOM_NODE* p = t.pad("o", CDB_ATOM_BITS_OUTPUT);
+  CDB_ATOM_NODE* buf =
+      t.b.atom(CDB_ATOM_DRAVON_IO_OBUF_ENUM, "o_buf", {{iport(22), 0}, {iport(10), 0}}, {{oport(114), 0}});
+  t.b.wire(buf, oport(114), p, iport(25));
+  EXPECT_TRUE(t.cga.get()->set_bool_data(buf, CGA_BOOL_OPEN_DRAIN, false));
+  t.b.gnd(buf, iport(22));
+  CDB_ATOM_NODE* drv = t.b.lut("drv", 1);
+  t.b.wire(drv, DB_COMB_OUT, buf, iport(10));
+  t.name_design();
+  t.assign("o");
+  CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_PELGAR);
+  ASSERT_EQ(vio.create_virtual_ios(DEV_FAMILY_PELGAR, &t.b.netlist(), t.ns, nullptr, nullptr), 1);
+  const CDB_ATOM_NODE* cell = t.find("o");
+  ASSERT_NE(cell, nullptr);
+  const CDB_ATOM_ITERM* data = cell->get_input_term_by_type(DB_DATA_C, 0);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->get_source(), drv->get_output_term_by_type(DB_COMB_OUT));
+  EXPECT_TRUE(consistent(t.b.netlist()));
+}
+
 // A pin whose own name holds a star is named by the escaped text and is no pattern: its assignment
 // makes that pin virtual alone. A registered pad, or a registered buffer, or both, are refused with
 // the registered-pin warning from each check; a bidirectional buffer behind an input pad with the
@@ -714,6 +774,29 @@ TEST_F(VIO_TEST, UnattachedCellsOfTheSupportedFamilies) {
   EXPECT_EQ(platform::test::internal_error_text([&] { no_cells.create_vio_input(ns->find_name("vin"), &b.netlist()); }),
             "atom");
   b.netlist().destroy_node(out);
+}
+
+// The cell kind of each family: the Dravon families (Dravon and Tavik) make Dravon cells, Halvrin
+// and Pelgar Pelgar cells.
+TEST_F(VIO_TEST, EachSupportedFamilyMakesItsCellKind) {
+  name_design();
+  const struct {
+    DEV_FAMILY_ENUM family;
+    CDB_ATOM_TYPE cell;
+  } rows[] = {
+      {DEV_FAMILY_DRAVON, CDB_ATOM_DRAVON_LCELL_COMB_ENUM},
+      {DEV_FAMILY_TAVIK10GX, CDB_ATOM_DRAVON_LCELL_COMB_ENUM},
+      {DEV_FAMILY_HALVRIN, CDB_ATOM_PELGAR_LCELL_COMB_ENUM},
+      {DEV_FAMILY_PELGAR, CDB_ATOM_PELGAR_LCELL_COMB_ENUM},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.family);
+    CUT_VIRTUAL_IO_UTIL vio(row.family);
+    CDB_ATOM_OTERM* in = vio.create_vio_input(platform::test::make_name(ns, "v" + std::to_string(n++)), &b.netlist());
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->get_my_node()->get_atom_type(), row.cell);
+  }
 }
 
 TEST_F(VIO_TEST, PadPortsAndInversion) {

@@ -397,6 +397,16 @@ TEST_F(CutRptAtomLocations, OveruseReductionLeavesRouterCreatedRegistersInPlace)
   EXPECT_EQ(where(report, d.r3), (LOCATION{1, 9}));
 }
 
+// A table that takes an overuse-adjusted copy holds real placement, not a faked one.
+TEST_F(CutRptAtomLocations, AnOveruseAdjustedCopyIsRealPlacement) {
+  NETLIST n;
+  CUT_RPT_ATOM_LOCATIONS table(n.get());
+  EXPECT_FALSE(table.is_placement_based_on_real_locations());
+  table.store_locations_from_adjust_placement_to_reduce_overuse(nullptr, 0, nullptr, 0);
+  EXPECT_TRUE(table.is_placement_based_on_real_locations());
+  EXPECT_FALSE(table.is_placement_faked());
+}
+
 TEST_F(CutRptAtomLocations, OveruseReductionPairsLonelyRegistersInHalvesOfThree) {
   platform::SCOPED_CURRENT_DEVICE device(device_of(6, 10));
   NETLIST n;

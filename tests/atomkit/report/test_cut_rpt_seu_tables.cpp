@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/base/cfg_switches.h"
 #include "platform/messages/msg_debug.h"
 #include "platform/messages/msg_sink.h"
+#include "platform/report/rdb_report.h"
 
 namespace {
 
@@ -508,6 +510,59 @@ TEST(SEU_VALUES, FitValuesFormatRoundedOrAsBelowOne) {
   for (const CASE& c : cases) EXPECT_EQ(cut_seu_format_fit_value(c.value), c.plain) << c.value;
   SWITCH_ON real("cut_seu_use_real_numbers");
   for (const CASE& c : cases) EXPECT_EQ(cut_seu_format_fit_value(c.value), c.real) << c.value;
+}
+
+// The table of an SEU family 4 record prints the transistor lines with the switch on: nine
+// categories, then the routing total (raw: the local interconnect; used: LIM, LEIM and DIM) and the
+// total (the local interconnect left out). Another family, or the switch off, prints none.
+TEST(SEU_VALUES, TransistorLinesOfTheTable) {
+  const std::vector<std::string> family4_lines = {
+      "RELSTATS LAB: nmos 5/50 pmos 10/100 total 15/150, percentage used: 10.000000%",
+      "RELSTATS MLAB: nmos 0/0 pmos 0/0 total 0/0, percentage used: 0.000000%",
+      "RELSTATS M20K_ERAM: nmos 0/0 pmos 0/0 total 0/0, percentage used: 0.000000%",
+      "RELSTATS M20K_LOGIC: nmos 0/0 pmos 0/0 total 0/0, percentage used: 0.000000%",
+      "RELSTATS DSP: nmos 0/0 pmos 0/0 total 0/0, percentage used: 0.000000%",
+      "RELSTATS LIM: nmos 2/20 pmos 4/40 total 6/60, percentage used: 10.000000%",
+      "RELSTATS LEIM: nmos 0/0 pmos 0/0 total 0/0, percentage used: 0.000000%",
+      "RELSTATS DIM: nmos 0/0 pmos 0/0 total 0/0, percentage used: 0.000000%",
+      "RELSTATS GPIO: nmos 0/0 pmos 0/0 total 0/0, percentage used: 0.000000%",
+      "RELSTATS ROUTING TOTAL: nmos 2/4 pmos 4/8 total 6/12, percentage used: 50.000000%",
+      "RELSTATS TOTAL: nmos 7/70 pmos 14/140 total 21/210, percentage used: 10.000000%",
+  };
+  const struct {
+    const char* what;
+    DEV_FAMILY_ENUM family;
+    bool on;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {"SEU family 4, switch on", DEV_FAMILY_DRAVON, true, family4_lines},
+      {"SEU family 4, switch off", DEV_FAMILY_DRAVON, false, {}},
+      {"SEU family 5, switch on", DEV_FAMILY_PELGAR, true, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    CUT_SEU_VALUES v = zero_record(row.family);
+    v.pmos_raw[CUT_TC_LAB] = 100;
+    v.nmos_raw[CUT_TC_LAB] = 50;
+    v.pmos_util[CUT_TC_LAB] = 10;
+    v.nmos_util[CUT_TC_LAB] = 5;
+    v.pmos_raw[CUT_TC_LIM] = 40;
+    v.nmos_raw[CUT_TC_LIM] = 20;
+    v.pmos_util[CUT_TC_LIM] = 4;
+    v.nmos_util[CUT_TC_LIM] = 2;
+    v.pmos_raw[1] = 8;  // the LABs' local interconnect
+    v.nmos_raw[1] = 4;
+    std::unique_ptr<SWITCH_ON> on(row.on ? new SWITCH_ON("cut_seu_relstats") : nullptr);
+    platform::msg_debug_enable("CUT", 2);
+    platform::MSG_CAPTURE capture;
+    std::unique_ptr<RDB_TABLE_OBJECT> table(CUT_RPT_SEU_PANEL::create_seu_table(&v));
+    platform::msg_debug_enable("CUT", 0);
+    std::vector<std::string> lines;
+    for (const auto& d : capture.debug_lines()) {
+      if (d.text.rfind("RELSTATS ", 0) == 0) lines.push_back(d.text);
+    }
+    EXPECT_EQ(lines, row.lines);
+  }
 }
 
 TEST(SEU_VALUES, TransistorStatisticsLine) {

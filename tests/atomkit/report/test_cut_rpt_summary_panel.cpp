@@ -224,6 +224,18 @@ TEST_F(SummaryPanel, RowsFollowTheDeviceTheFamilyAndTheKind) {
               channels > 0)
         << channels;
   }
+  // An HPS alone gives the transmitter rows of the Pelgar and Halvrin families, not of Yuldrin.
+  {
+    const std::string text =
+        R"({"format": "korvan-device", "version": 1, "family": "PELGAR", "device": "SD1", "elements": [)"
+        R"({"element": "SOC_HPS", "int": {"COUNT": 1}}]})"
+        "\n";
+    auto hps = platform::test::one_part_device("PELGAR", "SD1", 9723, text, &error);
+    ASSERT_TRUE(hps) << error;
+    EXPECT_EQ(flags_of(P::get_rows_to_display(hps.get(), CUT_SUMMARY_FIT, DEV_FAMILY_PELGAR)),
+              "hssi_tx pins rx_wording tx_wording pll_detailed");
+    EXPECT_EQ(flags_of(P::get_rows_to_display(hps.get(), CUT_SUMMARY_FIT, DEV_FAMILY_YULDRIN)), "pins");
+  }
   // The logic rows need the ALM element or the LABs (whose ALMs the device's ALEs per LAB give).
   for (const char* elements :
        {R"({"element": "ALM", "int": {"COUNT": 20}})", R"({"element": "LAB", "int": {"COUNT": 2}})",
