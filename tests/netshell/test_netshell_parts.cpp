@@ -101,6 +101,72 @@ TEST(KatmDebug, MismatchedFormatGivesAnAccountInsteadOfFailing) {
   EXPECT_NE(out.find("arg[0]: x"), std::string::npos) << out;
 }
 
+// The program's option records in their order: name, alias, value label, value kind, flag, help id
+// and script; every record names the one help file, and only the block export and import records
+// carry scripts and script flags. The description record has no callback.
+TEST(KatmOptions, TheTableHoldsEveryRecordAsGiven) {
+  const std::string export_script = "common/tcl/internal/katm_export_block.tcl";
+  const std::string import_script = "common/tcl/internal/katm_import_block.tcl";
+  struct ROW {
+    const char* name;
+    const char* alias_of;
+    const char* label;
+    int kind;
+    int flag;
+    const char* help_id;
+    std::string script;
+  };
+  const ROW rows[] = {
+      {"app_description", nullptr, nullptr, 5, 1, "APP_DESCRIPTION_ID", ""},
+      {"back_annotate", nullptr, "demotion type", 3, 0, "BACK_ANNOTATE_ID", ""},
+      {"bypass_project_open_failure", nullptr, nullptr, 0, 1, "BYPASS_PROJECT_OPEN_FAILURE", ""},
+      {"compare_fit_to_asm", nullptr, nullptr, 1, 1, "FIT_TO_ASM_ID", ""},
+      {"convert_partition", nullptr, nullptr, 0, 0, "CONVERT_PARTITION", ""},
+      {"export_design", nullptr, nullptr, 0, 0, "EXPORT_DESIGN", ""},
+      {"export_partition", nullptr, "value", 3, 0, "EXPORT_PARTITION", export_script},
+      {"export_block", "export_partition", "value", 3, 1, "EXPORT_PARTITION", export_script},
+      {"export_pr_static_block", nullptr, nullptr, 0, 1, "EXPORT_PR_STATIC_BLOCK", ""},
+      {"exclude_core_blocks", "export_pr_static_block", nullptr, 0, 1, "EXPORT_PR_STATIC_BLOCK", ""},
+      {"extract_metadata", nullptr, nullptr, 0, 0, "EXTRACT_METADATA", ""},
+      {"import_design", nullptr, nullptr, 0, 0, "IMPORT_DESIGN", ""},
+      {"import_partition", nullptr, "value", 3, 0, "IMPORT_PARTITION", import_script},
+      {"import_block", "import_partition", "value", 3, 1, "IMPORT_PARTITION", import_script},
+      {"modular_output", nullptr, nullptr, 1, 1, "MODULAR_OUTPUT_ID", ""},
+      {"name_obfuscation", nullptr, nullptr, 0, 1, "NAME_OBFUCATION", ""},
+      {"rcf", nullptr, ".rcf file", 4, 1, "RCF_ID", ""},
+      {"rcf_for_kic", nullptr, ".rcf file", 4, 1, "RCF_FOR_KIC_ID", ""},
+      {"read_settings_files", nullptr, nullptr, 1, 0, "DEFAULT_READ_ASSIGNMENT", ""},
+      {"split_demo", nullptr, nullptr, 1, 1, "SPLIT_DEMO_ID", ""},
+      {"update_mif", nullptr, nullptr, 0, 0, "UPDATE_MIF_ID", ""},
+      {"write_atom_file", nullptr, ".atm", 4, 1, "WRITE_ATOM_FILE_ID", ""},
+      {"write_hdbx_file", nullptr, ".hdbx", 4, 1, "WRITE_HDBX_FILE", ""},
+      {"write_placement_constraint", nullptr, nullptr, 0, 1, "WRITE_PLACEMENT_CONSTRAINT_FILE_ID", ""},
+      {"write_routing_constraint", nullptr, nullptr, 0, 1, "WRITE_ROUTING_CONSTRAINT_FILE_ID", ""},
+      {"write_settings_files", nullptr, nullptr, 1, 0, "DEFAULT_WRITE_ASSIGNMENT", ""},
+      {"write_verilog_file", nullptr, ".vo", 4, 1, "WRITE_VERILOG_FILE_ID", ""},
+  };
+  const auto text = [](const char* t) { return std::string(t != nullptr ? t : "(null)"); };
+  const KEXE_OPTION_DEFINITION* record = katm_get_options();
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_NE(record->name, nullptr);
+    EXPECT_EQ(text(record->name), row.name);
+    EXPECT_EQ(text(record->alias_of), text(row.alias_of));
+    EXPECT_EQ(text(record->value_label), text(row.label));
+    EXPECT_EQ(static_cast<int>(record->kind), row.kind);
+    EXPECT_EQ(record->flag, row.flag);
+    EXPECT_EQ(text(record->help_id), row.help_id);
+    EXPECT_EQ(text(record->help_file), "katm.options.hlp");
+    EXPECT_EQ(record->script != nullptr ? std::string(record->script) : "", row.script);
+    const int script_flag = row.script.empty() ? 0 : 1;
+    EXPECT_EQ(record->script_flags[0], script_flag);
+    EXPECT_EQ(record->script_flags[1], script_flag);
+    EXPECT_EQ(record->callback == nullptr, row.kind == 5);
+    ++record;
+  }
+  EXPECT_EQ(record->name, nullptr) << "the table ends after its 27 records";
+}
+
 // The option table as the standard main's parser reads it, together with the framework's tables.
 TEST(KatmOptions, ParsesAliasesAndValues) {
   const KEXE_OPTION_DEFINITION* const tables[] = {kexe_get_tcl_options(), kexe_get_common_options(),

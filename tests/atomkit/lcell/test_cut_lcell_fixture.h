@@ -22,13 +22,18 @@ using platform::test::NETLIST_BUILDER;
 
 // A logic cell of `type` with every data input of its kind, cin, sharein and the four outputs.
 inline CDB_ATOM_NODE* cell(NETLIST_BUILDER& b, const std::string& name,
-                           CDB_ATOM_TYPE type = CDB_ATOM_DRAVON_LCELL_COMB_ENUM) {
+                           CDB_ATOM_TYPE type = CDB_ATOM_DRAVON_LCELL_COMB_ENUM,
+                           const std::vector<CDB_IPORT_SLOT>& extra_in = {},
+                           const std::vector<CDB_OPORT_SLOT>& extra_out = {}) {
   const unsigned data = type == CDB_ATOM_PELGAR_LCELL_COMB_ENUM ? 8 : 7;
   std::vector<CDB_IPORT_SLOT> in;
   for (unsigned i = 0; i < data; ++i) in.push_back({static_cast<DB_INPUT_PORT_TYPE>(DB_DATA_A + i), 0});
   in.push_back({DB_CARRY_IN, 0});
   in.push_back({DB_SHARE_IN, 0});
-  return b.atom(type, name, in, {{DB_COMB_OUT, 0}, {DB_SUM_OUT, 0}, {DB_CARRY_OUT, 0}, {DB_SHARE_OUT, 0}});
+  in.insert(in.end(), extra_in.begin(), extra_in.end());
+  std::vector<CDB_OPORT_SLOT> out = {{DB_COMB_OUT, 0}, {DB_SUM_OUT, 0}, {DB_CARRY_OUT, 0}, {DB_SHARE_OUT, 0}};
+  out.insert(out.end(), extra_out.begin(), extra_out.end());
+  return b.atom(type, name, in, out);
 }
 
 inline CDB_ATOM_ITERM* in(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {

@@ -31,8 +31,10 @@ bool is_sentinel(const CUT_LCELL_LATCH_INFO& info) {
 class CutLcellLatchDetect : public ::testing::Test {
  protected:
   // A cell whose combout feeds its own `feedback` input, the other data inputs driven by registers.
-  CDB_ATOM_NODE* latch_cell(const std::string& name, DB_INPUT_PORT_TYPE feedback, uint64_t table) {
-    CDB_ATOM_NODE* c = cell(b, name);
+  CDB_ATOM_NODE* latch_cell(const std::string& name, DB_INPUT_PORT_TYPE feedback, uint64_t table,
+                            const std::vector<CDB_IPORT_SLOT>& extra_in = {},
+                            const std::vector<CDB_OPORT_SLOT>& extra_out = {}) {
+    CDB_ATOM_NODE* c = cell(b, name, CDB_ATOM_DRAVON_LCELL_COMB_ENUM, extra_in, extra_out);
     set_mask(c, 6, table);
     for (unsigned i = 0; i < 7; ++i) {
       if (data(i) == feedback) continue;
@@ -151,6 +153,49 @@ TEST_F(CutLcellLatchDetect, CellsThatAreNotLookedAtLeaveTheRecordUntouched) {
     CUT_LCELL_LATCH_INFO info = sentinel();
     EXPECT_FALSE(CUT_LCELL_UTIL::oterm_is_fed_by_latch(k.make(), &info));
     EXPECT_TRUE(is_sentinel(info));
+  }
+}
+
+// Each further input connected, each further output with fan-out and each mode bit set keeps a
+// latch cell from being looked at; the same ports present but unused do not.
+TEST_F(CutLcellLatchDetect, EachFurtherPortAndModeBitIsLookedAt) {
+  const uint64_t latch = table_of([](unsigned x) { return (x & C) ? (x & A) != 0 : (x & B) != 0; });
+  const int further_inputs[] = {107, 108, 169, 4, 29};
+  const int further_outputs[] = {44, 45, 2};
+  std::vector<CDB_IPORT_SLOT> extra_in;
+  for (int port : further_inputs) extra_in.push_back({static_cast<DB_INPUT_PORT_TYPE>(port), 0});
+  std::vector<CDB_OPORT_SLOT> extra_out;
+  for (int port : further_outputs) extra_out.push_back({static_cast<DB_OUTPUT_PORT_TYPE>(port), 0});
+  {
+    SCOPED_TRACE("every further port present, none in use");
+    CDB_ATOM_NODE* c = latch_cell("unused", DB_DATA_A, latch, extra_in, extra_out);
+    CUT_LCELL_LATCH_INFO info = sentinel();
+    EXPECT_TRUE(CUT_LCELL_UTIL::oterm_is_fed_by_latch(out(c, DB_COMB_OUT), &info));
+    EXPECT_EQ(info.get_enable_port_type(), DB_DATA_C);
+  }
+  unsigned n = 0;
+  auto expect_not_looked_at = [&](const std::string& what, const std::function<void(CDB_ATOM_NODE*)>& use) {
+    SCOPED_TRACE(what);
+    CDB_ATOM_NODE* c = latch_cell("c" + std::to_string(n++), DB_DATA_A, latch, extra_in, extra_out);
+    use(c);
+    CUT_LCELL_LATCH_INFO info = sentinel();
+    EXPECT_FALSE(CUT_LCELL_UTIL::oterm_is_fed_by_latch(out(c, DB_COMB_OUT), &info));
+    EXPECT_TRUE(is_sentinel(info));
+  };
+  for (int port : further_inputs) {
+    expect_not_looked_at("input " + std::to_string(port) + " connected", [&](CDB_ATOM_NODE* c) {
+      b.wire(out(b.ff("src" + std::to_string(n)), DB_REG_OUT), c, static_cast<DB_INPUT_PORT_TYPE>(port));
+    });
+  }
+  for (int port : further_outputs) {
+    expect_not_looked_at("output " + std::to_string(port) + " with fan-out", [&](CDB_ATOM_NODE* c) {
+      sink(b, out(c, static_cast<DB_OUTPUT_PORT_TYPE>(port)), "sink" + std::to_string(n));
+    });
+  }
+  expect_not_looked_at("carry-out with fan-out",
+                       [&](CDB_ATOM_NODE* c) { sink(b, out(c, DB_CARRY_OUT), "carry_sink"); });
+  for (CDB_ATOM_BITS_ENUM bit : {CDB_ATOM_BITS_28, CDB_ATOM_BITS_2, CDB_ATOM_BITS_7, CDB_ATOM_BITS_SHARED_ARITH}) {
+    expect_not_looked_at(std::string("bit ") + cdb_atom_bit_name(bit), [&](CDB_ATOM_NODE* c) { c->set_bit(bit); });
   }
 }
 

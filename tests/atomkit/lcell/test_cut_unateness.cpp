@@ -79,6 +79,25 @@ TEST_F(CutUnateness, TableAndPassThroughAtoms) {
       {"pass-through port inverted", other, IN_OUT, 35, 114, true, NEG},
       {"port that is not passed through", other, IN_OUT, 12, 114, false, UNK},
       {"pass-through port to a buried node", other, IN_BURIED, 362, 28, false, POS},
+      // Every other port of the pass-through list, and ports beside them that are not on it.
+      {"pass-through port 7", other, IN_OUT, 7, 114, false, POS},
+      {"pass-through port 36", other, IN_OUT, 36, 114, false, POS},
+      {"pass-through port 68", other, IN_OUT, 68, 114, false, POS},
+      {"pass-through port 71", other, IN_OUT, 71, 114, false, POS},
+      {"pass-through port 84", other, IN_OUT, 84, 114, false, POS},
+      {"pass-through port 85", other, IN_OUT, 85, 114, false, POS},
+      {"pass-through port 96", other, IN_OUT, 96, 114, false, POS},
+      {"pass-through port 97", other, IN_OUT, 97, 114, false, POS},
+      {"pass-through port 111", other, IN_OUT, 111, 114, false, POS},
+      {"pass-through port 122", other, IN_OUT, 122, 114, false, POS},
+      {"pass-through port 182", other, IN_OUT, 182, 114, false, POS},
+      {"pass-through port 187", other, IN_OUT, 187, 114, false, POS},
+      {"pass-through port 200", other, IN_OUT, 200, 114, false, POS},
+      {"pass-through port 203", other, IN_OUT, 203, 114, false, POS},
+      {"pass-through port 274", other, IN_OUT, 274, 114, false, POS},
+      {"pass-through port 359", other, IN_OUT, 359, 114, false, POS},
+      {"port 204, not passed through", other, IN_OUT, 204, 114, false, UNK},
+      {"port 360, not passed through", other, IN_OUT, 360, 114, false, UNK},
   };
   for (const TABLE_CASE& k : cases) {
     SCOPED_TRACE(k.name);

@@ -157,6 +157,7 @@ TEST_F(CLOCK_SELECT_TEST, RemappingKeepsEveryChoiceUnderEverySelectValue) {
       {"constant selects only", false, VCC, GND, {2, 0, 3, 1}, 0},
       {"all on one side", false, DRIVEN_A, DRIVEN_B, {-1, -1, 0, 2}, 0},
   };
+  int captured = 0;  // select inputs that took a captured driver
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     CDB_ATOM_NODE* buf = buffer(row.invertible, row.s0, row.s1);
@@ -171,6 +172,15 @@ TEST_F(CLOCK_SELECT_TEST, RemappingKeepsEveryChoiceUnderEverySelectValue) {
     std::list<CDB_ATOM_NODE*> cells{nullptr};
     ASSERT_TRUE(CUT_CLKBUF_UTIL::remap_inclks_and_clkselects(buf, row.mapping, nullptr, &cells, true));
     EXPECT_EQ(static_cast<int>(cells.size()), row.luts);
+    // A select input that takes a captured driver takes its global type too.
+    for (unsigned short k = 0; k < 2; ++k) {
+      const CDB_ATOM_ITERM* term = buf->get_input_term_by_type(DB_CLOCK_SELECT, k);
+      const CDB_ATOM_OTERM* source = term != nullptr && !term->is_constant() ? term->get_source() : nullptr;
+      if (source == m_a->get_output_term_by_type(DB_REG_OUT) || source == m_bb->get_output_term_by_type(DB_REG_OUT)) {
+        EXPECT_EQ(term->get_global_type(), 5) << "select " << k;
+        ++captured;
+      }
+    }
     const std::vector<const CDB_ATOM_OTERM*> after = chosen(buf);
     for (size_t v = 0; v < before.size(); ++v) {
       // A kept clock is chosen again; a dropped one leaves that select value free.
@@ -189,6 +199,7 @@ TEST_F(CLOCK_SELECT_TEST, RemappingKeepsEveryChoiceUnderEverySelectValue) {
     }
     EXPECT_EQ(indexes.size(), 4u);
   }
+  EXPECT_GT(captured, 0);
   // Cells are needed, but there is no list to hand them to: refused before any change.
   CDB_ATOM_NODE* buf = buffer(false, DRIVEN_A, DRIVEN_B);
   const std::string before = state(buf);

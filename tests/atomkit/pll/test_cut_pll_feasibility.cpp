@@ -291,6 +291,49 @@ TEST_F(FEASIBILITY_TEST, TheSummarySaysHowCleanTheImplementationIs) {
   }
 }
 
+// An advanced PLL keeps its counters, so its input period is held to the table's limits by the
+// checks of what it achieves: each end taken, one past refused with the error naming the input; a
+// period of 0 cannot be checked and is said so.
+TEST_F(FEASIBILITY_TEST, AnAdvancedPllsInputPeriodIsHeldToTheTablesLimits) {
+  PLL_CONFIG* config = impl().get_pll_config(typed_pll("probe", CDB_PLL_TYPE_ENHANCED), -1);
+  ASSERT_NE(config, nullptr);
+  const int min = config->m_info.get_timing_info().get_input_min_period();
+  const int max = config->m_info.get_timing_info().get_input_max_period();
+  ASSERT_GT(min, 1);
+  ASSERT_GT(max, min);
+  const struct {
+    const char* name;
+    int period;
+    bool refused;
+    const char* finding;  // the part of the finding's text that must be there ("": none)
+  } rows[] = {
+      {"a_below", min - 1, true, "inclk0 input frequency of"},
+      {"a_min", min, false, ""},
+      {"a_max", max, false, ""},
+      {"a_above", max + 1, true, "inclk0 input frequency of"},
+      {"a_zero", 0, true, "Can't check the inclk0 input period of PLL \"a_zero\" -- the value is zero"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CDB_ATOM_NODE* p = typed_pll(row.name, CDB_PLL_TYPE_ENHANCED);
+    load(p, DB_CLOCK_OUT, 0);
+    CDB_ATOM_NODE* pin = m_b.atom(CDB_ATOM_DRAVON_IO_IBUF_ENUM, std::string(row.name) + "_in", {}, {{DB_DATA_OUT, 0}});
+    wire(pin, DB_DATA_OUT, p, DB_CLOCK);  // the input clock in use
+    ASSERT_TRUE(m_computation.calculate_real_parameters(p, nullptr, false));
+    CUT_PLL_UTIL::set_user_internal_parameters(p, CUT_PLL_UTIL::get_real_internal_parameters(p));
+    CUT_PLL_UTIL::set_user_specified_as_advanced(p, true);
+    cga()->set_int_vec_data(p, CGA_INT_VEC_INCLK_PERIODS, 0, row.period);
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(m_computation.can_be_configured_as(p, CDB_PLL_TYPE_ENHANCED), !row.refused);
+    std::string texts;
+    for (const std::string& line : summary_lines(debug_texts(capture))) texts += line + "\n";
+    EXPECT_EQ(texts.find("input frequency of") != std::string::npos || texts.find("-- the value is zero") != std::string::npos,
+              row.refused)
+        << texts;
+    if (*row.finding != 0) EXPECT_NE(texts.find(row.finding), std::string::npos) << texts;
+  }
+}
+
 TEST_F(FEASIBILITY_TEST, AdvancedPllsSkipTheRequestedValueChecks) {
   const std::string duty = "PLL_COMP:   [Warning] Can't achieve requested value 50% for clock output %s of parameter duty cycle -- "
                            "achieved value of 67%";
