@@ -508,7 +508,7 @@ TEST_F(NetshellRun, ScriptActionsRoundTripOnTheExample) {
       {"BLACKBOX", {"--convert_partition"}, "Converted core|stage0: blackbox in snapshot 2"},
       {nullptr, {"--export_block=core|stage0"}, "Exported block \"core|stage0\" of revision \"sampler\" to "},
       {nullptr, {"--import_partition=core|stage0"}, "as snapshot 3 of revision \"sampler\""},
-      {nullptr, {"--extract_metadata"}, "Wrote the metadata of 361 atoms"},
+      {nullptr, {"--extract_metadata"}, "Wrote the metadata of 361 atoms of revision \"sampler\" to "},
       {"FLAT", {"--convert_partition"}, "Converted core|stage0: flat in snapshot 4"},
       {nullptr, {"--export_design"}, "Exported snapshot 4"},
       {nullptr, {"--import_design"}, "as snapshot 5 of revision \"sampler\""},
