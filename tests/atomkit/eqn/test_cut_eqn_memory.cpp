@@ -20,6 +20,13 @@ std::string written(CDB_ATOM_OTERM* oterm, const std::string& name = "q") {
   return text.str();
 }
 
+// The line "<atom>_<signal>_reg = <value>;" of a register, each "@" of the value naming the atom.
+std::string register_line(const std::string& atom, const std::string& signal, const std::string& value) {
+  std::string line = atom + "_" + signal + "_reg = " + value + ";\n";
+  for (size_t at = line.find('@'); at != std::string::npos; at = line.find('@', at)) line.replace(at, 1, atom);
+  return line;
+}
+
 class CutEqnMemory : public ::testing::Test {
  protected:
   NETLIST_BUILDER b{"top"};
@@ -195,9 +202,7 @@ TEST_F(CutEqnDravonMemory, InputRegistersTakeTheEnableTheirSideUses) {
                             DB_IPORT_CLOCK_ENABLE2, DB_IPORT_CLOCK_ENABLE3}) {
       wire("c" + std::to_string(static_cast<int>(port)), m, port);
     }
-    std::string expected = std::string("@_PORT_A_address_reg = ") + c.reg + ";\n";
-    for (size_t at = expected.find('@'); at != std::string::npos; at = expected.find('@', at))
-      expected.replace(at, 1, base);
+    const std::string expected = register_line(base, "PORT_A_address", c.reg);
     const std::string text = written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, 0));
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   }
@@ -232,11 +237,8 @@ TEST_F(CutEqnDravonMemory, AddressAndOutputRegisterClears) {
     wire("clk", m, DB_CLOCK0);
     wire("clr0", m, DB_CLEAR0);
     wire("clr1", m, DB_CLEAR1);
-    std::string expected_address = std::string("@_PORT_A_address_reg = ") + c.address_reg + ";\n";
-    std::string expected_out = std::string("@_PORT_B_data_out_reg = ") + c.out_reg + ";\n";
-    for (std::string* e : {&expected_address, &expected_out}) {
-      for (size_t at = e->find('@'); at != std::string::npos; at = e->find('@', at)) e->replace(at, 1, base);
-    }
+    const std::string expected_address = register_line(base, "PORT_A_address", c.address_reg);
+    const std::string expected_out = register_line(base, "PORT_B_data_out", c.out_reg);
     const std::string text = written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, 0));
     EXPECT_NE(text.find(expected_address), std::string::npos) << expected_address << "\n" << text;
     EXPECT_NE(text.find(expected_out), std::string::npos) << expected_out << "\n" << text;
@@ -417,11 +419,8 @@ TEST_F(CutEqnPelgarMemory, RegisterEnablesAndOutputClears) {
                             DB_IPORT_SCLEAR}) {
       wire("p" + std::to_string(static_cast<int>(port)), m, port);
     }
-    std::string expected_address = std::string("@_PORT_B_address_reg = ") + c.address_reg + ";\n";
-    std::string expected_out = std::string("@_PORT_B_data_out_reg = ") + c.out_reg + ";\n";
-    for (std::string* e : {&expected_address, &expected_out}) {
-      for (size_t at = e->find('@'); at != std::string::npos; at = e->find('@', at)) e->replace(at, 1, base);
-    }
+    const std::string expected_address = register_line(base, "PORT_B_address", c.address_reg);
+    const std::string expected_out = register_line(base, "PORT_B_data_out", c.out_reg);
     const std::string text = written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, 0));
     EXPECT_NE(text.find(expected_address), std::string::npos) << expected_address << "\n" << text;
     EXPECT_NE(text.find(expected_out), std::string::npos) << expected_out << "\n" << text;
