@@ -668,6 +668,35 @@ TEST(VioPinChecks, LiteralStarsRegisteredPadsAndBidirectionalBuffers) {
   }
 }
 
+// Families without the newer IO cells judge the named atom itself: a pin is counted (and the
+// family warning says nothing changes), a bidirectional pin is refused with the bidirectional
+// warning, an atom that is no pin with the not-a-pin warning unless it is virtual already.
+TEST(VioPinChecks, OlderFamiliesJudgeTheNamedAtomItself) {
+  const struct {
+    const char* what;
+    const char* target;
+    int accepted;
+    std::vector<std::string> messages;
+  } rows[] = {
+      {"an input pin", "in", 1, {"15724"}},
+      {"a bidirectional pin", "bi", 0, {"15721"}},
+      {"a logic cell", "use_in", 0, {"15720"}},
+      {"a logic cell that is virtual already", "v", 0, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    VIO_DESIGN t;
+    t.b.wire(t.input_pin("in"), oport(114), t.b.lut("use_in", 1), DB_DATA_A);
+    t.pad("bi", CDB_ATOM_BITS_BIDIR);
+    t.b.lut("v", 1)->set_bit(CDB_ATOM_BITS_VIRTUAL_IO);
+    t.name_design();
+    t.assign(row.target);
+    CUT_VIRTUAL_IO_UTIL vio(DEV_FAMILY_ARDEN);
+    EXPECT_EQ(vio.create_virtual_ios(DEV_FAMILY_ARDEN, &t.b.netlist(), t.ns, nullptr, nullptr), row.accepted);
+    EXPECT_EQ(t.posted_ids(), row.messages);
+  }
+}
+
 TEST_F(VIO_ASSIGNMENTS, UnmatchedWarningsNameTheTargetsInNameOrder) {
   build();
   assign("ghost_b");
