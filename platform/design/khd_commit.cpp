@@ -190,8 +190,7 @@ bool describe_at(const DIR_HANDLE& dir, const std::string& name, KHD_FILE_SUM* s
 bool link_second_name(const DIR_HANDLE& dir, const std::string& name, std::string* second, int* err) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate =
-        "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    const std::string candidate = temp_file_name(name, ::getpid(), counter.fetch_add(1));
     if (::linkat(dir.fd(), name.c_str(), dir.fd(), candidate.c_str(), 0) == 0) {
       *second = candidate;
       return true;
@@ -317,20 +316,10 @@ bool is_other_revisions_rcf(const DIR_HANDLE& project, const std::string& revisi
   return false;
 }
 
-// A snapshot id as payload names hold it: a decimal from 1 to 2^32-1 without a leading zero.
-bool is_snapshot_id(std::string_view text) {
-  uint64_t id = 0;
-  return !text.empty() && text[0] != '0' && khd_parse_count(text, std::numeric_limits<uint32_t>::max(), &id) && id > 0;
-}
-
 }  // namespace
 
 KHD_FILE_SUM khd_file_sum(std::string_view bytes) {
   return KHD_FILE_SUM{true, bytes.size(), gen_sha256_hex(bytes)};
-}
-
-std::string khd_journal_name(const std::string& revision) {
-  return revision + ".journal";
 }
 
 void khd_set_commit_observer(std::function<void(const std::string& step)> observer) {
@@ -346,37 +335,45 @@ bool khd_journal_may_name(const std::string& revision, std::string_view where, s
   };
   if (!is_below_project(where) || !is_file_name(name)) return refuse("it is no file below the project directory");
   const std::string_view first = where.substr(0, where.find('/'));
-  if (where == "." || first == "db" || first == "export") {
-    // Where the run keeps its own files: only those a change of the revision writes, each in its part.
-    bool own = false;
-    KHD_COMMIT_KIND part = KHD_COMMIT_KIND::decides;
-    const std::string dot = revision + ".";
-    if (where == "." && ends_with(name, ".rcf") && name != dot + "rcf" && kind == KHD_COMMIT_KIND::decides) {
-      return true;  // a routing-constraints file a user named; another revision's is refused by the directory
+  KHD_PROJECT_PLACE place = KHD_PROJECT_PLACE::project;
+  const bool run_place = khd_place_of_dir(where, &place);
+  if (!run_place && (first == khd_place_dir(KHD_PROJECT_PLACE::db) || first == khd_place_dir(KHD_PROJECT_PLACE::exports)))
+    return refuse("it is none of the files a change of revision \"" + revision + "\" writes");
+  const KHD_RUN_FILE file = run_place ? khd_revision_file_of(place, name, revision) : KHD_RUN_FILE{};
+  if (!file.is_run_file()) {
+    // A routing-constraints file a user named for a back-annotation: in the project directory (where
+    // another revision's is refused by the files beside it) or a directory of the user's.
+    if ((!run_place || place == KHD_PROJECT_PLACE::project) && ends_with(name, ".rcf")) {
+      if (kind == KHD_COMMIT_KIND::decides) return true;
+      return refuse(std::string("a routing-constraints file goes in place as a \"decides\" file, not \"") +
+                    kind_word(kind) + "\"");
     }
-    if (!revision.empty() && name.substr(0, dot.size()) == dot) {
-      const std::string_view rest = name.substr(dot.size());
-      if (where == ".") {
-        own = rest == "ksf" || rest == "rcf";
-      } else if (where == "db") {
-        own = rest == "snapshots" || rest == "db_info" || (ends_with(rest, ".kdb") && is_snapshot_id(rest.substr(0, rest.size() - 4)));
-        part = rest == "db_info" ? KHD_COMMIT_KIND::ahead
-               : rest == "snapshots" ? KHD_COMMIT_KIND::decides
-                                     : KHD_COMMIT_KIND::created;
-      }
-    }
-    if (!own) return refuse("it is none of the files a change of revision \"" + revision + "\" writes");
-    if (part != kind) {
-      return refuse(std::string("a change of revision \"") + revision + "\" writes it as a \"" + kind_word(part) +
-                    "\" file, not \"" + kind_word(kind) + "\"");
-    }
-    return true;
+    return refuse(run_place ? "it is none of the files a change of revision \"" + revision + "\" writes"
+                            : std::string("a change writes no file but a routing-constraints file (\".rcf\") "
+                                          "outside the project's own directories"));
   }
-  // A directory of the user's: only the routing-constraints file a user named for a back-annotation.
-  if (!ends_with(name, ".rcf"))
-    return refuse("a change writes no file but a routing-constraints file (\".rcf\") outside the project's own directories");
-  if (kind != KHD_COMMIT_KIND::decides)
-    return refuse(std::string("a routing-constraints file goes in place as a \"decides\" file, not \"") + kind_word(kind) + "\"");
+  // One of the run's files: only those a change writes, each in its part.
+  bool written = !file.temporary();
+  KHD_COMMIT_KIND part = KHD_COMMIT_KIND::decides;
+  switch (file.kind) {
+    case KHD_RUN_FILE_KIND::settings:
+    case KHD_RUN_FILE_KIND::rcf:
+    case KHD_RUN_FILE_KIND::snapshot_list:
+      break;
+    case KHD_RUN_FILE_KIND::db_info:
+      part = KHD_COMMIT_KIND::ahead;
+      break;
+    case KHD_RUN_FILE_KIND::snapshot:
+      part = KHD_COMMIT_KIND::created;
+      break;
+    default:
+      written = false;
+  }
+  if (!written) return refuse("it is " + khd_run_file_text(file, revision) + ", which no change writes");
+  if (part != kind) {
+    return refuse(std::string("a change of revision \"") + revision + "\" writes it as a \"" + kind_word(part) +
+                  "\" file, not \"" + kind_word(kind) + "\"");
+  }
   return true;
 }
 

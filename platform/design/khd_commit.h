@@ -64,6 +64,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/design/khd_revision_files.h"
 #include "platform/design/khd_revision_lock.h"
 
 namespace platform {
@@ -109,9 +110,6 @@ struct KHD_CHANGED_FILE {
   std::string name;
   std::string text;
 };
-
-// The commit record's name in the project directory: <revision>.journal.
-std::string khd_journal_name(const std::string& revision);
 
 // Whether a record of a change of `revision` may name the file `name` in the directory `where`
 // (below the project directory, "." for itself) as a file of kind `kind`: one of the files a change

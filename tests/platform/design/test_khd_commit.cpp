@@ -536,21 +536,35 @@ TEST(CommitRecord, TextReadsBackAndEveryFaultIsPlaced) {
       // the project file, the lock, the record, a message file, another revision's or an export.
       {head + list + file_line(".", "sampler_ram_a.mif", "created", "\"\""),
        at_name(4, ".", "sampler_ram_a.mif", "created", none_of, "\"\"")},
-      {head + list + file_line(".", "top.kpf", "decides"), at_name(4, ".", "top.kpf", "decides", none_of)},
+      {head + list + file_line(".", "top.kpf", "decides"),
+       at_name(4, ".", "top.kpf", "decides", "it is the project file, which no change writes")},
       {head + list + file_line("db", "other.snapshots", "decides"), at_name(4, "db", "other.snapshots", "decides", none_of)},
       {head + list + file_line(".", "other.journal", "created", "\"\""),
        at_name(4, ".", "other.journal", "created", none_of, "\"\"")},
-      {head + list + file_line(".", "top.lock", "created", "\"\""), at_name(4, ".", "top.lock", "created", none_of, "\"\"")},
-      {head + list + file_line(".", "top.lock", "decides"), at_name(4, ".", "top.lock", "decides", none_of)},
-      {head + list + file_line(".", "top.journal", "decides"), at_name(4, ".", "top.journal", "decides", none_of)},
+      {head + list + file_line(".", "top.lock", "created", "\"\""),
+       at_name(4, ".", "top.lock", "created", "it is the lock of revision \"top\", which no change writes", "\"\"")},
+      {head + list + file_line(".", "top.lock", "decides"),
+       at_name(4, ".", "top.lock", "decides", "it is the lock of revision \"top\", which no change writes")},
+      {head + list + file_line(".", "top.journal", "decides"),
+       at_name(4, ".", "top.journal", "decides",
+               "it is the record of a change of revision \"top\", which no change writes")},
+      {head + list + file_line(".", ".top.ksf.tmp-7-1", "decides"),
+       at_name(4, ".", ".top.ksf.tmp-7-1", "decides",
+               "it is a temporary of the settings file of revision \"top\", which no change writes")},
       {head + list + file_line(".", "top.netshell.kmsg", "decides"),
-       at_name(4, ".", "top.netshell.kmsg", "decides", none_of)},
-      {head + list + file_line("export", "top.kdb", "decides"), at_name(4, "export", "top.kdb", "decides", none_of)},
+       at_name(4, ".", "top.netshell.kmsg", "decides", "it is a message file of revision \"top\", which no change writes")},
+      {head + list + file_line("export", "top.kdb", "decides"),
+       at_name(4, "export", "top.kdb", "decides",
+               "it is the exported design of revision \"top\", which no change writes")},
+      {head + list + file_line("db", "top.map.rpt", "decides"),
+       at_name(4, "db", "top.map.rpt", "decides", "it is a report of revision \"top\", which no change writes")},
       {head + list + file_line("db/sub", "top.snapshots", "decides"),
        at_name(4, "db/sub", "top.snapshots", "decides", none_of)},
       {head + list + file_line(".", "routes.rcf", "decides") + "end 2\n", ""},
       {head + list + file_line(".", "routes.rcf", "created", "\"\""),
-       at_name(4, ".", "routes.rcf", "created", none_of, "\"\"")},
+       at_name(4, ".", "routes.rcf", "created",
+               "a routing-constraints file goes in place as a \"decides\" file, not \"created\"", "\"\"")},
+      {head + list + file_line("db", "routes.rcf", "decides"), at_name(4, "db", "routes.rcf", "decides", none_of)},
       {head + list + file_line(".", "top.rcf", "created", "\"\""),
        at_name(4, ".", "top.rcf", "created", "a change of revision \"top\" writes it as a \"decides\" file, not \"created\"",
                "\"\"")},
@@ -691,9 +705,10 @@ TEST_F(Commit, AChangeTakesOnlyTheFilesAChangeOfTheRevisionWrites) {
     KHD_COMMIT_KIND kind;
     const char* why;
   } rows[] = {
-      {&dir, ".", "top.lock", KHD_COMMIT_KIND::decides, "it is none of the files a change of revision \"top\" writes"},
-      {&dir, ".", "top.journal", KHD_COMMIT_KIND::decides, "it is none of the files a change of revision \"top\" writes"},
-      {&dir, ".", "top.kpf", KHD_COMMIT_KIND::decides, "it is none of the files a change of revision \"top\" writes"},
+      {&dir, ".", "top.lock", KHD_COMMIT_KIND::decides, "it is the lock of revision \"top\", which no change writes"},
+      {&dir, ".", "top.journal", KHD_COMMIT_KIND::decides,
+       "it is the record of a change of revision \"top\", which no change writes"},
+      {&dir, ".", "top.kpf", KHD_COMMIT_KIND::decides, "it is the project file, which no change writes"},
       {&dir, ".", "sampler_ram_a.mif", KHD_COMMIT_KIND::created,
        "it is none of the files a change of revision \"top\" writes"},
       {&db, "db", "other.snapshots", KHD_COMMIT_KIND::decides,
@@ -1033,15 +1048,21 @@ TEST_F(Commit, ARecordNamingAFileNoChangeWritesChangesNothing) {
   };
   const ino_t lock_was = lock_inode();
   write_all(path(".top.snapshots.tmp-99999999-0"), "list 1 2\n");
+  const std::string none_of = "it is none of the files a change of revision \"top\" writes";
   const struct {
     const char* where;
     const char* name;
     KHD_COMMIT_KIND kind;
+    std::string why;
   } rows[] = {
-      {".", "sampler_ram_a.mif", KHD_COMMIT_KIND::created}, {".", "top.kpf", KHD_COMMIT_KIND::created},
-      {"db", "other.snapshots", KHD_COMMIT_KIND::created}, {".", "other.journal", KHD_COMMIT_KIND::created},
-      {".", "top.lock", KHD_COMMIT_KIND::created},        {".", "top.lock", KHD_COMMIT_KIND::decides},
-      {".", "top.netshell.kmsg", KHD_COMMIT_KIND::ahead},
+      {".", "sampler_ram_a.mif", KHD_COMMIT_KIND::created, none_of},
+      {".", "top.kpf", KHD_COMMIT_KIND::created, "it is the project file, which no change writes"},
+      {"db", "other.snapshots", KHD_COMMIT_KIND::created, none_of},
+      {".", "other.journal", KHD_COMMIT_KIND::created, none_of},
+      {".", "top.lock", KHD_COMMIT_KIND::created, "it is the lock of revision \"top\", which no change writes"},
+      {".", "top.lock", KHD_COMMIT_KIND::decides, "it is the lock of revision \"top\", which no change writes"},
+      {".", "top.netshell.kmsg", KHD_COMMIT_KIND::ahead,
+       "it is a message file of revision \"top\", which no change writes"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.where) + "/" + row.name);
@@ -1061,8 +1082,7 @@ TEST_F(Commit, ARecordNamingAFileNoChangeWritesChangesNothing) {
     for (const KHD_LOCK_MODE mode : {KHD_LOCK_MODE::shared, KHD_LOCK_MODE::exclusive}) {
       std::string error;
       EXPECT_FALSE(lock_of(m_dir, mode, &error));
-      EXPECT_NE(error.find("\" cannot be part of a change: it is none of the files a change of revision \"top\" writes"),
-                std::string::npos)
+      EXPECT_NE(error.find("\" cannot be part of a change: " + row.why + "; nothing was changed"), std::string::npos)
           << error;
       EXPECT_EQ(error.rfind(path("top.journal") + ": ", 0), 0u) << error;
       FILE_TREE now = platform::test::tree_of(m_dir);
