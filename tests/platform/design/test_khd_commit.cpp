@@ -276,7 +276,7 @@ TEST_F(Commit, AnotherRunOnANewLockFileNeverLosesAChangeItReported) {
     if (child != 0) return child;
     platform::khd_set_commit_observer(nullptr);  // the observer is this test's, not the other run's
     std::string error;
-    const auto lock = KHD_REVISION_LOCK::acquire(
+    const auto lock = platform::khd_lock_revision(
         m_dir.string(), "top", KHD_LOCK_MODE::exclusive, std::chrono::milliseconds(wait_ms),
         [waits_fd](const std::string&) {
           if (waits_fd >= 0) (void)!::write(waits_fd, "w", 1);
