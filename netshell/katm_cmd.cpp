@@ -252,6 +252,19 @@ bool katm_dir_lists_revision(const DIR_HANDLE& project, const std::string& revis
   return !projects_listing(project, revision).empty();
 }
 
+std::string katm_listed_revision(const KATM_PROJECT_LOCATION& where) {
+  KPF_PROJECT_FILE project;
+  std::string unread;
+  if (where.name.empty() ||
+      !kpf_read_project_file(*where.project, khd_project_file_name(where.name), &project, &unread))
+    return "";
+  const std::string revision = where.revision.empty() ? project.default_revision : where.revision;
+  if (!khd_is_valid_design_name(revision) ||
+      std::find(project.revisions.begin(), project.revisions.end(), revision) == project.revisions.end())
+    return "";
+  return revision;
+}
+
 }  // namespace platform
 
 // ---------------------------------------------------------------------------------------------------
@@ -279,15 +292,8 @@ bool KATM_FRAMEWORK::lock_revision(platform::KHD_LOCK_MODE mode) {
   if (where.name.empty()) return true;
   // A project or revision that does not exist is not locked: opening it reports what is wrong, and a
   // lock file would be left behind for a revision nobody has (or in a directory that is no project).
-  platform::KPF_PROJECT_FILE project;
-  std::string read_error;
-  if (!platform::kpf_read_project_file(*where.project, platform::khd_project_file_name(where.name), &project,
-                                       &read_error))
-    return true;
-  const std::string revision = where.revision.empty() ? project.default_revision : where.revision;
-  if (!platform::khd_is_valid_design_name(revision) ||
-      std::find(project.revisions.begin(), project.revisions.end(), revision) == project.revisions.end())
-    return true;
+  const std::string revision = platform::katm_listed_revision(where);
+  if (revision.empty()) return true;
   std::string error;
   m_revision_lock = platform::katm_acquire_revision_lock(*where.project, revision, mode, &error);
   if (!m_revision_lock) {
@@ -400,7 +406,8 @@ bool KATM_FRAMEWORK::validate_arguments() {
     if (!m_rcf_file.empty()) {
       const std::string& dir = where.project->path().empty() ? where.dir : where.project->path();
       const std::string target = platform::katm_rcf_output_path(dir, m_rcf_file);
-      if (!platform::khd_check_output_outside_database(dir, target, &refusal) ||
+      if (!platform::khd_check_output(*where.project, target, platform::KHD_RUN_FILE_KIND::rcf,
+                                      platform::katm_listed_revision(where), &refusal) ||
           !platform::khd_open_file_dir(*where.project, target, false, &m_rcf_dir, &m_rcf_name, &refusal)) {
         post(make_EKATM_OUTPUT_IS_PROJECT_FILE("rcf", refusal));
         return false;

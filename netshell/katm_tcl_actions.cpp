@@ -61,12 +61,14 @@ std::unique_ptr<platform::KHD_REVISION_LOCK> hold_revision(Tcl_Interp* interp, c
   return nullptr;
 }
 
-// Whether `file` may be written as a command's output: never over a file the project keeps (its
-// project file, a revision's settings or lock, anything in db/), whatever name or link led there.
-// Checked before the lock is taken, so a refused command leaves the project as it was.
-bool output_allowed(Tcl_Interp* interp, const std::string& dir, const std::string& file) {
+// Whether `file` may be written as a command's output, the file of kind `kind` of `revision`: never
+// over another of the run's own files (a project file, any file of a revision the project lists, its
+// temporaries, anything in db/), whatever name or link led there. Checked before the lock is taken,
+// so a refused command leaves the project as it was.
+bool output_allowed(Tcl_Interp* interp, const platform::DIR_HANDLE& project, const std::string& file,
+                    platform::KHD_RUN_FILE_KIND kind, const std::string& revision) {
   std::string error;
-  if (platform::khd_check_output_outside_database(dir, file, &error)) return true;
+  if (platform::khd_check_output(project, file, kind, revision, &error)) return true;
   finish(interp, false, error);
   return false;
 }
@@ -77,9 +79,10 @@ constexpr platform::KHD_LOCK_MODE kChanges = platform::KHD_LOCK_MODE::exclusive;
 // export_design DIR REVISION FILE
 int cmd_export_design(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::vector<std::string> w;
-  if (!words_of(interp, objc, objv, 3, "dir revision file", &w) || !output_allowed(interp, w[0], w[2]))
-    return TCL_ERROR;
+  if (!words_of(interp, objc, objv, 3, "dir revision file", &w)) return TCL_ERROR;
   const platform::KHD_PROJECT_DIR project = platform::katm_project_dir(w[0]);
+  if (!output_allowed(interp, *project, w[2], platform::KHD_RUN_FILE_KIND::exported_design, w[1]))
+    return TCL_ERROR;
   const auto lock = hold_revision(interp, *project, w[1], kReads);
   if (!lock) return TCL_ERROR;
   uint64_t id = 0;
@@ -110,8 +113,8 @@ int cmd_export_block(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   std::vector<std::string> w;
   if (!words_of(interp, objc, objv, 3, "dir revision block", &w)) return TCL_ERROR;
   const std::string file = platform::khd_block_file_path(w[0], w[2]);
-  if (!output_allowed(interp, w[0], file)) return TCL_ERROR;
   const platform::KHD_PROJECT_DIR project = platform::katm_project_dir(w[0]);
+  if (!output_allowed(interp, *project, file, platform::KHD_RUN_FILE_KIND::block, w[1])) return TCL_ERROR;
   const auto lock = hold_revision(interp, *project, w[1], kReads);
   if (!lock) return TCL_ERROR;
   std::string error;
@@ -141,9 +144,9 @@ int cmd_import_block(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
 // extract_metadata DIR REVISION FILE
 int cmd_extract_metadata(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::vector<std::string> w;
-  if (!words_of(interp, objc, objv, 3, "dir revision file", &w) || !output_allowed(interp, w[0], w[2]))
-    return TCL_ERROR;
+  if (!words_of(interp, objc, objv, 3, "dir revision file", &w)) return TCL_ERROR;
   const platform::KHD_PROJECT_DIR project = platform::katm_project_dir(w[0]);
+  if (!output_allowed(interp, *project, w[2], platform::KHD_RUN_FILE_KIND::metadata, w[1])) return TCL_ERROR;
   const auto lock = hold_revision(interp, *project, w[1], kReads);
   if (!lock) return TCL_ERROR;
   uint64_t atoms = 0;
