@@ -70,11 +70,22 @@ std::string db_dir(const std::string& project_dir) { return platform::khd_db_dir
 }  // namespace
 
 bool khd_is_valid_design_name(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (char c : name) {
-    if (c == '/' || c == '\\') return false;
+  return khd_design_name_problem(name).empty();
+}
+
+std::string khd_design_name_problem(std::string_view name) {
+  if (name.empty()) return "it is empty";
+  if (name == "." || name == "..") return "it is \"" + std::string(name) + "\"";
+  for (const char c : name) {
+    if (c == '/' || c == '\\') return std::string("it holds '") + c + "'";
   }
-  return is_clean_text(name);
+  const std::string control = control_character_text(name);
+  return control.empty() ? control : "it holds " + control;
+}
+
+std::string khd_design_name_refusal(std::string_view name, std::string_view what) {
+  return "\"" + control_characters_escaped(name) + "\" is not a valid " + std::string(what) +
+         " name: " + khd_design_name_problem(name);
 }
 
 std::string khd_project_name_of_dir(const std::string& dir) {
@@ -596,7 +607,7 @@ bool kpf_parse_project_text(std::string_view text, const std::string& file_name,
       if (!expect_one_value(reader, words)) break;
       const std::string& value = words[1].text;
       if (!khd_is_valid_design_name(value)) {
-        reader.fail(words[1].column, "\"" + value + "\" is not a valid " + key + " name");
+        reader.fail(words[1].column, khd_design_name_refusal(value, key));
         break;
       }
       if (key == "project") {
@@ -664,7 +675,7 @@ bool kpf_read_project_file(const DIR_HANDLE& project, const std::string& name, K
 bool kpf_project_text(const KPF_PROJECT_FILE& project, std::string* text, std::string* error) {
   text->clear();
   if (!khd_is_valid_design_name(project.project)) {
-    *error = "\"" + project.project + "\" is not a valid project name";
+    *error = khd_design_name_refusal(project.project, "project");
     return false;
   }
   if (project.revisions.empty()) {
@@ -674,7 +685,7 @@ bool kpf_project_text(const KPF_PROJECT_FILE& project, std::string* text, std::s
   std::set<std::string> seen;
   for (const std::string& revision : project.revisions) {
     if (!khd_is_valid_design_name(revision)) {
-      *error = "\"" + revision + "\" is not a valid revision name";
+      *error = khd_design_name_refusal(revision, "revision");
       return false;
     }
     if (!seen.insert(revision).second) {
@@ -822,7 +833,7 @@ bool DBM_INFO::parse(std::string_view text, const std::string& file_name, DBM_IN
     uint64_t number = 0;
     if (key == "revision") {
       if (!khd_is_valid_design_name(words[1].text)) {
-        reader.fail(words[1].column, "\"" + words[1].text + "\" is not a valid revision name");
+        reader.fail(words[1].column, khd_design_name_refusal(words[1].text, "revision"));
         break;
       }
       info.revision = words[1].text;

@@ -46,6 +46,12 @@ struct KPF_PROJECT_FILE {
 
 // True when the name can be a project or revision name (see Invariants).
 bool khd_is_valid_design_name(std::string_view name);
+// Why the name can be none: "it is empty", "it is \"..\"", "it holds '/'", "it holds control
+// character 0x01" (the first one, by its code); "" when it can be one.
+std::string khd_design_name_problem(std::string_view name);
+// The refusal of such a name given for a `what` ("revision") name, the name's control characters
+// written as \xNN: "\"a\x01\" is not a valid revision name: it holds control character 0x01".
+std::string khd_design_name_refusal(std::string_view name, std::string_view what);
 // The name a project directory gives its project: the last component of the directory it resolves
 // to ("." and ".." resolved, a trailing separator ignored). Empty for the root; it may be no valid
 // design name, which the caller checks.

@@ -148,7 +148,8 @@ TEST_F(NetshellProjectOutputs, RcfRefusesEveryFileTheProjectKeepsAndChangesNothi
 TEST_F(NetshellProjectOutputs, RcfWritesAnyOtherFile) {
   const std::string snapshot = read_all((m_project / "db" / "sampler.1.kdb").string());
   const std::string project = read_all((m_project / "sampler.kpf").string());
-  for (const char* target : {"out.rcf", "notes.txt", "../beside.rcf", "db.rcf", "sampler.rcf"}) {
+  for (const char* target :
+       {"out.rcf", "notes.txt", "../beside.rcf", "db.rcf", "sampler.rcf", "with blank~.rcf"}) {
     SCOPED_TRACE(target);
     const COMMAND_RUN r = run({"sampler", "--rcf", target});
     EXPECT_EQ(r.code, 0) << r.output;

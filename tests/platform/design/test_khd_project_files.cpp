@@ -9,11 +9,12 @@
 #include <sstream>
 
 #include "platform/base/ostrel_fstream.h"
+#include "platform/base/text_words.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_revision_lock.h"
 #include "platform/design/khd_text.h"
-#include "tests/support/test_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -45,6 +46,43 @@ TEST_F(ProjectFiles, ProjectRoundTrips) {
   EXPECT_EQ(back.project, two.project);
   EXPECT_EQ(back.revisions, two.revisions);
   EXPECT_EQ(back.default_revision, "c'd");
+}
+
+// A project or revision name is a file name: why one cannot be, for the messages that refuse it.
+TEST(DesignNames, ARefusedNameSaysWhy) {
+  const struct {
+    std::string name;
+    const char* problem;  // "" for a good name
+  } cases[] = {
+      {"top", ""},
+      {"a", ""},
+      {"a.b", ""},
+      {"...", ""},
+      {"a b~", ""},
+      {"\xc3\xa9", ""},
+      {"", "it is empty"},
+      {".", "it is \".\""},
+      {"..", "it is \"..\""},
+      {"a/b", "it holds '/'"},
+      {"/", "it holds '/'"},
+      {"a\\b", "it holds '\\'"},
+      {"s\x01", "it holds control character 0x01"},
+      {"\x1f", "it holds control character 0x1F"},
+      {"a\tb", "it holds control character 0x09"},
+      {"a\x7f", "it holds control character 0x7F"},
+      {std::string("a\0b", 3), "it holds control character 0x00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::control_characters_escaped(c.name));
+    EXPECT_EQ(platform::khd_design_name_problem(c.name), c.problem);
+    EXPECT_EQ(platform::khd_is_valid_design_name(c.name), std::string(c.problem).empty());
+  }
+  EXPECT_EQ(platform::khd_design_name_refusal("s\x01", "revision"),
+            "\"s\\x01\" is not a valid revision name: it holds control character 0x01");
+  std::string error;
+  std::string text;
+  EXPECT_FALSE(platform::kpf_project_text({"p", {"a\x02"}, ""}, &text, &error));
+  EXPECT_EQ(error, "\"a\\x02\" is not a valid revision name: it holds control character 0x02");
 }
 
 TEST_F(ProjectFiles, WriterRefusesWhatItCouldNotReadAndKeepsTheOldFile) {
