@@ -283,6 +283,35 @@ TEST_F(PartitionIo, WhatTheImportCheckRefusesIsNotSaved) {
        [&](std::string* why) { return platform::khd_import_design(dir, "chip", design, &id, why); },
        {"fails the import check, so nothing is saved: atom \"si\\x00nk\" (#11) has a name holding a control "
         "character"}},
+      // Names the name tree refuses, at the top and below a blackbox, in each way a name comes in.
+      {"design, a leading bar", design, R"("name":"sink")", R"("name":"|sink")", nullptr,
+       [&](std::string* why) { return platform::khd_import_design(dir, "chip", design, &id, why); },
+       {design + ": the design fails the import check, so nothing is saved: atom \"|sink\" (#11) has a name "
+                 "with an empty level"}},
+      {"design, a trailing bar", design, R"("name":"sink")", R"("name":"sink|")", nullptr,
+       [&](std::string* why) { return platform::khd_import_design(dir, "chip", design, &id, why); },
+       {"atom \"sink|\" (#11) has a name with an empty level"}},
+      {"design, two bars written as escapes", design, R"("name":"sink")", R"("name":"si\u007c\u007cnk")", nullptr,
+       [&](std::string* why) { return platform::khd_import_design(dir, "chip", design, &id, why); },
+       {"atom \"si||nk\" (#11) has a name with an empty level"}},
+      {"design, below a blackbox", design, R"("name":"l")", R"("name":"|l")", nullptr,
+       [&](std::string* why) { return platform::khd_import_design(dir, "chip", design, &id, why); },
+       {"atom \"|l\" (#5) has a name with an empty level"}},
+      {"block, below its blackbox", block, R"("name":"l")", R"("name":"l||")", nullptr,
+       [&](std::string* why) { return platform::khd_import_block(dir, "chip", block, "u1", &id, why); },
+       {block + ": the design with block \"u1\" in place fails the import check, so nothing is saved: atom "
+                "\"l||\" (#",
+        ") has a name with an empty level"}},
+      {"block, a blackbox inside it", block, R"("name":"u2")", R"("name":"|u2")", nullptr,
+       [&](std::string* why) { return platform::khd_import_block(dir, "chip", block, "u1", &id, why); },
+       {"atom \"|u2\" (#", ") has a name with an empty level"}},
+      // A snapshot that holds such a name (written before the check, or edited) is read, but what a
+      // conversion makes of it is not saved: flattened, "|l" below u1 is "u1||l".
+      {"conversion of a name below a blackbox", snapshot, R"("name":"l")", R"("name":"|l")",
+       "set_instance_assignment -name PARTITION_CONVERSION FLAT -to u1\n",
+       [&](std::string* why) { return platform::khd_convert_partitions(dir, "chip", &id, nullptr, why); },
+       {snapshot + ": the converted design fails the import check, so nothing is saved: atom \"u1||l\" (#",
+        ") has a name with an empty level"}},
       {"block", block, R"("name":"l")", R"("name":"u2")", nullptr,
        [&](std::string* why) { return platform::khd_import_block(dir, "chip", block, "u1", &id, why); },
        {block + ": the design with block \"u1\" in place fails the import check, so nothing is saved: atoms #",
@@ -377,6 +406,17 @@ TEST_F(PartitionIo, BlockActionsNameTheFileAndTheFault) {
   std::string error;
   EXPECT_FALSE(platform::khd_export_block(dir, "chip", "u9", file, &error));
   EXPECT_TRUE(contains(error, "chip.1.kdb: no blackbox has the block path \"u9\"")) << error;
+  // A path with an empty level is no block path, before anything is read or written.
+  for (const char* bad : {"u1||u2", "|u1", "u1|"}) {
+    SCOPED_TRACE(bad);
+    const std::string named = platform::khd_block_file_path(dir, bad);
+    EXPECT_FALSE(platform::khd_export_block(dir, "chip", bad, named, &error));
+    EXPECT_EQ(error, "\"" + std::string(bad) + "\" is no block path: it has an empty level");
+    EXPECT_FALSE(fs::exists(named));
+    uint64_t id = 0;
+    EXPECT_FALSE(platform::khd_import_block(dir, "chip", named, bad, &id, &error));
+    EXPECT_EQ(error, "\"" + std::string(bad) + "\" is no block path: it has an empty level");
+  }
   EXPECT_FALSE(platform::khd_export_block(dir, "none", "u1", file, &error));
   EXPECT_TRUE(contains(error, "none.snapshots: revision \"none\" has no compiled snapshot")) << error;
   uint64_t id = 0;
@@ -758,10 +798,18 @@ TEST_F(PartitionIo, BlockFileReaderRefusesWhatIsWrongWithItsPlace) {
       {"kblk_format 2\n", "u2.kblk:1:13: unsupported version \"2\""},
       {"kdb_format 1\n", "u2.kblk:1:1: expected \"kblk_format <version>\" first"},
       {"kblk_format 1\nname 0 \"x\" 0\n", "u2.kblk:2:1: \"name\" before \"block\""},
-      {"kblk_format 1\nblock \"a||b\"\n", "u2.kblk:2:7: \"a||b\" is no block path"},
+      // A block path is a path of the name tree: no empty level, wherever it stands.
+      {"kblk_format 1\nblock \"a||b\"\n", "u2.kblk:2:7: \"a||b\" is no block path: it has an empty level"},
+      {"kblk_format 1\nblock \"|u1\"\n", "u2.kblk:2:7: \"|u1\" is no block path: it has an empty level"},
+      {"kblk_format 1\nblock \"u1|\"\n", "u2.kblk:2:7: \"u1|\" is no block path: it has an empty level"},
+      {"kblk_format 1\nblock \"\"\n", "u2.kblk:2:7: \"\" is no block path: it is empty"},
       {head + "block \"u1\"\n", "u2.kblk:6:1: a second \"block\" line"},
       {head + "name 1 \"r\" 0\n" + tail, "u2.kblk:6:6: bad parent \"1\": expected 0..0"},
       {head + "name 0 \"a|b\" 0\n" + tail, "u2.kblk:6:8: \"a|b\" is not a valid instance name"},
+      {head + "name 0 \"\" 0\n" + tail, "u2.kblk:6:8: \"\" is not a valid instance name"},
+      {head + "name 0 \"|\" 0\n" + tail, "u2.kblk:6:8: \"|\" is not a valid instance name"},
+      // One leaf under two parents is two names; a backslash is a leaf like another.
+      {head + "name 0 \"r\" 0\nname 1 \"r\" 0\nname 0 \"\\\\\" 0\n" + tail, ""},
       {head + "name 0 \"r\" 0\nname 0 \"r\" 0\n" + tail, "u2.kblk:7:8: name \"r\" is given twice"},
       {head + "assignment \"set_instance_assignment -name PRESERVE_REGISTER ON -to u1|l\"\n" + tail,
        "u2.kblk:6:12: the assignment's target \"u1|l\" is not inside block \"u1|u2\""},
