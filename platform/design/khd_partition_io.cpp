@@ -1002,15 +1002,25 @@ bool khd_export_block(const KHD_PROJECT_DIR& project, const std::string& revisio
   out.snapshot = snapshot;
   out.part = chip->get_part_name();
   if (const HDB_INSTANCE_NAME* top = state->get_hdb()->find_name(block)) {
-    std::map<const HDB_INSTANCE_NAME*, uint64_t> number{{top, 0}};
-    const std::function<void(const HDB_INSTANCE_NAME*)> visit = [&](const HDB_INSTANCE_NAME* name) {
-      for (const HDB_INSTANCE_NAME* child : name->get_children()) {
-        out.names.push_back({number.at(name), child->get_name(), child->get_flag().get_bits()});
-        number[child] = out.names.size();
-        visit(child);
-      }
+    // Depth first, each name before its children, children in their order. A snapshot's names nest
+    // as deep as its lines go, so the walk keeps its own stack: (name, its number, next child).
+    struct LEVEL {
+      const HDB_INSTANCE_NAME* name;
+      uint64_t number;
+      size_t next;
     };
-    visit(top);
+    std::vector<LEVEL> stack{{top, 0, 0}};
+    while (!stack.empty()) {
+      LEVEL& level = stack.back();
+      const std::vector<HDB_INSTANCE_NAME*>& children = level.name->get_children();
+      if (level.next == children.size()) {
+        stack.pop_back();
+        continue;
+      }
+      const HDB_INSTANCE_NAME* child = children[level.next++];
+      out.names.push_back({level.number, child->get_name(), child->get_flag().get_bits()});
+      stack.push_back({child, out.names.size(), 0});
+    }
   }
   // Only the block goes into the JSON form: the state is this export's own, so everything else of
   // the netlist is dropped first (the names are taken above, before any atom goes).

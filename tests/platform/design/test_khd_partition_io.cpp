@@ -377,6 +377,56 @@ TEST_F(PartitionIo, BlockExportThenImportGivesTheSameNetlist) {
   }
 }
 
+// A snapshot's names may nest as deep as its lines go: a chain of 20,000 names below the block's
+// register (deeper than a walk by recursion gets in the sanitizer build's stack) is exported in its
+// order, parents first, and imported again whole.
+TEST_F(PartitionIo, NamesNestedDeepBelowABlockGoOutAndComeBackInTheirOrder) {
+  const std::string dir = hierarchy_project();
+  const std::string file = platform::khd_block_file_path(dir, "u1|u2");
+  const auto exported = [&](platform::KHD_BLOCK_FILE* block) {
+    std::string error;
+    ASSERT_TRUE(platform::khd_export_block(dir, "chip", "u1|u2", file, &error)) << error;
+    ASSERT_TRUE(platform::khd_parse_block_text(read_all(file), file, block, &error)) << error;
+  };
+  platform::KHD_BLOCK_FILE before;
+  exported(&before);
+  const std::string snapshot = platform::khd_snapshot_path(dir, "chip", 1);
+  std::string text = read_all(snapshot);
+  // After the snapshot's names (n of them, r among them), each new name is the child of the one
+  // before, the first r's.
+  size_t names = 0;
+  size_t r = 0;
+  for (size_t line = text.find("\nname "); line != std::string::npos; line = text.find("\nname ", line + 1)) {
+    ++names;
+    if (text.compare(text.find(' ', line + 6), 5, " \"r\" ") == 0) r = names;
+  }
+  ASSERT_NE(r, 0u) << text.substr(0, 2000);
+  constexpr size_t k_depth = 20000;
+  std::string chain;
+  for (size_t i = 0; i < k_depth; ++i) chain += "name " + std::to_string(i == 0 ? r : names + i) + " \"d\" 0\n";
+  const size_t at = text.find("\nnetlist ");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + 1, chain);
+  write_all(snapshot, text);
+  platform::KHD_BLOCK_FILE block;
+  exported(&block);
+  ASSERT_EQ(block.names.size(), before.names.size() + k_depth);
+  // r's children follow it at once; each "d" is the child of the one before.
+  size_t first = 0;
+  while (first < block.names.size() && block.names[first].leaf != "d") ++first;
+  ASSERT_LT(first, block.names.size());
+  EXPECT_EQ(block.names[block.names[first].parent - 1].leaf, "r");
+  for (size_t i = first + 1; i < first + k_depth; ++i) {
+    ASSERT_EQ(block.names[i].leaf, "d") << i;
+    ASSERT_EQ(block.names[i].parent, i) << i;  // the number of the name just before
+  }
+  uint64_t id = 0;
+  std::string error;
+  ASSERT_TRUE(platform::khd_import_block(dir, "chip", file, "u1|u2", &id, &error)) << error;
+  EXPECT_EQ(id, 2u);
+  EXPECT_EQ(netlist_of(platform::khd_snapshot_path(dir, "chip", 2)), netlist_of(snapshot));
+}
+
 // A block file carries another design's partition into this one: the imported child replaces the
 // blackbox's, and the blackbox's outside connections stay.
 TEST_F(PartitionIo, ImportedBlockReplacesThePartitionAndKeepsItsSurroundings) {
