@@ -155,6 +155,48 @@ TEST_F(PORT_TEST, ThreeAtomsOfWhichTwoDifferGiveOneErrorForThePortBit) {
                                                 source_info(c, "gnd")}));
 }
 
+// A port of several bits is compared bit by bit, and the message names the bit that differs by its
+// index; a one-bit port is named bare. Rows at bits 0, 1 and 2 and at each port's last bit: an MLAB's
+// byte mask (2 bits), a MAC's clock (3 bits), an MLAB's clock (1 bit).
+TEST_F(PORT_TEST, EachBitOfAWidePortIsComparedAndNamedByItsIndex) {
+  const struct {
+    CDB_ATOM_TYPE type;
+    CVE_DODIWYG_TYPE primitive;
+    DB_INPUT_PORT_TYPE port;
+    unsigned width;
+    unsigned short bit;  // the bit the second atom drives from another source
+    const char* name;
+  } rows[] = {
+      {CDB_ATOM_DRAVON_MLAB_ENUM, platform::WYS_LUTRAM_10, DB_PORT_A_BYTE_MASK, 2, 0, "port_a_byte_mask[0]"},
+      {CDB_ATOM_DRAVON_MLAB_ENUM, platform::WYS_LUTRAM_10, DB_PORT_A_BYTE_MASK, 2, 1, "port_a_byte_mask[1]"},
+      {CDB_ATOM_DRAVON_MAC_ENUM, platform::WYS_MAC_8, DB_CLOCK, 3, 0, "clk[0]"},
+      {CDB_ATOM_DRAVON_MAC_ENUM, platform::WYS_MAC_8, DB_CLOCK, 3, 1, "clk[1]"},
+      {CDB_ATOM_DRAVON_MAC_ENUM, platform::WYS_MAC_8, DB_CLOCK, 3, 2, "clk[2]"},
+      {CDB_ATOM_DRAVON_MLAB_ENUM, platform::WYS_LUTRAM_10, DB_CLOCK0, 1, 0, "clock0"},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<CDB_IPORT_SLOT> inputs;
+    for (unsigned short bit = 0; bit < row.width; ++bit) inputs.push_back({row.port, bit});
+    CDB_ATOM_NODE* atoms[2];
+    for (CDB_ATOM_NODE*& atom : atoms) {
+      atom = m_b.atom(row.type, "w" + std::to_string(n++), inputs, {});
+      atom->set_wysiwyg_type(row.primitive);
+    }
+    for (unsigned short bit = 0; bit < row.width; ++bit) {
+      m_b.wire(NETLIST_BUILDER::out(m_src1, DB_REG_OUT), atoms[0], row.port, bit);
+      m_b.wire(NETLIST_BUILDER::out(bit == row.bit ? m_src2 : m_src1, DB_REG_OUT), atoms[1], row.port, bit);
+    }
+    const RUN r = run(CUT_COMPARE_ATOMS(), {atoms[0], atoms[1]}, CUT_COMPARE_CHECK_SAME_SOURCE);
+    EXPECT_FALSE(r.result);
+    EXPECT_EQ(r.lines, (std::vector<std::string>{
+                           std::string("Error (21087): Input port \"") + row.name + "\" must be driven by the same source",
+                           source_info(atoms[0], m_src1->get_string_hpath()),
+                           source_info(atoms[1], m_src2->get_string_hpath())}));
+  }
+}
+
 TEST_F(PORT_TEST, RingsOfRouterCreatedWiresEnd) {
   using cut_lc_test::router_wire;
   m_b.wire(m_src1, DB_REG_OUT, m_b_atom, DB_DATA_A);
