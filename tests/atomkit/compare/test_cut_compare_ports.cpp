@@ -34,6 +34,7 @@ enum class DRIVE {
   GND,
   VCC,
   OPEN,
+  ABSENT,  // the atom has no term of the port at all
   VIA_WIRES,
   INVERTED_IN_FRONT_OF_WIRES,
   VIA_INVERTING_WIRE,
@@ -57,6 +58,15 @@ TEST_F(PORT_TEST, SourceChecksOverATableOfInputPairs) {
       {"ground and vcc", DRIVE::GND, DRIVE::VCC, false, false},
       {"driven and open", DRIVE::SRC1, DRIVE::OPEN, false, false},
       {"both open", DRIVE::OPEN, DRIVE::OPEN, true, true},
+      // An open input stands for its port's default tie (the port catalogue ties a LUT's open data
+      // input to ground), whichever side it is on; a compared atom without the term is different
+      // from a tied one and the same as an open one.
+      {"ground and open", DRIVE::GND, DRIVE::OPEN, true, true},
+      {"open and ground", DRIVE::OPEN, DRIVE::GND, true, true},
+      {"vcc and open", DRIVE::VCC, DRIVE::OPEN, false, false},
+      {"open and vcc", DRIVE::OPEN, DRIVE::VCC, false, false},
+      {"vcc and no term", DRIVE::VCC, DRIVE::ABSENT, false, false},
+      {"open and no term", DRIVE::OPEN, DRIVE::ABSENT, true, true},
       {"one inverted", DRIVE::SRC1, DRIVE::SRC1_INVERTED, false, false},
       {"through router wires", DRIVE::VIA_WIRES, DRIVE::SRC1, true, true},
       {"inverted in front of router wires", DRIVE::INVERTED_IN_FRONT_OF_WIRES, DRIVE::SRC1, false, false},
@@ -72,7 +82,9 @@ TEST_F(PORT_TEST, SourceChecksOverATableOfInputPairs) {
     CDB_ATOM_NODE* src2 = b.ff("src2");
     CDB_ATOM_NODE* src3 = b.lut("src3", 1);
     CDB_ATOM_NODE* x = b.lut("x", 1);
-    CDB_ATOM_NODE* y = b.lut("y", 1);
+    // A LUT without the term: only its other data input (a netlist file may give such a cell).
+    CDB_ATOM_NODE* y = c.b == DRIVE::ABSENT ? b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "y", {{DB_DATA_B, 0}}, {{DB_COMB_OUT, 0}})
+                                            : b.lut("y", 1);
     auto drive = [&](CDB_ATOM_NODE* atom, DRIVE d) -> std::string {
       switch (d) {
         case DRIVE::SRC1:
@@ -108,6 +120,7 @@ TEST_F(PORT_TEST, SourceChecksOverATableOfInputPairs) {
           return src1->get_string_hpath();
         }
         case DRIVE::OPEN:
+        case DRIVE::ABSENT:
           break;
       }
       return "not connected";
