@@ -813,6 +813,43 @@ TEST_F(Commit, AKillAtEveryStepOfTheNextRunLeavesTheStateBeforeOrAfter) {
   }
 }
 
+// A change killed with its record in place: its writer has ended, so every temporary it made is one
+// the first exclusive hold removes as stale, but not while the record names it: the next changing
+// run completes or takes back the change from them.
+TEST_F(Commit, TheTemporariesOfAnEndedWriterStayForItsRecord) {
+  const FILE_TREE before = revision_state(m_dir);
+  const FILE_TREE expected_after = after();
+  const std::vector<platform::test::STEP_STATE> killed_at = platform::test::states_at_each_step(m_dir, [&] {
+    std::string error;
+    EXPECT_TRUE(change(m_dir, &error)) << error;
+  });
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string was = "-" + std::to_string(::getpid()) + "-";
+  const std::string now = "-" + std::to_string(ended) + "-";
+  const auto of_ended = [&](std::string text) {
+    for (size_t at; (at = text.find(".tmp" + was)) != std::string::npos;) text.replace(at + 4, was.size(), now);
+    return text;
+  };
+  for (const auto& row : {std::pair<std::string, bool>{"renamed top.2.kdb", false}, {"renamed top.snapshots", true}}) {
+    const std::string& step = row.first;
+    const bool after = row.second;
+    SCOPED_TRACE(step);
+    const auto state = std::find_if(killed_at.begin(), killed_at.end(),
+                                    [&](const platform::test::STEP_STATE& s) { return s.step == step; });
+    ASSERT_NE(state, killed_at.end());
+    FILE_TREE tree;
+    for (const auto& [name, bytes] : state->tree) tree[of_ended(name)] = name == "top.journal" ? of_ended(bytes) : bytes;
+    platform::test::SCOPED_TEMP_DIR next("korvan_next_run");
+    platform::test::write_tree(next.dir(), tree);
+    std::string error;
+    EXPECT_TRUE(lock_of(next.dir(), KHD_LOCK_MODE::exclusive, &error)) << error;
+    EXPECT_EQ(revision_state(next.dir()), after ? expected_after : before);
+    for (const auto& [name, bytes] : platform::test::tree_of(next.dir())) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+  }
+}
+
 // The lock file removed while the next run deals with a record (another run may then take the
 // revision through a new one): the run finishes with the record, but does not hand the revision to
 // its caller, and names the lock file.
