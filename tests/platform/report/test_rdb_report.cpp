@@ -151,6 +151,10 @@ TEST(RdbReport, MalformedTextIsRefusedWithItsPlace) {
       {"+---+\n; t \\;\n", "r.rpt:2:6: the row must end with an unescaped ';'"},
       {"Folder: a |b\n", "r.rpt:1:1: folder names are separated by \" | \""},
       {"+---+\nt\n", "r.rpt:2:1: expected a row of cells \"; ... ;\""},
+      {"+---+\n; t ;\n+---+\n", "r.rpt:4: the table ends before its header"},
+      {"+---+\n; t ;\n+---+\n; h ;\nx\n", "r.rpt:5:1: expected a border line after the header"},
+      {"+---+\n; a\\ ;\n", "r.rpt:2:4: an escape at the end of the line"},
+      {"Folder: a| b\n", "r.rpt:1:1: folder names are separated by \" | \""},
       // The narrowest border of a summary's title box opens a summary.
       {"+=+\n", "r.rpt:2: the table ends before its title"},
   };
