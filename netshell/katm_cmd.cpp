@@ -342,6 +342,7 @@ void KATM_FRAMEWORK::set_recorder(platform::MSG_FILE_RECORDER* recorder) {
 
 void KATM_FRAMEWORK::stop_run(int signal) {
   post(make_EKATM_RUN_STOPPED(platform::katm_stop_text(signal)));
+  platform::katm_stop_message_posted();
   if (m_recorder == nullptr) return;
   std::string error;
   if (!write_message_file(m_recorder, &error)) {
