@@ -98,10 +98,13 @@ void watch(sigset_t signals) {
 // Waits until `done` says so, at most a minute (a test's hook: the run it holds ends regardless).
 template <typename DONE>
 void wait_for(DONE done) {
-  for (int tick = 0; tick < 600 && !done(); ++tick) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int tick = 0; tick < 600 && !done(); ++tick)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
-bool stop_race_tested() { return static_cast<bool>(cfg_is_on("katm_test_stop_race")); }
+bool stop_race_tested() {
+  return static_cast<bool>(cfg_is_on("katm_test_stop_race"));
+}
 
 // A thread that saves nothing yet once a stop came waits for the end of the process.
 [[noreturn]] void park() {

@@ -12,10 +12,10 @@
 //   written it yet, and lets the signal end the process as it would have without the thread. A
 //   save that began before the stop ends first, and the message says what it saved; nothing starts
 //   after the stop. The stop's message is the last one: from the stop on, what other threads post
-//   is shown nowhere and not recorded (msg_keep_to_this_thread), and only a warning that the message
-//   file could not be written follows it. What a stop cuts short (a snapshot read half, a commit before its save scope)
-//   leaves the project as it was: the files a run changes are replaced by renames, and the next
-//   run removes the temporaries of a writer that has ended.
+//   is shown nowhere and not recorded (msg_keep_to_this_thread), and only a warning that the
+//   message file could not be written follows it. What a stop cuts short (a snapshot read half, a
+//   commit before its save scope) leaves the project as it was: the files a run changes are
+//   replaced by renames, and the next run removes the temporaries of a writer that has ended.
 //       {
 //         platform::KATM_SAVE_SCOPE save;      // a stop waits from here
 //         if (commit(&id)) save.saved("snapshot " + std::to_string(id));
