@@ -153,8 +153,8 @@ void katm_stop_message_posted() {
 }
 
 int katm_end_run(int code) {
-  if (t_saving == 0 && g_stopping) park();
-  // Held to the end: a stop that comes now waits for the process to end with the run's own code.
+  // Held to the end: a stop under way ends the process first (this waits for it), and one that
+  // comes later waits for the process to end with the run's own code.
   save_gate().lock();
   return code;
 }
