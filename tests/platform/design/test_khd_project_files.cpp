@@ -329,6 +329,7 @@ class OutputsOutsideDatabase : public platform::test::TEMP_DIR_TEST {
     fs::create_hard_link(m_dir / "notes.txt", m_dir / "dbx" / "notes.txt");
     fs::create_hard_link(m_dir / "notes.txt", m_dir / "notes.hard");
     fs::create_symlink("a.journal", m_dir / "journal.link");
+    fs::create_symlink("export", m_dir / "export.link");
   }
 };
 
@@ -363,6 +364,10 @@ TEST_F(OutputsOutsideDatabase, RefusesEveryFileOfTheRunHoweverItIsNamed) {
       {"export/.core.kblk.tmp-3-3", "is a temporary of a block file"},
       {"db", "is the project database directory"},
       {"db/", "is the project database directory"},
+      {"export", "is the project's export directory"},
+      {"export/", "is the project's export directory"},
+      {"export.link", "is the project's export directory"},
+      {"dbx/../export", "is the project's export directory"},
       {"db/a.1.kdb", "is in the project database directory"},
       {"db/a.snapshots", "is in the project database directory"},
       {"db/sub/new.rcf", "is in the project database directory"},
@@ -385,6 +390,8 @@ TEST_F(OutputsOutsideDatabase, RefusesEveryFileOfTheRunHoweverItIsNamed) {
       // The one file the output is for, and only that one.
       {"a.rcf", nullptr, K::rcf},
       {"b.rcf", "is the routing-constraints file of revision \"b\"", K::rcf},
+      {"b.rcf", nullptr, K::rcf, ""},
+      {"b.journal", "is the record of a change of revision \"b\"", K::rcf, ""},
       {".a.rcf.tmp-5-0", "is a temporary of the routing-constraints file of revision \"a\"", K::rcf},
       {"a.ksf", "is the settings file of revision \"a\"", K::rcf},
       {"export/a.kdb", nullptr, K::exported_design},
