@@ -424,16 +424,8 @@ std::vector<std::string> project_revisions(const DIR_HANDLE& project, const std:
     if (!name.empty() && seen.insert(name).second) revisions.push_back(name);
   };
   add(revision);
-  std::vector<std::string> names;
-  if (!project.is_open() || !list_directory(project, &names)) return revisions;
-  for (const std::string& name : names) {
-    const KHD_RUN_FILE file = khd_revision_file_of(KHD_PROJECT_PLACE::project, name, {});
-    if (file.kind != KHD_RUN_FILE_KIND::project_file || file.temporary()) continue;
-    KPF_PROJECT_FILE listed;
-    std::string unread;
-    if (!kpf_read_project_file(project, name, &listed, &unread)) continue;
+  for (const KPF_PROJECT_FILE& listed : kpf_read_project_files(project))
     for (const std::string& listed_revision : listed.revisions) add(listed_revision);
-  }
   return revisions;
 }
 
@@ -676,6 +668,20 @@ bool kpf_read_project_file(const DIR_HANDLE& project, const std::string& name, K
   std::string text;
   if (!khd_read_whole_file(project, name, &text, error)) return false;
   return kpf_parse_project_text(text, project.path_of(name), out, error);
+}
+
+std::vector<KPF_PROJECT_FILE> kpf_read_project_files(const DIR_HANDLE& dir) {
+  std::vector<KPF_PROJECT_FILE> projects;
+  std::vector<std::string> names;
+  if (!dir.is_open() || !list_directory(dir, &names)) return projects;
+  for (const std::string& name : names) {
+    const KHD_RUN_FILE file = khd_revision_file_of(KHD_PROJECT_PLACE::project, name, {});
+    if (file.kind != KHD_RUN_FILE_KIND::project_file || file.temporary()) continue;
+    KPF_PROJECT_FILE project;
+    std::string unread;
+    if (kpf_read_project_file(dir, name, &project, &unread)) projects.push_back(std::move(project));
+  }
+  return projects;
 }
 
 bool kpf_project_text(const KPF_PROJECT_FILE& project, std::string* text, std::string* error) {

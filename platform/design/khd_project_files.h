@@ -164,6 +164,9 @@ bool kpf_read_project_file(const std::string& path, KPF_PROJECT_FILE* out, std::
 // The project file `name` in the project directory `project`, read relative to it.
 bool kpf_read_project_file(const DIR_HANDLE& project, const std::string& name, KPF_PROJECT_FILE* out,
                            std::string* error);
+// Every project file (<name>.kpf) in the directory `dir` that reads, in the directory's order; those
+// that do not read are left out.
+std::vector<KPF_PROJECT_FILE> kpf_read_project_files(const DIR_HANDLE& dir);
 // False (and "" text) when the record breaks an invariant; *error says which.
 bool kpf_project_text(const KPF_PROJECT_FILE& project, std::string* text, std::string* error);
 bool kpf_write_project_file(const std::string& path, const KPF_PROJECT_FILE& project, std::string* error);
