@@ -171,10 +171,6 @@ bool khd_run_file_is_revisions(KHD_RUN_FILE_KIND kind) {
   return kind != KHD_RUN_FILE_KIND::none && row_of(kind).owner == OWNER::revision;
 }
 
-bool khd_run_file_is_replaced(KHD_RUN_FILE_KIND kind) {
-  return kind != KHD_RUN_FILE_KIND::none && row_of(kind).replaced;
-}
-
 const char* khd_run_file_what(KHD_RUN_FILE_KIND kind) {
   return kind == KHD_RUN_FILE_KIND::none ? "" : row_of(kind).what;
 }
