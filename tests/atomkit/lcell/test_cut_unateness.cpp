@@ -140,17 +140,21 @@ TEST_F(CutUnateness, DependencyBitChoiceAndForcing) {
   b.wire(signal("bit1"), bus, ip(35), 1);
   NETLIST_BUILDER::in(bus, ip(35), 1)->set_inverted(true);
   EXPECT_EQ(cut_get_unateness(bus, ip(35), op(114)), NEG);
-  // The bits go by their number, not by the order of the atom's slots, and the walk stops at a
-  // missing bit: there the bit before it (tied to ground, not inverted) is judged.
+  // The bits go by their number, not by the order of the atom's slots (nor by whether a bit came
+  // with the atom or was added to it later), and the walk stops at a missing bit: there the bit
+  // before it (tied to ground, not inverted) is judged.
   struct BUS {
     const char* name;
     std::vector<unsigned short> bits;  // in slot order
     CDB_UNATENESS_ENUM expected;
+    size_t added = 0;  // the last bits are added to the atom after it was made
   };
-  for (const BUS& row : {BUS{"slots out of order", {2, 0, 1}, NEG}, BUS{"bit 1 missing", {0, 2}, POS}}) {
+  for (const BUS& row : {BUS{"slots out of order", {2, 0, 1}, NEG}, BUS{"bit 1 missing", {0, 2}, POS},
+                         BUS{"bits 1 and 2 added later", {0, 1, 2}, NEG, 2}}) {
     std::vector<CDB_IPORT_SLOT> in;
-    for (const unsigned short bit : row.bits) in.push_back({ip(35), bit});
+    for (size_t i = 0; i + row.added < row.bits.size(); ++i) in.push_back({ip(35), row.bits[i]});
     CDB_ATOM_NODE* wide = b.atom(CDB_ATOM_VELMORAV_PLL_ENUM, row.name, in, {{op(114), 0}});
+    for (size_t i = row.bits.size() - row.added; i < row.bits.size(); ++i) wide->create_iterm(ip(35), row.bits[i]);
     b.gnd(wide, ip(35), 0);
     for (const unsigned short bit : row.bits) {
       if (bit == 0) continue;
