@@ -102,7 +102,8 @@ std::vector<std::string> projects_listing(const DIR_HANDLE& dir, const std::stri
   std::vector<std::string> names;
   if (!dir.is_open() || !list_directory(dir, &names)) return listing;
   for (const std::string& name : names) {
-    if (std::filesystem::path(name).extension() != ".kpf") continue;
+    const KHD_RUN_FILE file = khd_revision_file_of(KHD_PROJECT_PLACE::project, name, {});
+    if (file.kind != KHD_RUN_FILE_KIND::project_file || file.temporary()) continue;
     KPF_PROJECT_FILE project;
     std::string unread;
     if (!kpf_read_project_file(dir, name, &project, &unread)) continue;
@@ -127,7 +128,8 @@ std::string project_listing(const DIR_HANDLE& dir, const std::string& revision, 
                k_katm_project_argument_forms;
   } else {
     std::string names;
-    for (const std::string& name : listing) names += (names.empty() ? "" : ", ") + name + ".kpf";
+    for (const std::string& name : listing)
+      names += (names.empty() ? "" : ", ") + khd_project_file_name(name);
     *problem = settings + " is the settings file of revision \"" + revision +
                "\", which several projects list (" + names +
                "); name the project's .kpf file and the revision with -c";
@@ -279,7 +281,9 @@ bool KATM_FRAMEWORK::lock_revision(platform::KHD_LOCK_MODE mode) {
   // lock file would be left behind for a revision nobody has (or in a directory that is no project).
   platform::KPF_PROJECT_FILE project;
   std::string read_error;
-  if (!platform::kpf_read_project_file(*where.project, where.name + ".kpf", &project, &read_error)) return true;
+  if (!platform::kpf_read_project_file(*where.project, platform::khd_project_file_name(where.name), &project,
+                                       &read_error))
+    return true;
   const std::string revision = where.revision.empty() ? project.default_revision : where.revision;
   if (!platform::khd_is_valid_design_name(revision) ||
       std::find(project.revisions.begin(), project.revisions.end(), revision) == project.revisions.end())
@@ -294,7 +298,7 @@ bool KATM_FRAMEWORK::lock_revision(platform::KHD_LOCK_MODE mode) {
   // The message file is written last, whatever the action did: one that could not be replaced (a
   // link, which is never written through, or anything but a regular file) ends the run before it
   // reads or changes anything. It is judged, and written, in the project directory the run opened.
-  const std::string name = revision + ".netshell.kmsg";
+  const std::string name = platform::khd_message_file_name(revision, "netshell");
   const std::string message_file = FIO_PATH(where.project->path_of(name)).fullpath();
   std::string refusal;
   if (!platform::file_may_be_replaced_at(*where.project, name, &refusal)) {
@@ -449,7 +453,8 @@ bool KATM_FRAMEWORK::create_facade() {
   m_facade = CMP_FACADE::open(where.project, where.name, where.revision, &error);
   if (!m_facade) {
     // A project file that is not there at all: perhaps the argument is not what it should be.
-    if (!where.name.empty() && !platform::file_exists_at(*where.project, where.name + ".kpf"))
+    if (!where.name.empty() &&
+        !platform::file_exists_at(*where.project, platform::khd_project_file_name(where.name)))
       error += "; " + std::string(platform::k_katm_project_argument_forms);
     if (m_bypass_project_open_failure) {
       post(make_WKATM_PROJECT_OPEN_BYPASSED(get_project(), error));
@@ -553,7 +558,8 @@ bool KATM_FRAMEWORK::prepare_script(const std::vector<std::string>& script_args)
   platform::KATM_PROJECT_LOCATION where = platform::katm_locate_project(script_args.front(), get_cap());
   struct stat st {};
   if (where.name.empty() || !where.project->is_open() ||
-      ::fstatat(where.project->fd(), (where.name + ".kpf").c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) {
+      ::fstatat(where.project->fd(), platform::khd_project_file_name(where.name).c_str(), &st, 0) != 0 ||
+      !S_ISREG(st.st_mode)) {
     return true;  // the script's arguments name no project: it runs without a design
   }
   // The run goes on with the directory opened here: no second look up of the argument.
@@ -861,7 +867,8 @@ bool katm_write_routing_constraints(CMP_FACADE* facade, std::string file, KATM_R
   const KATM_FRAMEWORK* framework = KATM_FRAMEWORK::get_instance();
   const bool named = !file.empty();
   const platform::DIR_HANDLE& dir = named ? framework->get_rcf_dir() : *facade->get_project_handle();
-  const std::string name = named ? framework->get_rcf_name() : facade->get_revision_name() + ".rcf";
+  const std::string name =
+      named ? framework->get_rcf_name() : platform::khd_rcf_file_name(facade->get_revision_name());
   const std::string full_path = FIO_PATH(dir.path_of(name)).fullpath();
   if (file.empty()) file = name;
   const std::string& where = named ? framework->get_rcf_where() : std::string(".");

@@ -187,10 +187,11 @@ int cmd_locate_project(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   if (argument.empty()) return finish(interp, false, "a project is required");
   const platform::KATM_PROJECT_LOCATION where = platform::katm_locate_for_command(argument, w[1]);
   if (!where.problem.empty()) return finish(interp, false, where.problem);
-  const std::string kpf = where.project->path_of(where.name + ".kpf");
+  const std::string kpf_name = platform::khd_project_file_name(where.name);
+  const std::string kpf = where.project->path_of(kpf_name);
   platform::KPF_PROJECT_FILE project;
   std::string error;
-  if (where.name.empty() || !platform::kpf_read_project_file(*where.project, where.name + ".kpf", &project, &error))
+  if (where.name.empty() || !platform::kpf_read_project_file(*where.project, kpf_name, &project, &error))
     return finish(interp, false, "can't read project file " + (where.name.empty() ? argument : kpf) +
                                      (error.empty() ? std::string() : " (" + error + ")"));
   const std::string revision = !where.revision.empty() ? where.revision : project.default_revision;

@@ -44,7 +44,8 @@ bool katm_check_netlist_for_import(const std::string& project, const std::string
   std::string error;
   // Every file of the check is read relative to the project directory opened once.
   const platform::DIR_HANDLE& project_dir = *where.project;
-  if (!platform::kpf_read_project_file(project_dir, where.name + ".kpf", &kpf, &error)) {
+  if (!platform::kpf_read_project_file(project_dir, platform::khd_project_file_name(where.name), &kpf,
+                                       &error)) {
     return fail(check, error);
   }
   bool known = false;

@@ -387,8 +387,7 @@ bool ATOMIC_FILE_WRITER::open_in(int dir_fd, const std::string& name, const std:
   // The temporary lives beside the target so that the rename stays within one file system.
   std::string temp_name;
   for (int attempt = 0; m_fd < 0; ++attempt) {
-    temp_name = "." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
-                std::to_string(temp_file_counter.fetch_add(1));
+    temp_name = temp_file_name(name, ::getpid(), temp_file_counter.fetch_add(1));
     m_fd = ::openat(dir_fd, temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     const int err = m_fd < 0 ? errno : 0;
     if (m_fd < 0 && (err != EEXIST || attempt >= 100)) {
@@ -531,6 +530,34 @@ void ATOMIC_FILE_WRITER::abandon() {
 void ATOMIC_FILE_WRITER::close_dir() {
   if (m_dir_fd >= 0) ::close(m_dir_fd);
   m_dir_fd = -1;
+}
+
+std::string temp_file_name(std::string_view name, long pid, uint64_t counter) {
+  return "." + std::string(name) + ".tmp-" + std::to_string(pid) + "-" + std::to_string(counter);
+}
+
+long temp_file_writer(std::string_view name, std::string_view* target) {
+  constexpr std::string_view marker = ".tmp-";
+  const auto digits = [](std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text)
+      if (c < '0' || c > '9') return false;
+    return true;
+  };
+  if (name.empty() || name[0] != '.') return 0;
+  const size_t at = name.rfind(marker);
+  if (at == std::string_view::npos || at < 2) return 0;  // the file's name is not empty
+  const std::string_view tail = name.substr(at + marker.size());
+  const size_t dash = tail.find('-');
+  if (dash == std::string_view::npos) return 0;
+  const std::string_view pid_text = tail.substr(0, dash);
+  if (!digits(pid_text) || !digits(tail.substr(dash + 1)) || pid_text[0] == '0' || pid_text.size() > 10)
+    return 0;
+  uint64_t pid = 0;
+  for (const char c : pid_text) pid = pid * 10 + static_cast<uint64_t>(c - '0');
+  if (pid > 0x7FFFFFFF) return 0;
+  if (target != nullptr) *target = name.substr(1, at - 1);
+  return static_cast<long>(pid);
 }
 
 bool write_file_atomic(const std::string& path, std::string_view contents, std::string* error) {

@@ -197,6 +197,15 @@ class ostrel_fstream : public OSTREL_FILE_STREAM<std::iostream, std::ios_base::o
   using OSTREL_FILE_STREAM::OSTREL_FILE_STREAM;
 };
 
+// The name of the temporary an atomic write of the file `name` makes beside it, the `counter`-th of
+// the writer process `pid`: ".<name>.tmp-<pid>-<counter>". The one form every writer of the library
+// names its temporaries by, so that what a killed writer left is known by its name.
+std::string temp_file_name(std::string_view name, long pid, uint64_t counter);
+// The writer's process id in a name of that form, with the file it replaces in *target (when not
+// null); 0 for any other name. A writer prints its pid without leading zeros and above 0, up to
+// 2^31-1, and a counter of digits: "024" is no writer's pid, so a name holding it is no temporary.
+long temp_file_writer(std::string_view name, std::string_view* target = nullptr);
+
 // Replaces the file at `path` with `contents` atomically (see the overview). An existing target
 // keeps its permission bits; a new one gets 0666 less the umask. Returns false on any failure, with
 // a text naming the path in *error (when error is not null); the target is then unchanged and no

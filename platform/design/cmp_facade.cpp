@@ -32,8 +32,10 @@ std::unique_ptr<CMP_FACADE> CMP_FACADE::open(platform::KHD_PROJECT_DIR project_d
   std::unique_ptr<CMP_FACADE> facade(new CMP_FACADE());
   facade->m_project_dir = std::move(project_dir);
   const platform::DIR_HANDLE& dir = *facade->m_project_dir;
-  const std::string path = dir.path_of(project + ".kpf");
-  if (!platform::kpf_read_project_file(dir, project + ".kpf", &facade->m_project, error)) return nullptr;
+  const std::string path = dir.path_of(platform::khd_project_file_name(project));
+  if (!platform::kpf_read_project_file(dir, platform::khd_project_file_name(project), &facade->m_project,
+                                       error))
+    return nullptr;
   if (facade->m_project.project != project) {
     *error = path + ": the file is of project \"" + facade->m_project.project + "\", not \"" + project + "\"";
     return nullptr;
@@ -72,7 +74,7 @@ CMP_FACADE::~CMP_FACADE() {
 }
 
 std::string CMP_FACADE::get_project_file_path() const {
-  return m_project_dir->path_of(m_project.project + ".kpf");
+  return m_project_dir->path_of(platform::khd_project_file_name(m_project.project));
 }
 
 bool CMP_FACADE::write_report_folder(const RDB_FOLDER_OBJECT& folder, const std::string& stage,

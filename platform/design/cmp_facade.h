@@ -56,7 +56,7 @@ class CMP_FACADE {
   std::string get_project_file_path() const;
   std::string get_settings_file_path() const;
   // The settings file's name in the project directory (<revision>.ksf).
-  std::string get_settings_file_name() const { return m_revision + ".ksf"; }
+  std::string get_settings_file_name() const { return platform::khd_settings_file_name(m_revision); }
 
   // What the settings file reader kept without effect when the facade was opened, one
   // "file:line:column: what" per line (unknown commands, variables and values).

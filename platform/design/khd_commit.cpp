@@ -80,8 +80,7 @@ std::string where_path(const DIR_HANDLE& project, const std::string& where, cons
 bool link_second_name(const DIR_HANDLE& dir, const std::string& name, std::string* second, int* err) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate =
-        "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    const std::string candidate = temp_file_name(name, ::getpid(), counter.fetch_add(1));
     if (::linkat(dir.fd(), name.c_str(), dir.fd(), candidate.c_str(), 0) == 0) {
       *second = candidate;
       return true;
@@ -146,10 +145,6 @@ void sync_dir(const DIR_HANDLE& dir) {
 }
 
 }  // namespace
-
-std::string khd_journal_name(const std::string& revision) {
-  return revision + ".journal";
-}
 
 void khd_set_commit_observer(std::function<void(const std::string& step)> observer) {
   std::lock_guard lock(g_observer_mutex);

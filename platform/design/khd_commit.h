@@ -50,6 +50,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/design/khd_revision_files.h"
+
 namespace platform {
 
 class DIR_HANDLE;
@@ -79,9 +81,6 @@ struct KHD_CHANGED_FILE {
   std::string name;
   std::string text;
 };
-
-// The commit record's name in the project directory: <revision>.journal.
-std::string khd_journal_name(const std::string& revision);
 
 class KHD_COMMIT {
  public:

@@ -78,7 +78,7 @@ struct SETTINGS {
 };
 
 bool read_settings(const DIR_HANDLE& project, const std::string& revision, SETTINGS* out, std::string* error) {
-  out->name = revision + ".ksf";
+  out->name = khd_settings_file_name(revision);
   out->path = project.path_of(out->name);
   out->ns = out->mgr.create_namespace(revision);
   if (out->ns == nullptr) return fail(error, out->path + ": revision \"" + revision + "\" cannot name a root");
@@ -686,15 +686,6 @@ json::array slot_signature(const json::object& atom, const char* key) {
   return signature;
 }
 
-std::string file_name_of(std::string_view text) {
-  std::string name;
-  for (const char c : text) {
-    const bool plain = std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' || c == '.';
-    name += plain ? c : '_';
-  }
-  return name;
-}
-
 // ---- where fan-out lists point ----
 
 struct SINK_KEY {
@@ -881,15 +872,21 @@ bool khd_parse_block_text(std::string_view text, const std::string& file_name, K
 }
 
 std::string khd_export_design_path(const std::string& project_dir, const std::string& revision) {
-  return (std::filesystem::path(project_dir) / "export" / (revision + ".kdb")).string();
+  return (std::filesystem::path(project_dir) / khd_place_dir(KHD_PROJECT_PLACE::exports) /
+          khd_exported_design_name(revision))
+      .string();
 }
 
 std::string khd_block_file_path(const std::string& project_dir, const std::string& block) {
-  return (std::filesystem::path(project_dir) / "export" / (file_name_of(block) + ".kblk")).string();
+  return (std::filesystem::path(project_dir) / khd_place_dir(KHD_PROJECT_PLACE::exports) /
+          khd_block_file_name(block))
+      .string();
 }
 
 std::string khd_metadata_path(const std::string& project_dir, const std::string& revision) {
-  return (std::filesystem::path(project_dir) / "export" / (revision + ".kmeta")).string();
+  return (std::filesystem::path(project_dir) / khd_place_dir(KHD_PROJECT_PLACE::exports) /
+          khd_metadata_name(revision))
+      .string();
 }
 
 // ---- design import ----
@@ -1058,9 +1055,10 @@ bool khd_import_block(const KHD_PROJECT_DIR& project, const std::string& revisio
   }
   // The block's assignments go into the settings: settings marked read-only refuse the import before
   // anything is read or committed, as they refuse a back-annotation.
-  if (acf_settings_read_only(*project, revision + ".ksf")) {
-    return fail(error, project->path_of(revision + ".ksf") +
-                           ": the settings file is read-only; the block (and its assignments) is not imported");
+  if (acf_settings_read_only(*project, khd_settings_file_name(revision))) {
+    return fail(error,
+                project->path_of(khd_settings_file_name(revision)) +
+                    ": the settings file is read-only; the block (and its assignments) is not imported");
   }
   std::unique_ptr<KHD_DESIGN_STATE> state;
   uint64_t snapshot = 0;

@@ -88,23 +88,13 @@ std::string khd_project_name_of_dir(const std::string& dir) {
 }
 
 std::string kpf_project_file_path(const std::string& project_dir, const std::string& project) {
-  return (std::filesystem::path(project_dir) / (project + ".kpf")).string();
+  return (std::filesystem::path(project_dir) / khd_project_file_name(project)).string();
 }
 std::string khd_settings_file_path(const std::string& project_dir, const std::string& revision) {
-  return (std::filesystem::path(project_dir) / (revision + ".ksf")).string();
+  return (std::filesystem::path(project_dir) / khd_settings_file_name(revision)).string();
 }
 std::string khd_db_dir_path(const std::string& project_dir) {
   return (std::filesystem::path(project_dir) / "db").string();
-}
-
-std::string khd_snapshot_list_name(const std::string& revision) {
-  return revision + ".snapshots";
-}
-std::string khd_db_info_name(const std::string& revision) {
-  return revision + ".db_info";
-}
-std::string khd_snapshot_name(const std::string& revision, uint64_t id) {
-  return revision + "." + std::to_string(id) + ".kdb";
 }
 
 std::string khd_snapshot_list_path(const std::string& project_dir, const std::string& revision) {

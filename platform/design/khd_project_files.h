@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/design/khd_revision_files.h"
+
 namespace platform {
 
 class DIR_HANDLE;
@@ -57,10 +59,7 @@ std::string khd_db_dir_path(const std::string& project_dir);
 std::string khd_snapshot_list_path(const std::string& project_dir, const std::string& revision);
 std::string khd_db_info_path(const std::string& project_dir, const std::string& revision);
 std::string khd_snapshot_path(const std::string& project_dir, const std::string& revision, uint64_t id);
-// The names of those three files in db/.
-std::string khd_snapshot_list_name(const std::string& revision);
-std::string khd_db_info_name(const std::string& revision);
-std::string khd_snapshot_name(const std::string& revision, uint64_t id);
+// (Their names in db/: khd_snapshot_list_name, khd_db_info_name, khd_snapshot_name, khd_revision_files.h.)
 
 // A project directory opened once, shared by everything that reaches the project's files during a
 // run or an operation: its revision lock, its facade and designs, its writers. The handle's path

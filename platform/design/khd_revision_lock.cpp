@@ -30,6 +30,7 @@
 #include "platform/base/dir_handle.h"
 #include "platform/base/ostrel_fstream.h"
 #include "platform/design/khd_commit.h"
+#include "platform/design/khd_revision_files.h"
 #include "platform/design/khd_text.h"
 
 namespace platform {
@@ -273,70 +274,15 @@ bool process_has_ended(long pid) {
   return pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
-bool all_digits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-// The files of a revision that atomic writes replace: settings, routing constraints, snapshot list,
-// version index, snapshots, the record of a change under way, and in export/ the exported design and
-// its metadata.
-bool is_revision_file(std::string_view name, const std::string& revision) {
-  if (name.size() <= revision.size() + 1 || name.substr(0, revision.size()) != revision ||
-      name[revision.size()] != '.')
-    return false;
-  const std::string_view rest = name.substr(revision.size() + 1);
-  if (rest == "ksf" || rest == "rcf" || rest == "snapshots" || rest == "db_info" || rest == "kdb" ||
-      rest == "kmeta" || rest == "journal")
-    return true;
-  // A run's message file, <revision>.<program>.kmsg.
-  constexpr std::string_view kmsg = ".kmsg";
-  if (rest.size() > kmsg.size() && rest.substr(rest.size() - kmsg.size()) == kmsg &&
-      rest.substr(0, rest.size() - kmsg.size()).find('.') == std::string_view::npos)
-    return true;
-  constexpr std::string_view kdb = ".kdb";
-  return rest.size() > kdb.size() && rest.substr(rest.size() - kdb.size()) == kdb &&
-         all_digits(rest.substr(0, rest.size() - kdb.size()));
-}
-
-bool is_block_file(std::string_view name) {
-  constexpr std::string_view kblk = ".kblk";
-  return name.size() > kblk.size() && name.substr(name.size() - kblk.size()) == kblk;
-}
-
-}  // namespace
-
-namespace {
-
-// The writer's pid in a temporary name ".<target>.tmp-<pid>-<n>" whose target `accept` takes; else 0.
-template <typename ACCEPT>
-long temp_file_writer(std::string_view name, ACCEPT accept) {
-  constexpr std::string_view marker = ".tmp-";
-  if (name.empty() || name[0] != '.') return 0;
-  const size_t at = name.rfind(marker);
-  if (at == std::string_view::npos || at < 1) return 0;
-  const std::string_view target = name.substr(1, at - 1);
-  const std::string_view tail = name.substr(at + marker.size());
-  const size_t dash = tail.find('-');
-  if (dash == std::string_view::npos || !all_digits(tail.substr(0, dash)) || !all_digits(tail.substr(dash + 1)))
-    return 0;
-  // The writer prints its pid without leading zeros; "024" is no writer's name, so it is not ours to remove.
-  if (tail[0] == '0') return 0;
-  if (!accept(target)) return 0;
-  uint64_t pid = 0;
-  return khd_parse_count(tail.substr(0, dash), 0x7FFFFFFF, &pid) ? static_cast<long>(pid) : 0;
-}
-
-// The names of the temporary files in `dir` whose writer has ended, of targets `accept` takes.
-template <typename ACCEPT>
-std::vector<std::string> ended_writers_temp_files(const DIR_HANDLE& dir, ACCEPT accept) {
+// The names of the temporary files in `dir` whose writer has ended, of whose names `writer_of` gives
+// the writer (0 for a name that is no such temporary).
+template <typename WRITER_OF>
+std::vector<std::string> ended_writers_temp_files(const DIR_HANDLE& dir, WRITER_OF writer_of) {
   std::vector<std::string> names;
   std::vector<std::string> found;
   if (!dir.is_open() || !list_directory(dir, &names)) return found;
   for (std::string& name : names) {
-    const long pid = temp_file_writer(name, accept);
+    const long pid = writer_of(std::string_view(name));
     if (pid != 0 && process_has_ended(pid)) found.push_back(std::move(name));
   }
   return found;
@@ -348,18 +294,16 @@ std::vector<std::string> ended_writers_temp_files(const DIR_HANDLE& dir, ACCEPT 
 // `found` gets each directory and the names in it.
 template <typename FOUND>
 void for_each_stale_temp_dir(const DIR_HANDLE& project, const std::string& revision, FOUND found) {
-  const auto of_revision = [&](std::string_view target) { return is_revision_file(target, revision); };
   if (!project.is_open()) return;
-  found(project, ended_writers_temp_files(project, of_revision));
-  DIR_HANDLE db;
-  if (open_directory_at(project, "db", &db)) found(db, ended_writers_temp_files(db, of_revision));
-  // Block files are named after their block, not the revision; an ended writer's is nobody's.
-  DIR_HANDLE exports;
-  if (open_directory_at(project, "export", &exports)) {
-    const auto of_export = [&](std::string_view target) {
-      return of_revision(target) || is_block_file(target);
-    };
-    found(exports, ended_writers_temp_files(exports, of_export));
+  const auto in = [&](KHD_PROJECT_PLACE place) {
+    return
+        [&revision, place](std::string_view name) { return khd_revision_temp_writer(place, name, revision); };
+  };
+  found(project, ended_writers_temp_files(project, in(KHD_PROJECT_PLACE::project)));
+  for (const KHD_PROJECT_PLACE place : {KHD_PROJECT_PLACE::db, KHD_PROJECT_PLACE::exports}) {
+    DIR_HANDLE dir;
+    if (open_directory_at(project, std::string(khd_place_dir(place)), &dir))
+      found(dir, ended_writers_temp_files(dir, in(place)));
   }
 }
 
@@ -373,18 +317,6 @@ void remove_stale_temp_files(const DIR_HANDLE& project, const std::string& revis
 
 }  // namespace
 
-long khd_temp_file_writer(std::string_view name, const std::string& revision) {
-  return temp_file_writer(name, [&](std::string_view target) { return is_revision_file(target, revision); });
-}
-
-long khd_block_temp_file_writer(std::string_view name) {
-  return temp_file_writer(name, is_block_file);
-}
-
-long khd_temp_file_writer_of(std::string_view name, std::string_view target) {
-  return temp_file_writer(name, [&](std::string_view of) { return of == target; });
-}
-
 std::vector<std::string> khd_remove_ended_writers_temp_files(const std::string& target) {
   const fs::path path(target);
   DIR_HANDLE dir;
@@ -395,8 +327,8 @@ std::vector<std::string> khd_remove_ended_writers_temp_files(const std::string& 
 std::vector<std::string> khd_remove_ended_writers_temp_files(const DIR_HANDLE& dir, const std::string& name) {
   std::vector<std::string> removed;
   if (name.empty() || !dir.is_open()) return removed;
-  for (const std::string& temp :
-       ended_writers_temp_files(dir, [&](std::string_view of) { return of == name; })) {
+  for (const std::string& temp : ended_writers_temp_files(
+           dir, [&](std::string_view temp) { return khd_temp_file_writer_of(temp, name); })) {
     if (::unlinkat(dir.fd(), temp.c_str(), 0) == 0) removed.push_back(dir.path_of(temp));
   }
   return removed;
@@ -497,7 +429,7 @@ void write_holder_pid(int fd) {
 }  // namespace
 
 std::string KHD_REVISION_LOCK::lock_path(const std::string& project_dir, const std::string& revision) {
-  return (fs::path(project_dir) / (revision + ".lock")).string();
+  return (fs::path(project_dir) / khd_lock_file_name(revision)).string();
 }
 
 std::vector<std::string> KHD_REVISION_LOCK::stale_temp_files(const std::string& project_dir,
@@ -542,7 +474,7 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const DIR_HANDLE& 
     return fail(why);
   };
   const bool exclusive = mode == KHD_LOCK_MODE::exclusive;
-  const std::string name = revision + ".lock";
+  const std::string name = khd_lock_file_name(revision);
   const std::string path = project.path_of(name);
   // Never through a link, and only a regular file: the holder truncates the file and writes its pid
   // into it, which a link planted in a shared project directory would turn on any file the user can
@@ -822,7 +754,7 @@ bool KHD_REVISION_LOCK::holds_exclusive(const std::string& project_dir, const st
 bool KHD_REVISION_LOCK::holds_exclusive(const DIR_HANDLE& project, const std::string& revision) {
   struct stat st {};
   if (!project.is_open() ||
-      ::fstatat(project.fd(), (revision + ".lock").c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      ::fstatat(project.fd(), khd_lock_file_name(revision).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return false;
   const std::string key = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
   REGISTRY& r = registry();

@@ -100,7 +100,7 @@ class KHD_REVISION_LOCK {
   // This process holds the revision's lock exclusively.
   static bool holds_exclusive(const std::string& project_dir, const std::string& revision);
   static bool holds_exclusive(const DIR_HANDLE& project, const std::string& revision);
-  // <project dir>/<revision>.lock
+  // <project dir>/<revision>.lock (khd_lock_file_name)
   static std::string lock_path(const std::string& project_dir, const std::string& revision);
   // The temporary files of the revision's files in the project directory and db/ whose writer has
   // ended; removed by the first exclusive acquire. Exposed for tests.
@@ -123,15 +123,6 @@ std::vector<std::string> khd_remove_ended_writers_temp_files(const std::string& 
 // The same for the file `name` in the directory `dir`, removed relative to it.
 std::vector<std::string> khd_remove_ended_writers_temp_files(const DIR_HANDLE& dir, const std::string& name);
 
-// The writer's process id in a temporary name ".<file>.tmp-<pid>-<n>" that atomic writes
-// (platform::write_file_atomic) give a file of `revision` (<revision>.ksf, .rcf, .snapshots, .db_info,
-// .<id>.kdb, a run's message file .<program>.kmsg, and in export/ <revision>.kdb and .kmeta); 0 for
-// any other name.
-long khd_temp_file_writer(std::string_view name, const std::string& revision);
-// The same for a block file (<block>.kblk in export/), whatever its revision.
-long khd_block_temp_file_writer(std::string_view name);
-// The same for a temporary of the file `target` (any name).
-long khd_temp_file_writer_of(std::string_view name, std::string_view target);
 // The processes that hold a flock lock on the file (device `major_number`:`minor_number`, `inode`)
 // in the text of /proc/locks ("1: FLOCK  ADVISORY  READ 1234 fe:00:5678 0 EOF"), in the table's
 // order, each once; a process waiting for the lock ("1: -> FLOCK ...") holds none, and `except`

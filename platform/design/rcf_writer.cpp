@@ -35,7 +35,7 @@ FIO_PATH RCF_DRL_RCF_WRAPPER::get_default_output_path() const {
   if (!KHD_ROOT::is_alive()) return FIO_PATH();
   const CMP_FACADE* facade = KHD_ROOT::get().get_facade();
   if (facade == nullptr) return FIO_PATH();
-  return facade->get_project_dir().join(FIO_PATH(facade->get_revision_name() + ".rcf"));
+  return facade->get_project_dir().join(FIO_PATH(platform::khd_rcf_file_name(facade->get_revision_name())));
 }
 
 std::string RCF_DRL_RCF_WRAPPER::name_of(const CDB_ATOM_NODE* atom) const {
