@@ -135,7 +135,7 @@ class NetshellCommit : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(fs::exists(netshell_binary())) << netshell_binary();
     std::ofstream(m_temp.dir() / "nowait.ini") << "revision_lock_wait = 0\n";
-    std::ofstream(m_temp.dir() / "wait.ini") << "revision_lock_wait = 60\n";
+    std::ofstream(m_temp.dir() / "wait.ini") << "revision_lock_wait = 600\n";
   }
 
   fs::path copy_of_example(const std::string& name) {
@@ -284,13 +284,22 @@ TEST_F(NetshellCommit, ARunOnANewLockFileWaitsForAChangeUnderWay) {
                               " --import_design > " + shell_quote(waited_log.string()) + " 2>&1; echo $? >> " +
                               shell_quote(waited_log.string()) + ") > /dev/null 2>&1 &";
   ASSERT_EQ(run_command(waiting).code, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Waits (with a hang guard of minutes) until the waiting run's output shows that it waits for the
+  // record, or that it ended (its exit code is the last line).
+  const auto ended = [](const std::string& log) { return log.ends_with("\n0\n") || log.ends_with("\n1\n"); };
+  const auto wait_until = [&](const std::function<bool(const std::string&)>& seen) {
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (!seen(read_all(waited_log)) && !ended(read_all(waited_log)) && std::chrono::steady_clock::now() < guard)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+  // The update goes on once the waiting run has met its record and said that it waits for it.
+  const std::string notice = "Info (39093): Waiting for the project revision: " +
+                             (project / "sampler.journal").string() + ": another run is committing a change";
+  wait_until([&](const std::string& log) { return log.find(notice) != std::string::npos; });
+  EXPECT_NE(read_all(waited_log).find(notice), std::string::npos) << read_all(waited_log);
   const COMMAND_RUN updated = update.finish();
   EXPECT_EQ(updated.code, 0) << updated.output;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!read_all(waited_log).ends_with("\n0\n") && !read_all(waited_log).ends_with("\n1\n") &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  wait_until(ended);
   const std::string waited = read_all(waited_log);
   EXPECT_TRUE(waited.ends_with("\n0\n")) << waited;
   EXPECT_NE(waited.find("as snapshot 3"), std::string::npos) << waited;

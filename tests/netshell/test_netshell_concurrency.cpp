@@ -329,15 +329,17 @@ TEST_F(NetshellConcurrency, ScriptCommandWaitsForTheLockBeforeItReads) {
               " -t " + shell_quote(script.string()) + " sampler " + shell_quote(project.string()) + " " +
               shell_quote(design.string()) + " > " + shell_quote(log.string()) + " 2>&1; echo $? > " +
               shell_quote(log.string() + ".code") + ") > /dev/null 2>&1 &");
+  // Each wait is for the event itself, with a hang guard of minutes.
+  const auto guard = [] { return std::chrono::steady_clock::now() + std::chrono::minutes(5); };
   bool announced = false;
-  for (int i = 0; i < 600 && !announced; ++i) {
+  for (const auto until = guard(); !announced && std::chrono::steady_clock::now() < until;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     announced = read_all(log).find("Info (39093)") != std::string::npos;
   }
   EXPECT_TRUE(announced) << read_all(log);
   lock.reset();
   std::string code;
-  for (int i = 0; i < 1200 && code.empty(); ++i) {
+  for (const auto until = guard(); code.empty() && std::chrono::steady_clock::now() < until;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (fs::exists(log.string() + ".code")) code = read_all(log.string() + ".code");
   }

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,9 +32,10 @@ using platform::test::run_command;
 using platform::test::shell_quote;
 using platform::test::tree_of;
 
-// A run that neither fails nor passes within this is taken to wait on something (a whole action
-// takes a few seconds on a loaded machine).
-constexpr int k_timeout_seconds = 60;
+// The hang guard: a run that neither fails nor passes within this is stopped (`timeout` then exits
+// with k_timed_out). A whole action takes a few seconds, several times that on a loaded machine.
+constexpr int k_timeout_seconds = 300;
+constexpr int k_timed_out = 124;
 constexpr const char* k_victim_text = "the user's own file, outside the project\n";
 
 class NetshellForeignFiles : public ::testing::Test {
@@ -60,19 +60,14 @@ class NetshellForeignFiles : public ::testing::Test {
     ASSERT_EQ(converted.code, 0) << converted.output;
   }
 
-  // netshell in the project directory, stopped if it has not ended in k_timeout_seconds; the time it
-  // took in *seconds (when not null).
-  COMMAND_RUN run(const std::vector<std::string>& args, double* seconds = nullptr) const {
+  // netshell in the project directory, stopped if it has not ended in k_timeout_seconds.
+  COMMAND_RUN run(const std::vector<std::string>& args) const {
     std::string command = "cd " + shell_quote(m_project.string()) + " && env KORVAN_INI=" +
                           shell_quote((m_temp.dir() / "on.ini").string()) + " timeout " +
                           std::to_string(k_timeout_seconds) + " " + shell_quote(netshell_binary().string()) +
                           " sampler";
     for (const std::string& arg : args) command += " " + shell_quote(arg);
-    const auto start = std::chrono::steady_clock::now();
-    COMMAND_RUN r = run_command(command);
-    if (seconds != nullptr)
-      *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return r;
+    return run_command(command);
   }
 
   std::vector<uint64_t> snapshots() const {
@@ -239,8 +234,9 @@ TEST_F(NetshellForeignFiles, DirectoriesExchangedForLinksDuringRunsAreNeverWritt
 }
 
 // A FIFO in place of each file a run reads (or of its message file): refused naming the file, with
-// nothing saved, within a second of what the whole action takes once the FIFO is gone (the revision
-// is then free and the run succeeds).
+// nothing saved. No process ever opens the FIFO at its other end, so a run that opened it to read or
+// to write would wait there until the hang guard stops it: a run that ends by itself, with its own
+// error, did not wait on it. Once the FIFO is gone the revision is free and the run succeeds.
 TEST_F(NetshellForeignFiles, AFifoIsRefusedAtOnce) {
   const ROW rows[] = {
       {"sampler.ksf", {"--update_mif"}},
@@ -266,8 +262,8 @@ TEST_F(NetshellForeignFiles, AFifoIsRefusedAtOnce) {
     fs::create_directories(fifo.parent_path());
     if (fs::exists(fifo)) fs::rename(fifo, kept);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    double seconds = 0;
-    const COMMAND_RUN r = run(row.action, &seconds);
+    const COMMAND_RUN r = run(row.action);
+    ASSERT_NE(r.code, k_timed_out) << "the run waited on the FIFO until the hang guard stopped it\n" << r.output;
     EXPECT_EQ(r.code, 1) << r.output;
     // The message file is judged before the run reads anything; the others, as they are read.
     const bool message_file = std::string(row.file) == "sampler.netshell.kmsg";
@@ -280,10 +276,8 @@ TEST_F(NetshellForeignFiles, AFifoIsRefusedAtOnce) {
     fs::remove(fifo);
     if (fs::exists(kept)) fs::rename(kept, fifo);
     EXPECT_EQ(snapshots(), ids);
-    double good_seconds = 0;
-    const COMMAND_RUN again = run(row.action, &good_seconds);
+    const COMMAND_RUN again = run(row.action);
     EXPECT_EQ(again.code, 0) << again.output;
-    EXPECT_LT(seconds, good_seconds + 1.0);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,9 +35,10 @@ struct CHILD {
   int out = -1;
   std::string output;
 
-  // Reads until the output holds `text`; false when the process ends (or a minute passes) first.
+  // Reads until the output holds `text`; false when the process ends (or the hang guard of minutes
+  // passes) first.
   bool wait_for(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (output.find(text) == std::string::npos) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       pollfd fd{out, POLLIN, 0};
@@ -58,6 +60,17 @@ struct CHILD {
     return status;
   }
 };
+
+// Whether `signal` waits in the pending set the threads of process `pid` share ("ShdPnd:" of its
+// status, in hexadecimal, bit signal - 1): a signal sent to a process that ignores it is dropped at
+// once; one that a thread takes with sigwait stays there until that thread takes it.
+bool signal_pending(pid_t pid, int signal) {
+  std::istringstream status(read_all("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("ShdPnd:", 0) == 0) return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0;
+  }
+  return false;
+}
 
 // `ignored`: signals the process starts with ignored, as nohup or a script's `cmd &` starts it.
 CHILD start(const fs::path& cwd, const fs::path& ini, const std::vector<std::string>& args,
@@ -136,8 +149,13 @@ TEST_F(NetshellStop, AStoppedRunLeavesItsMessageFileSayingSo) {
     ASSERT_TRUE(child.wait_for(std::string("netshell waits at ") + row.point)) << child.output;
     if (row.ignored != 0) {
       ASSERT_EQ(::kill(child.pid, row.ignored), 0);
-      // Were it taken, the stop would be under way by now, and its message would name it.
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      // The next signal is sent once this one has left the process's pending set: dropped as it came
+      // (ignored), or taken by the stop's thread, whose stop would then be under way and name it.
+      const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+      while (signal_pending(child.pid, row.ignored)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), guard) << "the signal stays pending\n" << child.output;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
     }
     ASSERT_EQ(::kill(child.pid, row.signal), 0);
     const int status = child.finish();

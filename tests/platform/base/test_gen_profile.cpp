@@ -26,12 +26,19 @@ TEST(GenProfileTest, ClosedBinHoldsCallsAndElapsedTime) {
   const GEN_PROFILE_BIN* before = GEN_PROFILE_BINS::find(name);
   const unsigned long long calls = before ? before->calls() : 0;
   const std::chrono::nanoseconds time = before ? before->total_time() : 0ns;
+  // The span lies between the clock's readings just inside and just outside the open and the close,
+  // however long each step takes.
+  const auto outer_start = std::chrono::steady_clock::now();
   GEN_PROFILE_BIN* bin = GEN_PROFILE_BINS::open_with_tag("CUT", name, 0x7fffffff, nullptr);
+  const auto inner_start = std::chrono::steady_clock::now();
   ASSERT_NE(bin, nullptr);
   std::this_thread::sleep_for(3ms);
+  const auto inner_end = std::chrono::steady_clock::now();
   EXPECT_TRUE(GEN_PROFILE_BINS::close(name));
+  const auto outer_end = std::chrono::steady_clock::now();
   EXPECT_EQ(bin->calls(), calls + 1);
-  EXPECT_GE(bin->total_time() - time, 3ms);  // sleep_for waits at least that long
+  EXPECT_GE(bin->total_time() - time, inner_end - inner_start);
+  EXPECT_LE(bin->total_time() - time, outer_end - outer_start);
   EXPECT_EQ(bin->module(), "CUT");
   EXPECT_EQ(bin->tag(), "");
 

@@ -381,13 +381,19 @@ TEST_F(Commit, ALockFileTakenAwayBeforeTheFilesGoInPlaceStopsTheChange) {
 // change stands. After the record is placed, the other run waits for the record to go and builds on
 // what this run put in place: both changes stand.
 TEST_F(Commit, AnotherRunOnANewLockFileNeverLosesAChangeItReported) {
-  // The other run, in a process of its own: adds a line to the settings it finds, as one change.
-  const auto other_run = [&](int wait_ms) {
+  // The other run, in a process of its own: adds a line to the settings it finds, as one change. With
+  // `waits_fd`, it writes a byte there when it begins to wait.
+  const auto other_run = [&](int wait_ms, int waits_fd = -1) {
     const pid_t child = ::fork();
     if (child != 0) return child;
     platform::khd_set_commit_observer(nullptr);  // the observer is this test's, not the other run's
     std::string error;
-    const auto lock = lock_of(m_dir, KHD_LOCK_MODE::exclusive, &error, wait_ms);
+    const auto lock = KHD_REVISION_LOCK::acquire(
+        m_dir.string(), "top", KHD_LOCK_MODE::exclusive, std::chrono::milliseconds(wait_ms),
+        [waits_fd](const std::string&) {
+          if (waits_fd >= 0) (void)!::write(waits_fd, "w", 1);
+        },
+        &error);
     if (!lock) ::_exit(error.find("another run is committing a change of revision \"top\"") != std::string::npos ? 3 : 2);
     DIR_HANDLE dir;
     if (!platform::open_directory(m_dir.string(), &dir)) ::_exit(4);
@@ -442,17 +448,27 @@ TEST_F(Commit, AnotherRunOnANewLockFileNeverLosesAChangeItReported) {
   write_all(path("top.ksf"), "settings 1\n");
   // After it: a run that does not wait is refused, naming the change under way; one that waits
   // commits after this one, on top of it.
+  // This run's change goes on once the waiting run has said that it waits; its wait of minutes is a
+  // hang guard.
   {
     int refused = -1;
     pid_t waiting = 0;
+    bool waited = false;
+    int waits[2];
+    ASSERT_EQ(::pipe(waits), 0);
     const SCOPED_OBSERVER observer([&](const std::string& step) {
       if (step != "renamed top.2.kdb") return;
       fs::remove(m_dir / "top.lock");
       refused = exit_code(other_run(0));
-      waiting = other_run(30000);
+      waiting = other_run(5 * 60 * 1000, waits[1]);
+      ::close(waits[1]);
+      char byte = 0;
+      waited = ::read(waits[0], &byte, 1) == 1;
     });
     std::string error;
     EXPECT_TRUE(change(m_dir, &error)) << error;
+    ::close(waits[0]);
+    EXPECT_TRUE(waited);
     EXPECT_EQ(refused, 3);
     EXPECT_EQ(exit_code(waiting), 0);
     EXPECT_EQ(read_all(path("top.ksf")), "settings 2\nother\n");

@@ -3,6 +3,7 @@
 // temporary files of ended writers.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -208,21 +209,25 @@ TEST(RevisionLockHolders, TheTableOfLocksNamesTheHoldersOfTheFile) {
             std::vector<long>{3});
 }
 
+// The holder is killed once the wait has begun (at its notice), however long the waiter took to get
+// there. The wait's bound of minutes is a hang guard: a wait that missed the holder's end meets it.
 TEST_F(RevisionLock, WaitingEndsAsSoonAsTheHolderEnds) {
   LOCK_HOLDER_PROCESS holder(lock_path());
   ASSERT_GT(holder.pid(), 0);
-  const pid_t killer = ::fork();
-  if (killer == 0) {
-    ::usleep(200 * 1000);
-    ::kill(holder.pid(), SIGKILL);
-    ::_exit(0);
-  }
+  constexpr std::chrono::minutes k_hang_guard(5);
   std::vector<std::string> notices;
   std::string error;
-  EXPECT_TRUE(take(KHD_LOCK_MODE::exclusive, 20000, &error, &notices)) << error;
+  const auto start = std::chrono::steady_clock::now();
+  const auto lock = KHD_REVISION_LOCK::acquire(
+      m_dir.string(), "top", KHD_LOCK_MODE::exclusive, k_hang_guard,
+      [&](const std::string& text) {
+        notices.push_back(text);
+        ::kill(holder.pid(), SIGKILL);
+      },
+      &error);
+  EXPECT_TRUE(lock) << error;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, k_hang_guard);
   EXPECT_EQ(notices.size(), 1u);
-  int status = 0;
-  ::waitpid(killer, &status, 0);
 }
 
 TEST_F(RevisionLock, ExclusiveHoldRemovesTemporaryFilesOfEndedWritersOfThisRevision) {
