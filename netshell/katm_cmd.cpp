@@ -25,6 +25,7 @@
 #include "platform/base/gen_helpers.h"
 #include "platform/base/gen_profile.h"
 #include "platform/base/ostrel_fstream.h"
+#include "platform/base/text_words.h"
 #include "platform/design/acf_manager.h"
 #include "platform/design/asl_back_annotate.h"
 #include "platform/design/cmp_facade.h"
@@ -252,6 +253,19 @@ bool katm_dir_lists_revision(const DIR_HANDLE& project, const std::string& revis
   return !projects_listing(project, revision).empty();
 }
 
+std::string katm_listed_revision(const KATM_PROJECT_LOCATION& where) {
+  KPF_PROJECT_FILE project;
+  std::string unread;
+  if (where.name.empty() ||
+      !kpf_read_project_file(*where.project, khd_project_file_name(where.name), &project, &unread))
+    return "";
+  const std::string revision = where.revision.empty() ? project.default_revision : where.revision;
+  if (!khd_is_valid_design_name(revision) ||
+      std::find(project.revisions.begin(), project.revisions.end(), revision) == project.revisions.end())
+    return "";
+  return revision;
+}
+
 }  // namespace platform
 
 // ---------------------------------------------------------------------------------------------------
@@ -279,15 +293,8 @@ bool KATM_FRAMEWORK::lock_revision(platform::KHD_LOCK_MODE mode) {
   if (where.name.empty()) return true;
   // A project or revision that does not exist is not locked: opening it reports what is wrong, and a
   // lock file would be left behind for a revision nobody has (or in a directory that is no project).
-  platform::KPF_PROJECT_FILE project;
-  std::string read_error;
-  if (!platform::kpf_read_project_file(*where.project, platform::khd_project_file_name(where.name), &project,
-                                       &read_error))
-    return true;
-  const std::string revision = where.revision.empty() ? project.default_revision : where.revision;
-  if (!platform::khd_is_valid_design_name(revision) ||
-      std::find(project.revisions.begin(), project.revisions.end(), revision) == project.revisions.end())
-    return true;
+  const std::string revision = platform::katm_listed_revision(where);
+  if (revision.empty()) return true;
   std::string error;
   m_revision_lock = platform::katm_acquire_revision_lock(*where.project, revision, mode, &error);
   if (!m_revision_lock) {
@@ -402,7 +409,8 @@ bool KATM_FRAMEWORK::validate_arguments() {
       return false;
     }
     if (where.name.empty()) {
-      post(make_EKATM_INVALID_PROJECT_NAME(project));
+      // A control character is shown by its code: the message names it and stays on its line.
+      post(make_EKATM_INVALID_PROJECT_NAME(platform::control_characters_escaped(project)));
       return false;
     }
     // A mistyped name must not cost the project its files: refused before the run takes the lock,
@@ -410,9 +418,18 @@ bool KATM_FRAMEWORK::validate_arguments() {
     // the project directory's handle and never through a link below it.
     std::string refusal;
     if (!m_rcf_file.empty()) {
+      // The file's name goes into the record of the change that writes it, a line of text: a name with
+      // a control character cannot, and is refused here, saying which character.
+      if (const std::string control = platform::control_character_text(m_rcf_file); !control.empty()) {
+        post(make_EKATM_OUTPUT_IS_PROJECT_FILE(
+            "rcf", "\"" + platform::control_characters_escaped(m_rcf_file) + "\": its name holds " + control +
+                       ", which no name of a file the run writes may hold; name another file"));
+        return false;
+      }
       const std::string& dir = where.project->path().empty() ? where.dir : where.project->path();
       const std::string target = platform::katm_rcf_output_path(dir, m_rcf_file);
-      if (!platform::khd_check_output_outside_database(dir, target, &refusal) ||
+      if (!platform::khd_check_output(*where.project, target, platform::KHD_RUN_FILE_KIND::rcf,
+                                      platform::katm_listed_revision(where), &refusal) ||
           !platform::khd_open_file_dir(*where.project, target, false, &m_rcf_dir, &m_rcf_name, &refusal)) {
         post(make_EKATM_OUTPUT_IS_PROJECT_FILE("rcf", refusal));
         return false;
@@ -424,7 +441,7 @@ bool KATM_FRAMEWORK::validate_arguments() {
         m_rcf_where.clear();
     }
     if (!get_cap().empty() && !platform::khd_is_valid_design_name(get_cap())) {
-      post(make_EKATM_INVALID_FOCUS_ENTITY_NAME(get_cap()));
+      post(make_EKATM_INVALID_FOCUS_ENTITY_NAME(platform::control_characters_escaped(get_cap())));
       return false;
     }
   } else if (!is_tcl_mode() || m_tcl_script_action) {

@@ -207,8 +207,7 @@ inline constexpr const char* k_katm_project_argument_forms =
     "the project's .kpf file or of a revision's .ksf settings file";
 
 // The file --rcf FILE writes: a relative name is the project directory's, an absolute one stands.
-// The run checks it against the project's own files (khd_check_output_outside_database) before it
-// starts.
+// The run checks it against its own files (khd_check_output) before it starts.
 std::string katm_rcf_output_path(const std::string& project_dir, const std::string& file);
 
 // The directory of the in-house Tcl scripts of the script actions: $NETSHELL_SCRIPT_DIR when set,
@@ -236,4 +235,7 @@ KHD_PROJECT_DIR katm_project_dir(const std::string& dir);
 // lock file is never left in a directory that holds no such revision).
 bool katm_dir_lists_revision(const std::string& dir, const std::string& revision);
 bool katm_dir_lists_revision(const DIR_HANDLE& project, const std::string& revision);
+// The revision a located project argument names (the one given, else the project's default) when
+// its project file reads and lists it; else "".
+std::string katm_listed_revision(const KATM_PROJECT_LOCATION& where);
 }  // namespace platform

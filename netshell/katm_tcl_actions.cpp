@@ -7,8 +7,12 @@
 // when it changes the revision, shared when it only reads it): a user's -t script may call them
 // directly, and two such runs on one revision must neither read a half-written snapshot nor lose
 // each other's commits. Under an action's own lock the count grants it at once.
+#include <fcntl.h>
 #include <tcl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "netshell/katm_stop.h"
 #include "netshell/katm_tcl.h"
 #include "platform/base/dir_handle.h"
+#include "platform/base/ostrel_fstream.h"
 #include "platform/design/khd_partition_io.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_revision_lock.h"
@@ -47,7 +52,7 @@ std::unique_ptr<platform::KHD_REVISION_LOCK> hold_revision(Tcl_Interp* interp, c
                                                            const std::string& revision, platform::KHD_LOCK_MODE mode) {
   std::string error;
   if (!platform::khd_is_valid_design_name(revision)) {
-    error = "\"" + revision + "\" is no valid revision name";
+    error = platform::khd_design_name_refusal(revision, "revision");
   } else if (!platform::katm_dir_lists_revision(dir, revision)) {
     error = dir.path() + ": no project file there lists revision \"" + revision + "\"";
   } else if (auto lock = platform::katm_acquire_revision_lock(dir, revision, mode, &error)) {
@@ -61,12 +66,14 @@ std::unique_ptr<platform::KHD_REVISION_LOCK> hold_revision(Tcl_Interp* interp, c
   return nullptr;
 }
 
-// Whether `file` may be written as a command's output: never over a file the project keeps (its
-// project file, a revision's settings or lock, anything in db/), whatever name or link led there.
-// Checked before the lock is taken, so a refused command leaves the project as it was.
-bool output_allowed(Tcl_Interp* interp, const std::string& dir, const std::string& file) {
+// Whether `file` may be written as a command's output, the file of kind `kind` of `revision`: never
+// over another of the run's own files (a project file, any file of a revision the project lists, its
+// temporaries, anything in db/), whatever name or link led there. Checked before the lock is taken,
+// so a refused command leaves the project as it was.
+bool output_allowed(Tcl_Interp* interp, const platform::DIR_HANDLE& project, const std::string& file,
+                    platform::KHD_RUN_FILE_KIND kind, const std::string& revision) {
   std::string error;
-  if (platform::khd_check_output_outside_database(dir, file, &error)) return true;
+  if (platform::khd_check_output(project, file, kind, revision, &error)) return true;
   finish(interp, false, error);
   return false;
 }
@@ -77,9 +84,10 @@ constexpr platform::KHD_LOCK_MODE kChanges = platform::KHD_LOCK_MODE::exclusive;
 // export_design DIR REVISION FILE
 int cmd_export_design(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::vector<std::string> w;
-  if (!words_of(interp, objc, objv, 3, "dir revision file", &w) || !output_allowed(interp, w[0], w[2]))
-    return TCL_ERROR;
+  if (!words_of(interp, objc, objv, 3, "dir revision file", &w)) return TCL_ERROR;
   const platform::KHD_PROJECT_DIR project = platform::katm_project_dir(w[0]);
+  if (!output_allowed(interp, *project, w[2], platform::KHD_RUN_FILE_KIND::exported_design, w[1]))
+    return TCL_ERROR;
   const auto lock = hold_revision(interp, *project, w[1], kReads);
   if (!lock) return TCL_ERROR;
   uint64_t id = 0;
@@ -110,8 +118,8 @@ int cmd_export_block(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   std::vector<std::string> w;
   if (!words_of(interp, objc, objv, 3, "dir revision block", &w)) return TCL_ERROR;
   const std::string file = platform::khd_block_file_path(w[0], w[2]);
-  if (!output_allowed(interp, w[0], file)) return TCL_ERROR;
   const platform::KHD_PROJECT_DIR project = platform::katm_project_dir(w[0]);
+  if (!output_allowed(interp, *project, file, platform::KHD_RUN_FILE_KIND::block, w[1])) return TCL_ERROR;
   const auto lock = hold_revision(interp, *project, w[1], kReads);
   if (!lock) return TCL_ERROR;
   std::string error;
@@ -141,9 +149,9 @@ int cmd_import_block(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
 // extract_metadata DIR REVISION FILE
 int cmd_extract_metadata(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::vector<std::string> w;
-  if (!words_of(interp, objc, objv, 3, "dir revision file", &w) || !output_allowed(interp, w[0], w[2]))
-    return TCL_ERROR;
+  if (!words_of(interp, objc, objv, 3, "dir revision file", &w)) return TCL_ERROR;
   const platform::KHD_PROJECT_DIR project = platform::katm_project_dir(w[0]);
+  if (!output_allowed(interp, *project, w[2], platform::KHD_RUN_FILE_KIND::metadata, w[1])) return TCL_ERROR;
   const auto lock = hold_revision(interp, *project, w[1], kReads);
   if (!lock) return TCL_ERROR;
   uint64_t atoms = 0;
@@ -202,16 +210,48 @@ int cmd_locate_project(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   return TCL_OK;
 }
 
+// The project directory the run opened, when the command line named a project; else null.
+platform::KHD_PROJECT_DIR run_project() {
+  const KATM_FRAMEWORK* framework = KATM_FRAMEWORK::get_instance();
+  if (framework->get_project().empty()) return nullptr;
+  const platform::KHD_PROJECT_DIR& project = framework->location().project;
+  return project->is_open() ? project : nullptr;
+}
+
 // read_file FILE: the file's text, for the scripts that read the project's small files. Through the
 // platform's reader, so that a FIFO or device in a file's place is refused at once rather than waited on
-// (Tcl's open would wait for a FIFO's writer).
+// (Tcl's open would wait for a FIFO's writer). A file of the run's project is read in the directory
+// the run opened, never looked up by its path again (a project directory renamed meanwhile is still
+// the run's); another is the user's, as named.
 int cmd_read_file(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   std::vector<std::string> w;
   if (!words_of(interp, objc, objv, 1, "file", &w)) return TCL_ERROR;
   std::string text;
   std::string error;
-  if (!platform::khd_read_whole_file(w[0], &text, &error)) return finish(interp, false, error);
+  if (const platform::KHD_PROJECT_DIR project = run_project()) {
+    std::string why;
+    if (!platform::khd_read_project_file(*project, w[0], &text, &why))
+      return finish(interp, false, w[0] + ": cannot read the file: " + why);
+  } else if (!platform::khd_read_whole_file(w[0], &text, &error)) {
+    return finish(interp, false, error);
+  }
   return finish(interp, true, text);
+}
+
+// file_missing FILE: 1 when the file (or a directory on its way) is not there, else 0 (what is there
+// and cannot be read, the command that reads it names). A file of the run's project is looked for in
+// the directory the run opened: Tcl's own `file exists` would look the path up again, and find
+// another directory, or none, where the project was renamed meanwhile.
+int cmd_file_missing(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  std::vector<std::string> w;
+  if (!words_of(interp, objc, objv, 1, "file", &w)) return TCL_ERROR;
+  const platform::KHD_PROJECT_DIR project = run_project();
+  std::string why;
+  const int fd = project ? platform::khd_open_project_file(*project, w[0], &why)
+                         : platform::open_regular_file(w[0], O_RDONLY, &why);
+  if (fd >= 0) ::close(fd);
+  Tcl_SetObjResult(interp, Tcl_NewIntObj(fd < 0 && why == std::strerror(ENOENT) ? 1 : 0));
+  return TCL_OK;
 }
 
 // current_project: the project and revision the command line named, as a list of two (either may be
@@ -237,11 +277,16 @@ void katm_register_action_commands(Tcl_Interp* interp) {
   const struct {
     const char* name;
     Tcl_ObjCmdProc* proc;
-  } commands[] = {{"export_design", cmd_export_design},   {"import_design", cmd_import_design},   {"export_block", cmd_export_block},
-                  {"import_block", cmd_import_block},     {"extract_metadata", cmd_extract_metadata},
-                  {"convert_partition", cmd_convert_partition}, {"current_project", cmd_current_project},
+  } commands[] = {{"export_design", cmd_export_design},
+                  {"import_design", cmd_import_design},
+                  {"export_block", cmd_export_block},
+                  {"import_block", cmd_import_block},
+                  {"extract_metadata", cmd_extract_metadata},
+                  {"convert_partition", cmd_convert_partition},
+                  {"current_project", cmd_current_project},
                   {"locate_project", cmd_locate_project},
-                  {"read_file", cmd_read_file}};
+                  {"read_file", cmd_read_file},
+                  {"file_missing", cmd_file_missing}};
   for (const auto& command : commands) {
     Tcl_CreateObjCommand(interp, (std::string(kNamespace) + command.name).c_str(), command.proc, nullptr, nullptr);
   }

@@ -7,7 +7,8 @@ set request [katm::parse_args import_design $::argv]
 katm::refuse_flags import_design $request
 lassign [katm::project_of import_design $request] dir revision
 set source [file join $dir export $revision.kdb]
-if {![file readable $source]} {
+# Looked at in the project directory the run opened, whatever became of its name meanwhile.
+if {[katm::run import_design file_missing $source]} {
     error "netshell --import_design: $source is missing: export a design there with --export_design first"
 }
 return [katm::run import_design import_design $dir $revision $source]

@@ -31,6 +31,16 @@ bool is_clean_text(std::string_view text) {
   return true;
 }
 
+std::string control_character_text(std::string_view text) {
+  for (const char c : text) {
+    if (!is_control(c)) continue;
+    char what[32];
+    std::snprintf(what, sizeof what, "control character 0x%02X", static_cast<unsigned char>(c));
+    return what;
+  }
+  return "";
+}
+
 std::string control_characters_escaped(std::string_view text) {
   static constexpr char k_hex[] = "0123456789abcdef";
   std::string out;
@@ -53,11 +63,8 @@ bool split_words(std::string_view line, const WORD_SYNTAX& syntax, std::vector<T
   words->clear();
   // The first control character is the problem, whatever else the line holds.
   for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != '\t' && is_control(line[i])) {
-      char what[64];
-      std::snprintf(what, sizeof what, "control character 0x%02X", static_cast<unsigned char>(line[i]));
-      return refuse(problem, i, what);
-    }
+    if (line[i] != '\t' && is_control(line[i]))
+      return refuse(problem, i, control_character_text(line.substr(i, 1)));
   }
   const size_t n = line.size();
   size_t i = 0;

@@ -50,6 +50,10 @@ std::string quote_word(std::string_view text);
 // True when the text holds no control character (tab included).
 bool is_clean_text(std::string_view text);
 
+// The first control character of the text (tab included) by its code, for a message that says why a
+// text is refused: "control character 0x01"; "" for a clean text.
+std::string control_character_text(std::string_view text);
+
 // The text with each control character (tab included) written as \xNN, for a message that names a
 // text from a file: the message stays on its line and holds no NUL byte.
 std::string control_characters_escaped(std::string_view text);

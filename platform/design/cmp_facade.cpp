@@ -26,7 +26,7 @@ std::unique_ptr<CMP_FACADE> CMP_FACADE::open(const std::string& project_dir, con
 std::unique_ptr<CMP_FACADE> CMP_FACADE::open(platform::KHD_PROJECT_DIR project_dir, const std::string& project,
                                              const std::string& revision, std::string* error) {
   if (!platform::khd_is_valid_design_name(project)) {
-    *error = "\"" + project + "\" is not a valid project name";
+    *error = platform::khd_design_name_refusal(project, "project");
     return nullptr;
   }
   std::unique_ptr<CMP_FACADE> facade(new CMP_FACADE());

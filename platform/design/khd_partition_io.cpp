@@ -777,7 +777,8 @@ bool khd_parse_block_text(std::string_view text, const std::string& file_name, K
           return at(words[1].column, "\"" + value + "\" is no block path");
         block.block = value;
       } else if (field == REVISION) {
-        if (!khd_is_valid_design_name(value)) return at(words[1].column, "\"" + value + "\" is not a valid revision name");
+        if (!khd_is_valid_design_name(value))
+          return at(words[1].column, khd_design_name_refusal(value, "revision"));
         block.revision = value;
       } else if (field == SNAPSHOT) {
         if (!khd_parse_count(value, std::numeric_limits<uint32_t>::max(), &block.snapshot) || block.snapshot == 0)

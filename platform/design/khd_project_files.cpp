@@ -70,11 +70,22 @@ std::string db_dir(const std::string& project_dir) { return platform::khd_db_dir
 }  // namespace
 
 bool khd_is_valid_design_name(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (char c : name) {
-    if (c == '/' || c == '\\') return false;
+  return khd_design_name_problem(name).empty();
+}
+
+std::string khd_design_name_problem(std::string_view name) {
+  if (name.empty()) return "it is empty";
+  if (name == "." || name == "..") return "it is \"" + std::string(name) + "\"";
+  for (const char c : name) {
+    if (c == '/' || c == '\\') return std::string("it holds '") + c + "'";
   }
-  return is_clean_text(name);
+  const std::string control = control_character_text(name);
+  return control.empty() ? control : "it holds " + control;
+}
+
+std::string khd_design_name_refusal(std::string_view name, std::string_view what) {
+  return "\"" + control_characters_escaped(name) + "\" is not a valid " + std::string(what) +
+         " name: " + khd_design_name_problem(name);
 }
 
 std::string khd_project_name_of_dir(const std::string& dir) {
@@ -404,58 +415,178 @@ std::filesystem::path resolved_path(const std::string& path) {
   return resolved;
 }
 
-// A file the project keeps, with what it is for the error text.
-struct KEPT_FILE {
-  std::string path;
-  std::string what;
-};
-
-// The project files in `project_dir` and the settings file and lock of each revision they list.
-std::vector<KEPT_FILE> kept_files(const std::string& project_dir) {
-  namespace fs = std::filesystem;
-  std::vector<KEPT_FILE> kept;
-  std::error_code ec;
-  for (fs::directory_iterator it(project_dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().extension() != ".kpf") continue;
-    const std::string kpf = it->path().string();
-    kept.push_back({kpf, "the project file"});
-    KPF_PROJECT_FILE project;
+// The revisions that the project files (<name>.kpf) in the project directory list, each once, and
+// `revision`; a project file that does not read lists none.
+std::vector<std::string> project_revisions(const DIR_HANDLE& project, const std::string& revision) {
+  std::vector<std::string> revisions;
+  std::set<std::string> seen;
+  const auto add = [&](const std::string& name) {
+    if (!name.empty() && seen.insert(name).second) revisions.push_back(name);
+  };
+  add(revision);
+  std::vector<std::string> names;
+  if (!project.is_open() || !list_directory(project, &names)) return revisions;
+  for (const std::string& name : names) {
+    const KHD_RUN_FILE file = khd_revision_file_of(KHD_PROJECT_PLACE::project, name, {});
+    if (file.kind != KHD_RUN_FILE_KIND::project_file || file.temporary()) continue;
+    KPF_PROJECT_FILE listed;
     std::string unread;
-    if (!kpf_read_project_file(kpf, &project, &unread)) continue;
-    for (const std::string& revision : project.revisions) {
-      kept.push_back({khd_settings_file_path(project_dir, revision),
-                      "the settings file of revision \"" + revision + "\""});
-      kept.push_back(
-          {KHD_REVISION_LOCK::lock_path(project_dir, revision), "the lock of revision \"" + revision + "\""});
-    }
+    if (!kpf_read_project_file(project, name, &listed, &unread)) continue;
+    for (const std::string& listed_revision : listed.revisions) add(listed_revision);
   }
-  return kept;
+  return revisions;
 }
 
-}  // namespace
+// Where a directory lies in the project, by identity.
+enum class DIR_PLACE { project, db, exports, elsewhere };
 
-bool khd_check_output_outside_database(const std::string& project_dir, const std::string& target,
-                                       std::string* error) {
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The directory `name` of the project itself (never a link); false when there is none.
+bool project_subdir(const DIR_HANDLE& project, const char* name, struct stat* st) {
+  return ::fstatat(project.fd(), name, st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st->st_mode);
+}
+
+// The place of the open directory `dir`: the project directory, its db/ or a directory below it, its
+// export/, or none of them, found by identity, whatever name led to it.
+DIR_PLACE place_of_dir(const DIR_HANDLE& project, const DIR_HANDLE& dir) {
+  struct stat own {};
+  struct stat here {};
+  if (!project.is_open() || !dir.is_open() || ::fstat(project.fd(), &own) != 0 ||
+      ::fstat(dir.fd(), &here) != 0)
+    return DIR_PLACE::elsewhere;
+  if (same_file(here, own)) return DIR_PLACE::project;
+  struct stat exports {};
+  if (project_subdir(project, "export", &exports) && same_file(here, exports)) return DIR_PLACE::exports;
+  struct stat db {};
+  if (!project_subdir(project, "db", &db)) return DIR_PLACE::elsewhere;
+  // db/ or a directory below it: the walk up meets db/ before the project directory or the top.
+  DIR_HANDLE at = duplicate(dir);
+  for (int level = 0; at.is_open() && level < 4096; ++level) {
+    struct stat st {};
+    if (::fstat(at.fd(), &st) != 0 || same_file(st, own)) return DIR_PLACE::elsewhere;
+    if (same_file(st, db)) return DIR_PLACE::db;
+    DIR_HANDLE up(::openat(at.fd(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC), "");
+    struct stat above {};
+    if (!up.is_open() || ::fstat(up.fd(), &above) != 0 || same_file(above, st)) return DIR_PLACE::elsewhere;
+    at = std::move(up);
+  }
+  return DIR_PLACE::elsewhere;
+}
+
+// Refuses an output: *error names `target`, what it is, and the file by its path when that differs.
+bool refuse_output(const std::string& target, const std::string& what, const std::string& file,
+                   std::string* error) {
+  *error = "\"" + target + "\" is " + what + (file == target ? "" : " (" + file + ")") +
+           ": the project's own files are never written over; name another file";
+  return false;
+}
+
+// Whether `file` (as the list answers for a name) may be written as the output for `kind` of
+// `revision`: a file of no kind, or that very file.
+bool output_may_be(const KHD_RUN_FILE& file, const std::string& file_revision, KHD_RUN_FILE_KIND kind,
+                   const std::string& revision) {
+  if (!file.is_run_file()) return true;
+  return file.kind == kind && !file.temporary() &&
+         (!khd_run_file_is_revisions(kind) || file_revision == revision);
+}
+
+// The check by path (khd_check_output): "." and "..", links followed, db/ however it is named.
+bool check_output_path(const std::string& project_dir, const std::string& target,
+                       const std::vector<std::string>& revisions, KHD_RUN_FILE_KIND kind,
+                       const std::string& revision, std::string* error) {
   namespace fs = std::filesystem;
   const fs::path output = resolved_path(target);
-  // Names what the target would replace; the resolved name too when a link or ".." hid it.
   const auto refuse = [&](const std::string& what, const fs::path& file) {
-    *error = "\"" + target + "\" is " + what + (file.string() == target ? "" : " (" + file.string() + ")") +
-             ": the project's own files are never written over; name another file";
-    return false;
+    return refuse_output(target, what, file.string(), error);
   };
   const fs::path db = resolved_path(khd_db_dir_path(project_dir));
   const fs::path inside = output.lexically_relative(db);
   if (inside == ".") return refuse("the project database directory", db);
   if (!inside.empty() && *inside.begin() != "..") return refuse("in the project database directory", db);
-  std::error_code ec;
-  const bool output_exists = fs::exists(output, ec);
-  for (const KEPT_FILE& file : kept_files(project_dir)) {
-    const fs::path kept = resolved_path(file.path);
-    // A hard link to a kept file is that file too.
-    if (kept == output || (output_exists && fs::equivalent(output, kept, ec))) return refuse(file.what, kept);
+  KHD_PROJECT_PLACE place{};
+  const fs::path dir = output.parent_path().lexically_relative(resolved_path(project_dir));
+  if (dir.empty() || !khd_place_of_dir(dir.string(), &place)) return true;
+  std::string file_revision;
+  const KHD_RUN_FILE file = khd_project_file_of(place, output.filename().string(), revisions, &file_revision);
+  if (output_may_be(file, file_revision, kind, revision)) return true;
+  return refuse(khd_run_file_text(file, file_revision), output);
+}
+
+// The check by handle (khd_check_output): the directory the writer writes in, by identity, and an
+// existing target's other names (hard links).
+bool check_output_at(const DIR_HANDLE& project, const DIR_HANDLE& dir, const std::string& name,
+                     const std::string& target, const std::vector<std::string>& revisions,
+                     KHD_RUN_FILE_KIND kind, const std::string& revision, std::string* error) {
+  const DIR_PLACE where = place_of_dir(project, dir);
+  const std::string db_path = project.path_of("db");
+  if (where == DIR_PLACE::db)
+    return refuse_output(target, "in the project database directory", db_path, error);
+  if (where == DIR_PLACE::project && name == "db")
+    return refuse_output(target, "the project database directory", db_path, error);
+  if (where == DIR_PLACE::project || where == DIR_PLACE::exports) {
+    const KHD_PROJECT_PLACE place =
+        where == DIR_PLACE::project ? KHD_PROJECT_PLACE::project : KHD_PROJECT_PLACE::exports;
+    std::string file_revision;
+    const KHD_RUN_FILE file = khd_project_file_of(place, name, revisions, &file_revision);
+    if (!output_may_be(file, file_revision, kind, revision)) {
+      const std::string below = place == KHD_PROJECT_PLACE::project ? name : "export/" + name;
+      return refuse_output(target, khd_run_file_text(file, file_revision), project.path_of(below), error);
+    }
+  }
+  // A file of one name is only itself; one of several may be one of the run's files by another name.
+  struct stat st {};
+  if (!dir.is_open() || ::fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode) || st.st_nlink < 2)
+    return true;
+  for (const KHD_PROJECT_PLACE place :
+       {KHD_PROJECT_PLACE::project, KHD_PROJECT_PLACE::db, KHD_PROJECT_PLACE::exports}) {
+    const std::string below(khd_place_dir(place));
+    DIR_HANDLE in;
+    if (place == KHD_PROJECT_PLACE::project) {
+      in = duplicate(project);
+    } else if (!open_directory_at(project, below, &in)) {
+      continue;
+    }
+    std::vector<std::string> names;
+    if (!in.is_open() || !list_directory(in, &names)) continue;
+    for (const std::string& other : names) {
+      std::string file_revision;
+      const KHD_RUN_FILE file = khd_project_file_of(place, other, revisions, &file_revision);
+      // Everything in db/ is the database's.
+      if (place != KHD_PROJECT_PLACE::db && output_may_be(file, file_revision, kind, revision)) continue;
+      struct stat found {};
+      if (::fstatat(in.fd(), other.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 || !same_file(found, st))
+        continue;
+      const std::string path =
+          project.path_of(place == KHD_PROJECT_PLACE::project ? other : below + "/" + other);
+      return place == KHD_PROJECT_PLACE::db
+                 ? refuse_output(target, "in the project database directory", path, error)
+                 : refuse_output(target, khd_run_file_text(file, file_revision), path, error);
+    }
   }
   return true;
+}
+
+}  // namespace
+
+bool khd_check_output(const DIR_HANDLE& project, const std::string& target, KHD_RUN_FILE_KIND kind,
+                      const std::string& revision, std::string* error) {
+  const std::vector<std::string> revisions = project_revisions(project, revision);
+  const std::string project_dir = project.path().empty() ? std::string(".") : project.path();
+  if (!check_output_path(project_dir, target, revisions, kind, revision, error)) return false;
+  DIR_HANDLE dir;
+  std::string name;
+  std::string why;
+  // A directory that cannot be opened is the writer's to report; a link below the project is refused.
+  if (!khd_open_file_dir(project, target, false, &dir, &name, &why)) {
+    if (why.find(k_file_is_link) == std::string::npos) return true;
+    *error = why;
+    return false;
+  }
+  return check_output_at(project, dir, name, target, revisions, kind, revision, error);
 }
 
 // ---- project file ----
@@ -476,7 +607,7 @@ bool kpf_parse_project_text(std::string_view text, const std::string& file_name,
       if (!expect_one_value(reader, words)) break;
       const std::string& value = words[1].text;
       if (!khd_is_valid_design_name(value)) {
-        reader.fail(words[1].column, "\"" + value + "\" is not a valid " + key + " name");
+        reader.fail(words[1].column, khd_design_name_refusal(value, key));
         break;
       }
       if (key == "project") {
@@ -544,7 +675,7 @@ bool kpf_read_project_file(const DIR_HANDLE& project, const std::string& name, K
 bool kpf_project_text(const KPF_PROJECT_FILE& project, std::string* text, std::string* error) {
   text->clear();
   if (!khd_is_valid_design_name(project.project)) {
-    *error = "\"" + project.project + "\" is not a valid project name";
+    *error = khd_design_name_refusal(project.project, "project");
     return false;
   }
   if (project.revisions.empty()) {
@@ -554,7 +685,7 @@ bool kpf_project_text(const KPF_PROJECT_FILE& project, std::string* text, std::s
   std::set<std::string> seen;
   for (const std::string& revision : project.revisions) {
     if (!khd_is_valid_design_name(revision)) {
-      *error = "\"" + revision + "\" is not a valid revision name";
+      *error = khd_design_name_refusal(revision, "revision");
       return false;
     }
     if (!seen.insert(revision).second) {
@@ -702,7 +833,7 @@ bool DBM_INFO::parse(std::string_view text, const std::string& file_name, DBM_IN
     uint64_t number = 0;
     if (key == "revision") {
       if (!khd_is_valid_design_name(words[1].text)) {
-        reader.fail(words[1].column, "\"" + words[1].text + "\" is not a valid revision name");
+        reader.fail(words[1].column, khd_design_name_refusal(words[1].text, "revision"));
         break;
       }
       info.revision = words[1].text;

@@ -13,8 +13,8 @@
 //   khd_snapshot_path, for messages. A run opens the project directory once (khd_open_project) and
 //   reaches every file of the project relative to that handle: its own files by name, the
 //   directories below it (db/, export/) by khd_open_project_dir, never by these paths.
-//   An output file a user names is checked with khd_check_output_outside_database before it is
-//   written, so that no mistyped name replaces a file the project keeps.
+//   An output file a user names is checked with khd_check_output before it is written, so that no
+//   mistyped name replaces one of the run's own files.
 //
 // Invariants
 //   - A project names at least one revision, no revision twice, and a default revision among them.
@@ -46,6 +46,12 @@ struct KPF_PROJECT_FILE {
 
 // True when the name can be a project or revision name (see Invariants).
 bool khd_is_valid_design_name(std::string_view name);
+// Why the name can be none: "it is empty", "it is \"..\"", "it holds '/'", "it holds control
+// character 0x01" (the first one, by its code); "" when it can be one.
+std::string khd_design_name_problem(std::string_view name);
+// The refusal of such a name given for a `what` ("revision") name, the name's control characters
+// written as \xNN: "\"a\x01\" is not a valid revision name: it holds control character 0x01".
+std::string khd_design_name_refusal(std::string_view name, std::string_view what);
 // The name a project directory gives its project: the last component of the directory it resolves
 // to ("." and ".." resolved, a trailing separator ignored). Empty for the root; it may be no valid
 // design name, which the caller checks.
@@ -133,14 +139,23 @@ bool khd_open_db_dir(const std::string& project_dir, bool make, DIR_HANDLE* out,
 bool khd_make_project_dir(const std::string& project_dir, const std::string& dir, bool* made,
                           std::string* error);
 
-// Refuses an output that would write over a file the project in `project_dir` keeps: a project
-// file (<name>.kpf) there, the settings file and the revision lock of every revision those list,
-// or anything in the database directory db/ (the directory included). `target` is the path as its
-// writer opens it (a relative one is the working directory's). Links are followed, also a last one
-// whose file does not exist yet; an existing target is also compared by identity with each of those
-// files. False, with *error naming `target` and the file it would replace, when refused.
-bool khd_check_output_outside_database(const std::string& project_dir, const std::string& target,
-                                       std::string* error);
+// Refuses an output a user names (--rcf FILE, the file a script command writes) that would write over
+// one of the run's own files (khd_revision_files.h) or anything in the database directory db/ (the
+// directory included). `target` is the path as its writer opens it (a relative one is the working
+// directory's), `project` the project directory the run opened; the output is for the file of kind
+// `kind` of `revision` (the routing-constraints file, the exported design, the atom metadata, a block
+// file), or, with kind none, for a file of the user's choice: that one file of the list may be
+// written, no other. Every revision a project file in the project directory lists is the project's,
+// besides `revision`: the files of each of them are refused, and their temporaries.
+// The target is judged by the path the system resolves ("." and "..", the links of its directories,
+// and a last link also when what it names does not exist yet), and by the directory its writer opens
+// (khd_open_file_dir, from the project's handle: a link below the project is refused, naming it),
+// identified as the project directory, db/ (or below it) or export/ by what it is, whatever name led
+// there; an existing target with other names (hard links) is compared with the run's files by
+// identity. False, with *error naming `target`, what it is, and the file by its path where a link,
+// ".." or another name hid it.
+bool khd_check_output(const DIR_HANDLE& project, const std::string& target, KHD_RUN_FILE_KIND kind,
+                      const std::string& revision, std::string* error);
 
 // Project file. The text functions name `file_name` in errors.
 bool kpf_parse_project_text(std::string_view text, const std::string& file_name, KPF_PROJECT_FILE* out,

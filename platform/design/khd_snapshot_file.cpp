@@ -51,7 +51,7 @@ bool parse_condition(const std::string& word, bool voltage, int* out) {
 bool write_head(const std::string& revision, uint64_t id, const CDB_CHIP_DB_ENTRY& chip,
                 const HDB_NAMESPACE& names, KHD_RECORD_OUT& out, std::string* error) {
   if (!khd_is_valid_design_name(revision)) {
-    *error = "\"" + revision + "\" is not a valid revision name";
+    *error = khd_design_name_refusal(revision, "revision");
     return false;
   }
   if (chip.get_atom_netlist() == nullptr) {
@@ -264,7 +264,7 @@ bool khd_parse_snapshot_text(std::string_view text, const std::string& file_name
       value_column[field] = words[1].column;
       if (field == REVISION) {
         if (!khd_is_valid_design_name(values[field])) {
-          return fail(words[1].column, "\"" + values[field] + "\" is not a valid revision name");
+          return fail(words[1].column, khd_design_name_refusal(values[field], "revision"));
         }
         state = KHD_DESIGN_STATE::create(values[field]);
         if (!state) return fail(words[1].column, "\"" + values[field] + "\" cannot name a design root");

@@ -297,10 +297,14 @@ TEST_F(NetshellConcurrency, ScriptCommandsTakeTheRevisionLock) {
     fs::path no_file;
   } refused[] = {
       {{"export_design", elsewhere.string(), "sampler", (elsewhere / "x.kdb").string()},
-       elsewhere.string() + ": no project file there lists revision \"sampler\"", elsewhere / "sampler.lock"},
-      {{"convert_partition", dir, "other"}, dir + ": no project file there lists revision \"other\"",
+       elsewhere.string() + ": no project file there lists revision \"sampler\"",
+       elsewhere / "sampler.lock"},
+      {{"convert_partition", dir, "other"},
+       dir + ": no project file there lists revision \"other\"",
        project / "other.lock"},
-      {{"convert_partition", dir, "../escape"}, "\"../escape\" is no valid revision name", root_ / "escape.lock"},
+      {{"convert_partition", dir, "../escape"},
+       "\"../escape\" is not a valid revision name: it holds '/'",
+       root_ / "escape.lock"},
   };
   for (const auto& c : refused) {
     const COMMAND_RUN r = run(c.args);

@@ -5,9 +5,11 @@
 // project through a link are each met here with real runs of the program.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/design/khd_project_files.h"
@@ -199,6 +201,103 @@ TEST_F(NetshellProjectDir, AnOutputBelowTheProjectThroughALinkIsRefused) {
   }
   EXPECT_EQ(read_all((root / "outdir" / "o.rcf").string()).rfind("rcf_format 1\n", 0), 0u);
   EXPECT_EQ(read_all((root / "outdir" / "q.rcf").string()).rfind("rcf_format 1\n", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The project directory renamed after the run opened it (here while the run waits for the revision
+// lock, which another process holds): every action goes on in the directory it opened, the Tcl
+// script actions and their checks included, and nothing is made under the old name. The messages
+// keep naming the project as the user named it.
+TEST_F(NetshellProjectDir, ARenamedProjectDirectoryIsStillTheRunsOwn) {
+  const fs::path root = m_temp.dir();
+  const fs::path project = root / "sampler";
+  const fs::path moved = root / "moved";
+  const struct {
+    std::vector<std::string> action;
+    std::vector<std::string> before;  // an action run first, on the project as it is
+    const char* written;              // in the moved directory
+    const char* said;                 // in the output
+    std::vector<uint64_t> snapshots;
+  } rows[] = {
+      {{"--export_design"}, {}, "export/sampler.kdb", "Exported snapshot 1", {1}},
+      {{"--import_design"}, {"--export_design"}, "db/sampler.2.kdb", "as snapshot 2", {1, 2}},
+      {{"--extract_metadata"}, {}, "export/sampler.kmeta", "Wrote the metadata of", {1}},
+      {{"--update_mif"}, {}, "db/sampler.2.kdb", "Processed Memory Initialization File", {1, 2}},
+      {{"--rcf", "out.rcf"}, {}, "out.rcf", "Generated Routing Constraints File out.rcf", {1}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.action.front());
+    fs::remove_all(project);
+    fs::remove_all(moved);
+    copy_example(project);
+    if (!row.before.empty()) ASSERT_EQ(run_in(root, {"sampler", row.before.front()}).code, 0);
+    const fs::path out = root / "out.txt";
+    fs::remove(out);
+    {
+      platform::test::LOCK_HOLDER_PROCESS holder((project / "sampler.lock").string());
+      ASSERT_GT(holder.pid(), 0);
+      std::string command = "cd " + shell_quote(root.string()) +
+                            " && (env KORVAN_INI=" + shell_quote((m_temp.dir() / "on.ini").string()) + " " +
+                            shell_quote(netshell_binary().string()) + " sampler";
+      for (const std::string& arg : row.action) command += " " + shell_quote(arg);
+      command += "; echo \"exit=$?\") > " + shell_quote(out.string()) + " 2>&1 &";
+      ASSERT_EQ(run_command(command).code, 0);
+      // A hang guard: the run says it waits at once.
+      for (int tick = 0; tick < 1200 &&
+                         read_all(out.string()).find("Waiting for the project revision") == std::string::npos;
+           ++tick)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ASSERT_NE(read_all(out.string()).find("Waiting for the project revision"), std::string::npos)
+          << read_all(out.string());
+      fs::rename(project, moved);
+    }
+    std::string output;
+    for (int tick = 0; tick < 1200 && (output = read_all(out.string())).find("exit=") == std::string::npos;
+         ++tick)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(output.find("exit=0"), std::string::npos) << output;
+    EXPECT_NE(output.find(row.said), std::string::npos) << output;
+    EXPECT_TRUE(fs::is_regular_file(moved / row.written)) << row.written;
+    EXPECT_TRUE(fs::is_regular_file(moved / "sampler.netshell.kmsg"));
+    EXPECT_EQ(snapshots(moved), row.snapshots);
+    EXPECT_FALSE(fs::exists(project));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// --import_design looks for the exported design in the directory the run opened: missing (or its
+// directory missing), it says so and how to go on; something there that cannot be read is named
+// with its reason by the import itself, not as missing.
+TEST_F(NetshellProjectDir, AnImportWithoutItsExportSaysWhatIsMissing) {
+  const fs::path project = m_temp.dir() / "sampler";
+  const std::string missing =
+      "sampler/export/sampler.kdb is missing: export a design there with --export_design first";
+  const struct {
+    const char*
+        made;  // "": no export/, "export": the directory alone, "file": a directory in the file's place
+    const char* said;
+  } rows[] = {
+      {"", missing.c_str()},
+      {"export", missing.c_str()},
+      {"file", "export/sampler.kdb: cannot read the file: Is a directory"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.made);
+    fs::remove_all(project);
+    copy_example(project);
+    if (std::string(row.made) == "export") fs::create_directories(project / "export");
+    if (std::string(row.made) == "file") fs::create_directories(project / "export" / "sampler.kdb");
+    const COMMAND_RUN r = run_in(m_temp.dir(), {"sampler", "--import_design"});
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find(row.said), std::string::npos) << r.output;
+    EXPECT_EQ(snapshots(project), (std::vector<uint64_t>{1}));
+  }
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ constexpr const char* k_ksf = "is the settings file of revision \"sampler\"";
 constexpr const char* k_lock = "is the lock of revision \"sampler\"";
 constexpr const char* k_db = "is the project database directory";
 constexpr const char* k_in_db = "is in the project database directory";
+constexpr const char* k_journal = "is the record of a change of revision \"sampler\"";
+constexpr const char* k_kmsg = "is a message file of revision \"sampler\"";
 
 struct REFUSED {
   std::string target;  // as typed, relative to the project directory
@@ -53,6 +55,10 @@ const std::vector<REFUSED>& refused_targets() {
       {"sampler.kpf", k_kpf},
       {"sampler.ksf", k_ksf},
       {"sampler.lock", k_lock},
+      {"sampler.journal", k_journal},
+      {"sampler.netshell.kmsg", k_kmsg},
+      {".sampler.ksf.tmp-7-0", "is a temporary of the settings file of revision \"sampler\""},
+      {"journal.link", k_journal},
       {"db", k_db},
       {"db/sampler.1.kdb", k_in_db},
       {"db/sampler.snapshots", k_in_db},
@@ -79,6 +85,7 @@ class NetshellProjectOutputs : public ::testing::Test {
     fs::create_symlink("sampler.ksf", m_project / "settings.link");
     fs::create_symlink("db/sampler.2.kdb", m_project / "dangling.link");
     fs::create_symlink("db", m_project / "dblink");
+    fs::create_symlink("sampler.journal", m_project / "journal.link");
     fs::create_hard_link(m_project / "sampler.kpf", m_project / "kpf.hard");
     platform::test::write_all((m_project / "notes.txt").string(), "the user's own file\n");
     std::ofstream(m_temp.dir() / "on.ini")
@@ -141,7 +148,8 @@ TEST_F(NetshellProjectOutputs, RcfRefusesEveryFileTheProjectKeepsAndChangesNothi
 TEST_F(NetshellProjectOutputs, RcfWritesAnyOtherFile) {
   const std::string snapshot = read_all((m_project / "db" / "sampler.1.kdb").string());
   const std::string project = read_all((m_project / "sampler.kpf").string());
-  for (const char* target : {"out.rcf", "notes.txt", "../beside.rcf", "db.rcf"}) {
+  for (const char* target :
+       {"out.rcf", "notes.txt", "../beside.rcf", "db.rcf", "sampler.rcf", "with blank~.rcf"}) {
     SCOPED_TRACE(target);
     const COMMAND_RUN r = run({"sampler", "--rcf", target});
     EXPECT_EQ(r.code, 0) << r.output;
@@ -187,6 +195,35 @@ TEST_F(NetshellProjectOutputs, ScriptCommandsRefuseEveryFileTheProjectKeeps) {
   TREE expected = before;
   expected.erase("sampler/notes.txt");
   EXPECT_TRUE(after == expected);
+}
+
+// An output may be the one file of the run's that it is for, and no other: --rcf the revision's
+// routing-constraints file, but not the files in export/; the script commands each their own file in
+// export/, but not the other one.
+TEST_F(NetshellProjectOutputs, EachOutputMayBeItsOwnFileOfTheRunOnly) {
+  fs::create_directories(m_project / "export");
+  const TREE before = tree_of(m_temp.dir());
+  for (const auto& [target, what] : std::vector<std::pair<std::string, std::string>>{
+           {"export/sampler.kdb", "is the exported design of revision \"sampler\""},
+           {"export/sampler.kmeta", "is the atom metadata of revision \"sampler\""},
+           {"export/core_stage0.kblk", "is a block file"}}) {
+    SCOPED_TRACE(target);
+    const COMMAND_RUN r = run({"sampler", "--rcf", target});
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find((m_project / target).string() + "\" " + what), std::string::npos) << r.output;
+  }
+  const COMMAND_RUN design = run_script("export_design", {"export/sampler.kmeta"});
+  EXPECT_NE(design.output.find("<export/sampler.kmeta> 1: \"export/sampler.kmeta\" is the atom metadata"),
+            std::string::npos)
+      << design.output;
+  const COMMAND_RUN metadata = run_script("extract_metadata", {"export/sampler.kdb", "sampler.rcf"});
+  EXPECT_NE(metadata.output.find("<export/sampler.kdb> 1: \"export/sampler.kdb\" is the exported design"),
+            std::string::npos)
+      << metadata.output;
+  EXPECT_NE(metadata.output.find("<sampler.rcf> 1: \"sampler.rcf\" is the routing-constraints file"),
+            std::string::npos)
+      << metadata.output;
+  EXPECT_TRUE(tree_of(m_temp.dir()) == before);
 }
 
 // The actions write into export/; where that is a link into the database, they refuse too, and the

@@ -127,8 +127,20 @@ TEST_F(NetshellRun, CommandLinesGiveTheirExitCodeAndMessages) {
       {{"good/tiny"}, 1, {"Error (39100)"}, {}},
       // A revision is no action: the check asks for a parsed option of the program, not a word count.
       {{"good/tiny", "-c", "tiny"}, 1, {"Error (39100)"}, {}},
-      {{"bad\tname", "--update_mif"}, 1, {"Error (39004)", "\"bad\tname\""}, {"39001"}},
+      {{"bad\tname", "--update_mif"}, 1, {"Error (39004)", "\"bad\\x09name\" specified"}, {"39001"}},
       {{"good/tiny", "-c", "a\\b", "--update_mif"}, 1, {"Error (39006)", "\"a\\b\""}, {"39001"}},
+      // A control character in a name is named by its code, and the run stops before it reads or writes.
+      {{"good/tiny", "-c", "s\x02", "--update_mif"}, 1, {"Error (39006)", "\"s\\x02\" specified"}, {"39001"}},
+      {{"good/tiny", "--rcf", "o\x01.rcf"},
+       1,
+       {"Error (26250)", "\"o\\x01.rcf\": its name holds control character 0x01, which no name"},
+       {"cannot be part of a change", "Generated"}},
+      {{"good/tiny", "--rcf", "o\x1f.rcf"}, 1, {"Error (26250)", "control character 0x1F"}, {}},
+      {{"good/tiny", "--rcf", "o\x7f.rcf"}, 1, {"Error (26250)", "control character 0x7F"}, {}},
+      {{"good/tiny", "--rcf", "\to.rcf"},
+       1,
+       {"Error (26250)", "\"\\x09o.rcf\"", "control character 0x09"},
+       {}},
       // One-letter switches are shown as they are typed: "-t" and "-c"; the others with two dashes.
       {{"good/tiny", "--help"},
        0,

@@ -85,19 +85,25 @@ TEST(TextWords, ControlCharactersAreFoundAndShownEscaped) {
     std::string text;
     bool clean;
     const char* shown;
+    const char* first;  // the first control character, as a message names it
   } cases[] = {
-      {"", true, ""},
-      {"plain | text ~", true, "plain | text ~"},
-      {std::string("a\0b", 3), false, "a\\x00b"},
-      {"\x1f", false, "\\x1f"},
-      {"\t\n", false, "\\x09\\x0a"},
-      {"\x7f", false, "\\x7f"},
-      {" \x80\xc3\xa9", true, " \x80\xc3\xa9"},
+      {"", true, "", ""},
+      {"plain | text ~", true, "plain | text ~", ""},
+      {std::string("a\0b", 3), false, "a\\x00b", "control character 0x00"},
+      {"\x01", false, "\\x01", "control character 0x01"},
+      {"\x1f", false, "\\x1f", "control character 0x1F"},
+      {"\x20", true, " ", ""},
+      {"\t\n", false, "\\x09\\x0a", "control character 0x09"},
+      {"ok\n\t", false, "ok\\x0a\\x09", "control character 0x0A"},
+      {"\x7e", true, "~", ""},
+      {"\x7f", false, "\\x7f", "control character 0x7F"},
+      {" \x80\xc3\xa9", true, " \x80\xc3\xa9", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
     EXPECT_EQ(platform::is_clean_text(c.text), c.clean);
     EXPECT_EQ(platform::control_characters_escaped(c.text), c.shown);
+    EXPECT_EQ(platform::control_character_text(c.text), c.first);
   }
 }
 

@@ -9,11 +9,12 @@
 #include <sstream>
 
 #include "platform/base/ostrel_fstream.h"
+#include "platform/base/text_words.h"
 #include "platform/design/khd_project_files.h"
 #include "platform/design/khd_revision_lock.h"
 #include "platform/design/khd_text.h"
-#include "tests/support/test_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -45,6 +46,43 @@ TEST_F(ProjectFiles, ProjectRoundTrips) {
   EXPECT_EQ(back.project, two.project);
   EXPECT_EQ(back.revisions, two.revisions);
   EXPECT_EQ(back.default_revision, "c'd");
+}
+
+// A project or revision name is a file name: why one cannot be, for the messages that refuse it.
+TEST(DesignNames, ARefusedNameSaysWhy) {
+  const struct {
+    std::string name;
+    const char* problem;  // "" for a good name
+  } cases[] = {
+      {"top", ""},
+      {"a", ""},
+      {"a.b", ""},
+      {"...", ""},
+      {"a b~", ""},
+      {"\xc3\xa9", ""},
+      {"", "it is empty"},
+      {".", "it is \".\""},
+      {"..", "it is \"..\""},
+      {"a/b", "it holds '/'"},
+      {"/", "it holds '/'"},
+      {"a\\b", "it holds '\\'"},
+      {"s\x01", "it holds control character 0x01"},
+      {"\x1f", "it holds control character 0x1F"},
+      {"a\tb", "it holds control character 0x09"},
+      {"a\x7f", "it holds control character 0x7F"},
+      {std::string("a\0b", 3), "it holds control character 0x00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::control_characters_escaped(c.name));
+    EXPECT_EQ(platform::khd_design_name_problem(c.name), c.problem);
+    EXPECT_EQ(platform::khd_is_valid_design_name(c.name), std::string(c.problem).empty());
+  }
+  EXPECT_EQ(platform::khd_design_name_refusal("s\x01", "revision"),
+            "\"s\\x01\" is not a valid revision name: it holds control character 0x01");
+  std::string error;
+  std::string text;
+  EXPECT_FALSE(platform::kpf_project_text({"p", {"a\x02"}, ""}, &text, &error));
+  EXPECT_EQ(error, "\"a\\x02\" is not a valid revision name: it holds control character 0x02");
 }
 
 TEST_F(ProjectFiles, WriterRefusesWhatItCouldNotReadAndKeepsTheOldFile) {
@@ -287,20 +325,42 @@ class OutputsOutsideDatabase : public platform::test::TEMP_DIR_TEST {
     fs::create_symlink("notes.txt", m_dir / "notes.link");
     fs::create_hard_link(m_dir / "p.kpf", m_dir / "kpf.hard");
     fs::create_hard_link(m_dir / "a.ksf", m_dir / "export" / "a.ksf");
+    fs::create_hard_link(m_dir / "db" / "a.1.kdb", m_dir / "snapshot.hard");
+    fs::create_hard_link(m_dir / "notes.txt", m_dir / "dbx" / "notes.txt");
+    fs::create_hard_link(m_dir / "notes.txt", m_dir / "notes.hard");
+    fs::create_symlink("a.journal", m_dir / "journal.link");
   }
 };
 
-TEST_F(OutputsOutsideDatabase, RefusesEveryFileTheProjectKeepsHoweverItIsNamed) {
-  const struct {
-    std::string target;  // below the project directory
-    const char* what;    // in the refusal; null: the write is allowed
-  } cases[] = {
+// What khd_check_output answers for a target below the project directory, written for the file of
+// `kind` of `revision`.
+struct OUTPUT_CASE {
+  std::string target;  // below the project directory
+  const char* what;    // in the refusal; null: the write is allowed
+  platform::KHD_RUN_FILE_KIND kind = platform::KHD_RUN_FILE_KIND::none;
+  std::string revision = "a";
+};
+
+TEST_F(OutputsOutsideDatabase, RefusesEveryFileOfTheRunHoweverItIsNamed) {
+  using K = platform::KHD_RUN_FILE_KIND;
+  const OUTPUT_CASE cases[] = {
       {"p.kpf", "is the project file"},
       {"broken.kpf", "is the project file"},
       {"a.ksf", "is the settings file of revision \"a\""},
       {"b.ksf", "is the settings file of revision \"b\""},
       {"a.lock", "is the lock of revision \"a\""},
       {"b.lock", "is the lock of revision \"b\""},
+      {"a.journal", "is the record of a change of revision \"a\""},
+      {"b.journal", "is the record of a change of revision \"b\""},
+      {"a.netshell.kmsg", "is a message file of revision \"a\""},
+      {"b.netshell.kmsg", "is a message file of revision \"b\""},
+      {"a.rcf", "is the routing-constraints file of revision \"a\""},
+      {".a.ksf.tmp-12-0", "is a temporary of the settings file of revision \"a\""},
+      {".a.journal.tmp-12-0", "is a temporary of the record of a change of revision \"a\""},
+      {"export/a.kdb", "is the exported design of revision \"a\""},
+      {"export/b.kmeta", "is the atom metadata of revision \"b\""},
+      {"export/core.kblk", "is a block file"},
+      {"export/.core.kblk.tmp-3-3", "is a temporary of a block file"},
       {"db", "is the project database directory"},
       {"db/", "is the project database directory"},
       {"db/a.1.kdb", "is in the project database directory"},
@@ -316,28 +376,48 @@ TEST_F(OutputsOutsideDatabase, RefusesEveryFileTheProjectKeepsHoweverItIsNamed) 
       {"chain.link", "is in the project database directory"},
       {"absolute.link", "is in the project database directory"},
       {"future.link", "is the settings file of revision \"b\""},
+      {"journal.link", "is the record of a change of revision \"a\""},
       {"dblink/a.1.kdb", "is in the project database directory"},
       {"dblink/new.rcf", "is in the project database directory"},
       {"kpf.hard", "is the project file"},
       {"export/a.ksf", "is the settings file of revision \"a\""},
-      // What the project does not keep is the user's to write, over an existing file too.
+      {"snapshot.hard", "is in the project database directory"},
+      // The one file the output is for, and only that one.
+      {"a.rcf", nullptr, K::rcf},
+      {"b.rcf", "is the routing-constraints file of revision \"b\"", K::rcf},
+      {".a.rcf.tmp-5-0", "is a temporary of the routing-constraints file of revision \"a\"", K::rcf},
+      {"a.ksf", "is the settings file of revision \"a\"", K::rcf},
+      {"export/a.kdb", nullptr, K::exported_design},
+      {"export/b.kdb", "is the exported design of revision \"b\"", K::exported_design},
+      {"export/a.kdb", "is the exported design of revision \"a\"", K::metadata},
+      {"export/a.kmeta", nullptr, K::metadata},
+      {"export/core.kblk", nullptr, K::block},
+      {"export/a.kmeta", "is the atom metadata of revision \"a\"", K::block},
+      // A revision the run names is the project's even where no project file lists it.
+      {"c.journal", "is the record of a change of revision \"c\"", K::none, "c"},
+      // What the run does not write is the user's, over an existing file too.
       {"out.rcf", nullptr},
       {"notes.txt", nullptr},
-      {"notes.link", nullptr},
-      {"new.kpf", nullptr},
+      {"new.kpf.txt", nullptr},
       {"a.ksf.rcf", nullptr},
       {"c.ksf", nullptr},
-      {"a.rcf", nullptr},
+      {"c.journal", nullptr},
+      {"a.b.kmsg.txt", nullptr},
       {"db.rcf", nullptr},
+      {"export.rcf", nullptr},
       {"dbx/a.1.kdb", nullptr},
-      {"export/a.kdb", nullptr},
+      {"dbx/a.journal", nullptr},
+      {"export/notes.txt", nullptr},
+      {"export/a.1.kdb", nullptr},
+      {"notes.hard", nullptr},
       {"loop.link", nullptr},  // the writer reports the loop
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.target);
+  const platform::KHD_PROJECT_DIR project = platform::khd_open_project(m_dir.string());
+  for (const OUTPUT_CASE& c : cases) {
+    SCOPED_TRACE(c.target + " for " + platform::khd_run_file_what(c.kind));
     const std::string target = path(c.target);
     std::string error;
-    const bool allowed = platform::khd_check_output_outside_database(m_dir.string(), target, &error);
+    const bool allowed = platform::khd_check_output(*project, target, c.kind, c.revision, &error);
     if (c.what == nullptr) {
       EXPECT_TRUE(allowed) << error;
       EXPECT_EQ(error, "");
@@ -349,37 +429,54 @@ TEST_F(OutputsOutsideDatabase, RefusesEveryFileTheProjectKeepsHoweverItIsNamed) 
   }
 }
 
-// The error names the file the target would replace when a link or ".." hides it, and only then.
+// The error names the file the target would replace when a link, ".." or another name hides it,
+// and only then.
 TEST_F(OutputsOutsideDatabase, NamesTheHiddenFileOnlyWhenTheNameDiffers) {
+  const platform::KHD_PROJECT_DIR project = platform::khd_open_project(m_dir.string());
+  const auto check = [&](const std::string& target) {
+    std::string error;
+    EXPECT_FALSE(platform::khd_check_output(*project, target, platform::KHD_RUN_FILE_KIND::none, "a", &error))
+        << target;
+    return error;
+  };
   const std::string kept = fs::weakly_canonical(m_dir / "a.ksf").string();
   const std::string db = fs::weakly_canonical(m_dir / "db").string();
-  std::string error;
-  EXPECT_FALSE(platform::khd_check_output_outside_database(m_dir.string(), path("settings.link"), &error));
-  EXPECT_NE(error.find("\"a\" (" + kept + "):"), std::string::npos) << error;
-  EXPECT_FALSE(platform::khd_check_output_outside_database(m_dir.string(), path("dblink/x"), &error));
-  EXPECT_NE(error.find("directory (" + db + "):"), std::string::npos) << error;
-  EXPECT_FALSE(platform::khd_check_output_outside_database(m_dir.string(), kept, &error));
-  EXPECT_EQ(error, "\"" + kept +
-                       "\" is the settings file of revision \"a\": the project's own files are never "
-                       "written over; name another file");
-  EXPECT_FALSE(platform::khd_check_output_outside_database(m_dir.string(), db, &error));
-  EXPECT_EQ(error.find(" ("), std::string::npos) << error;
+  EXPECT_NE(check(path("settings.link")).find("\"a\" (" + kept + "):"), std::string::npos);
+  EXPECT_NE(check(path("dblink/x")).find("directory (" + db + "):"), std::string::npos);
+  EXPECT_NE(check(path("kpf.hard")).find("the project file (" + path("p.kpf") + "):"), std::string::npos);
+  EXPECT_EQ(check(kept), "\"" + kept +
+                             "\" is the settings file of revision \"a\": the project's own files are never "
+                             "written over; name another file");
+  EXPECT_EQ(check(db).find(" ("), std::string::npos);
 }
 
 // The project directory may be named relatively, or through a link of its own: the database is the
-// same directory.
-TEST_F(OutputsOutsideDatabase, TheProjectDirectoryMayBeALink) {
+// same directory. Renamed after the run opened it, it is still the run's: the directory a target
+// leads to is judged by what it is.
+TEST_F(OutputsOutsideDatabase, TheProjectDirectoryMayBeALinkOrRenamed) {
   const fs::path link = m_dir.parent_path() / (m_dir.filename().string() + ".link");
   fs::create_symlink(m_dir, link);
-  std::string error;
-  EXPECT_FALSE(platform::khd_check_output_outside_database(link.string(), path("db/a.1.kdb"), &error));
-  EXPECT_FALSE(
-      platform::khd_check_output_outside_database(m_dir.string(), (link / "a.ksf").string(), &error));
-  EXPECT_FALSE(
-      platform::khd_check_output_outside_database(link.string(), (link / "b.lock").string(), &error));
-  EXPECT_TRUE(platform::khd_check_output_outside_database(link.string(), (link / "out.rcf").string(), &error))
-      << error;
+  const auto allowed = [](const platform::DIR_HANDLE& project, const std::string& target) {
+    std::string error;
+    return platform::khd_check_output(project, target, platform::KHD_RUN_FILE_KIND::none, "a", &error);
+  };
+  const platform::KHD_PROJECT_DIR by_link = platform::khd_open_project(link.string());
+  const platform::KHD_PROJECT_DIR by_name = platform::khd_open_project(m_dir.string());
+  EXPECT_FALSE(allowed(*by_link, path("db/a.1.kdb")));
+  EXPECT_FALSE(allowed(*by_name, (link / "a.ksf").string()));
+  EXPECT_FALSE(allowed(*by_link, (link / "b.lock").string()));
+  EXPECT_FALSE(allowed(*by_link, (link / "a.journal").string()));
+  EXPECT_TRUE(allowed(*by_link, (link / "out.rcf").string()));
   fs::remove(link);
+
+  const fs::path moved = m_dir.parent_path() / (m_dir.filename().string() + ".moved");
+  fs::rename(m_dir, moved);
+  EXPECT_FALSE(allowed(*by_name, (moved / "a.journal").string()));
+  EXPECT_FALSE(allowed(*by_name, (moved / "a.netshell.kmsg").string()));
+  EXPECT_FALSE(allowed(*by_name, (moved / "db" / "new.rcf").string()));
+  EXPECT_FALSE(allowed(*by_name, (moved / "export" / "a.kdb").string()));
+  EXPECT_TRUE(allowed(*by_name, (moved / "out.rcf").string()));
+  fs::rename(moved, m_dir);
 }
 
 }  // namespace
