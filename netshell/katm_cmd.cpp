@@ -29,6 +29,7 @@
 #include "platform/design/acf_manager.h"
 #include "platform/design/asl_back_annotate.h"
 #include "platform/design/cmp_facade.h"
+#include "platform/design/khd_commit.h"
 #include "platform/design/khd_design.h"
 #include "platform/design/khd_import_check.h"
 #include "platform/design/khd_project_files.h"
@@ -203,7 +204,7 @@ std::unique_ptr<KHD_REVISION_LOCK> katm_acquire_revision_lock(const DIR_HANDLE& 
     }
   }
   bool busy = false;
-  std::unique_ptr<KHD_REVISION_LOCK> lock = KHD_REVISION_LOCK::acquire(
+  std::unique_ptr<KHD_REVISION_LOCK> lock = khd_lock_revision(
       project, revision, mode, wait, [](const std::string& text) { post(make_IKATM_WAITING_FOR_REVISION(text)); },
       error, &busy);
   // Waiting helps only when another run holds the revision; a project directory where no lock file
@@ -353,6 +354,7 @@ void KATM_FRAMEWORK::set_recorder(platform::MSG_FILE_RECORDER* recorder) {
 
 void KATM_FRAMEWORK::stop_run(int signal) {
   post(make_EKATM_RUN_STOPPED(platform::katm_stop_text(signal)));
+  platform::katm_stop_message_posted();
   if (m_recorder == nullptr) return;
   std::string error;
   if (!write_message_file(m_recorder, &error)) {
@@ -832,7 +834,8 @@ bool katm_run_back_annotation(CMP_FACADE* facade, const std::string& type, const
     return false;
   }
   // Routing constraints in the project go in place with the settings, so that a run killed between
-  // the two files leaves neither; one outside the project is written first.
+  // the two files leaves neither; one outside the project (or of a name a change's record may not
+  // hold) is written first.
   KATM_RCF_WITH_SETTINGS rcf;
   if (write_rcf && !katm_write_routing_constraints(facade, file, &rcf)) return false;
   // Success is reported only once the assignments are stored.
@@ -895,7 +898,10 @@ bool katm_write_routing_constraints(CMP_FACADE* facade, std::string file, KATM_R
   platform::khd_remove_ended_writers_temp_files(dir, name);
   bool written = false;
   const bool collected = netlist != nullptr && rcf->collect_routing_constraints(netlist, false, 2);
-  if (collected && with_settings != nullptr && !where.empty() && dir.is_open()) {
+  // In the project it goes in place with the settings as one change, where a change's record may
+  // name it (a routing-constraints file, never a file of the run's own); elsewhere it is written first.
+  if (collected && with_settings != nullptr && !where.empty() && dir.is_open() &&
+      platform::khd_journal_may_name(facade->get_revision_name(), where, name, platform::KHD_COMMIT_KIND::decides)) {
     with_settings->files.push_back({&dir, where, name, rcf->to_text()});
     with_settings->file = file;
     with_settings->full_path = full_path;

@@ -24,5 +24,5 @@ int main(int argc, char** argv) {
   const MEM_INITIALIZER katm_memory_tag("KATM");
   katm_register_messages();
   katm_register_static_package();
-  return msg_exe_main(argc, argv, katm_main_callback);
+  return platform::katm_end_run(msg_exe_main(argc, argv, katm_main_callback));
 }

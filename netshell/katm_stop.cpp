@@ -16,6 +16,7 @@
 
 #include "netshell/katm_cmd.h"
 #include "platform/base/cfg_switches.h"
+#include "platform/messages/msg_sink.h"
 
 namespace platform {
 
@@ -23,10 +24,11 @@ namespace {
 
 constexpr int k_stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Held by every save, and by a stop from its start to the end of the process.
+// Held by every save, by a stop from its start to the end of the process, and by main from its
+// exit code on (katm_end_run). Never destroyed: the process may end while a thread waits for it.
 std::recursive_mutex& save_gate() {
-  static std::recursive_mutex gate;
-  return gate;
+  static auto* gate = new std::recursive_mutex;
+  return *gate;
 }
 
 struct SAVED {
@@ -41,6 +43,10 @@ SAVED& saved_record() {
 
 // Set once a stop signal came, before the stop waits for a save to end.
 std::atomic<bool> g_stopping{false};
+// For tests of the order of a stop's output (switch katm_test_stop_race): set once the stop's
+// message is out, and the number of threads that wait for the end of the process.
+std::atomic<bool> g_stop_posted{false};
+std::atomic<int> g_parked{0};
 // The save scopes this thread is in (the stop thread counts as in one from the stop on).
 thread_local int t_saving = 0;
 
@@ -82,8 +88,25 @@ void watch(sigset_t signals) {
   // A save that began goes to its end; none begins after this.
   save_gate().lock();
   ++t_saving;
+  // The stop's message comes last: what the other threads post from here on (the main thread goes
+  // on after a save, to its next message) is shown nowhere, nor recorded in the message file.
+  msg_keep_to_this_thread();
   KATM_FRAMEWORK::get_instance()->stop_run(signal);
   end_by(signal);
+}
+
+// Waits until `done` says so, at most a minute (a test's hook: the run it holds ends regardless).
+template <typename DONE>
+void wait_for(DONE done) {
+  for (int tick = 0; tick < 600 && !done(); ++tick) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+bool stop_race_tested() { return static_cast<bool>(cfg_is_on("katm_test_stop_race")); }
+
+// A thread that saves nothing yet once a stop came waits for the end of the process.
+[[noreturn]] void park() {
+  ++g_parked;
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
 }  // namespace
@@ -108,9 +131,7 @@ void katm_start_stop_watch() {
 KATM_SAVE_SCOPE::KATM_SAVE_SCOPE() {
   // Once a stop came, a thread that saves nothing yet waits for the end of the process: the gate is
   // the stop's as soon as the save under way (if any) gives it up.
-  if (t_saving == 0 && g_stopping) {
-    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
-  }
+  if (t_saving == 0 && g_stopping) park();
   save_gate().lock();
   ++t_saving;
 }
@@ -118,6 +139,21 @@ KATM_SAVE_SCOPE::KATM_SAVE_SCOPE() {
 KATM_SAVE_SCOPE::~KATM_SAVE_SCOPE() {
   --t_saving;
   save_gate().unlock();
+  // The test of the order lets the stop's message out before this thread goes on to its next one.
+  if (t_saving == 0 && g_stopping && stop_race_tested()) wait_for([] { return g_stop_posted.load(); });
+}
+
+void katm_stop_message_posted() {
+  g_stop_posted = true;
+  // ... and the stop ends the process only once that thread has posted what followed its save.
+  if (stop_race_tested()) wait_for([] { return g_parked.load() > 0; });
+}
+
+int katm_end_run(int code) {
+  if (t_saving == 0 && g_stopping) park();
+  // Held to the end: a stop that comes now waits for the process to end with the run's own code.
+  save_gate().lock();
+  return code;
 }
 
 void KATM_SAVE_SCOPE::saved(const std::string& what) {
@@ -151,7 +187,7 @@ void katm_test_wait_at(const char* point) {
   if (cfg_get_value("katm_test_wait_at") != point) return;
   std::fprintf(stderr, "netshell waits at %s\n", point);
   std::fflush(stderr);
-  for (int tick = 0; tick < 600 && !g_stopping; ++tick) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  wait_for([] { return g_stopping.load(); });
 }
 
 }  // namespace platform

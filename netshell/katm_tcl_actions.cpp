@@ -108,6 +108,7 @@ int cmd_import_design(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   uint64_t id = 0;
   std::string error;
   platform::KATM_SAVE_SCOPE save;
+  platform::katm_test_wait_at("saving");
   if (!platform::khd_import_design(project, w[1], w[2], &id, &error)) return finish(interp, false, error);
   save.saved("snapshot " + std::to_string(id) + " of revision \"" + w[1] + "\"");
   return finish(interp, true, "Imported " + w[2] + " as snapshot " + std::to_string(id) + " of revision \"" + w[1] + "\"");
@@ -140,6 +141,7 @@ int cmd_import_block(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   uint64_t id = 0;
   std::string error;
   platform::KATM_SAVE_SCOPE save;
+  platform::katm_test_wait_at("saving");
   if (!platform::khd_import_block(project, w[1], file, w[2], &id, &error)) return finish(interp, false, error);
   save.saved("snapshot " + std::to_string(id) + " of revision \"" + w[1] + "\"");
   return finish(interp, true, "Imported block \"" + w[2] + "\" from " + file + " as snapshot " + std::to_string(id) +
@@ -174,6 +176,7 @@ int cmd_convert_partition(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   std::vector<std::string> done;
   std::string error;
   platform::KATM_SAVE_SCOPE save;
+  platform::katm_test_wait_at("saving");
   if (!platform::khd_convert_partitions(project, w[1], &id, &done, &error)) return finish(interp, false, error);
   if (id != 0) save.saved("snapshot " + std::to_string(id) + " of revision \"" + w[1] + "\"");
   if (done.empty()) return finish(interp, true, "Every partition of revision \"" + w[1] + "\" is as its settings ask");

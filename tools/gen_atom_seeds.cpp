@@ -504,13 +504,18 @@ bool any_port_text(const CDB_ATOM_DEFINITION& def, const std::string& file, std:
 //                atoms below, so that the queries that name a driver meet each kind of refused name;
 //   "", "t\x01|" (a byte below 0x20 and an empty last level) with the attributes and one output (the
 //                primitive's first, else one that names no port), no input;
-//   "t"          in the child netlist of a blackbox named "b\x7f", the same.
+//   "t"          in the child netlist of a blackbox named "b\x7f", the same;
+//   "c||t"       (an empty level and no other fault) with one output and nothing else.
 // A blackbox (which also stands for the boundary port) is the DEL-named box with a child netlist
-// holding the two boundary ports and a register named "inner", and the other texts as boxes with
-// one output. The atoms hold one bit of each port at most, and the kinds of refused text are few:
-// the stages cost per atom and per term under every family (the DEL-named atom of a DSP block some
-// seconds of CPU in the sanitizer build), and a name the tree refused is absent whatever the reason;
-// the tests of each area take the other texts (a tab, an empty level inside or first) in their tables.
+// holding the two boundary ports and a register named "inner", the other texts as boxes with one
+// output, a box "c||t", and a box "b" holding a register named "|inner" (a name refused below one
+// the tree takes). The atoms hold one bit of each port at most, and the kinds of refused text are
+// few: the stages cost per atom and per term under every family (the DEL-named atom of a DSP block
+// some seconds of CPU in the sanitizer build, each further bare atom some 40 ms a file, a further
+// blackbox with an atom below it about twice that), and a name the tree refused is absent
+// whatever the reason. The tests of each area take the other texts (a tab, a leading or a last empty
+// level, one below a box the tree takes, a level of a backslash) in their tables, and the seeds of
+// the readers that judge a name by its text (design, block and partition imports) hold them.
 
 // The texts a type's atoms take beside the DEL-named one, each refused for its own reason.
 std::vector<std::string> refused_texts(const std::string& t) {
@@ -546,6 +551,10 @@ std::unique_ptr<CDB_ATOM_NETLIST> refused_names_netlist(const CDB_ATOM_DEFINITIO
       if (driver == nullptr) driver = other;
     }
     netlist->connect(driver->oterm_slot(0), box->iterm_slot(0));
+    netlist->create_blackbox("c||" + t, {}, {{DB_DATA_OUT, 0}});
+    CDB_ATOM_NETLIST* named = netlist->create_child_netlist(netlist->create_blackbox("b", {}, {}), "named");
+    named->create_atom(CDB_ATOM_DRAVON_FF_ENUM, "|inner", {{DB_DATA_IN, 0}}, {{DB_REG_OUT, 0}})
+        ->set_wysiwyg_type(platform::WYS_FF_37);
     return netlist;
   }
   std::vector<CDB_IPORT_SLOT> in;
@@ -557,6 +566,7 @@ std::unique_ptr<CDB_ATOM_NETLIST> refused_names_netlist(const CDB_ATOM_DEFINITIO
     atoms.push_back(netlist->create_atom(type, text, {}, one_output(def)));
   CDB_ATOM_BLACKBOX* box = netlist->create_blackbox("b\x7f", {}, {});
   atoms.push_back(netlist->create_child_netlist(box, "inside")->create_atom(type, t, {}, one_output(def)));
+  netlist->create_atom(type, "c||" + t, {}, one_output(def));
   std::vector<CDB_ATOM_OTERM*> drivers;
   for (CDB_ATOM_NODE* atom : atoms) {
     if (!set_attributes(def, cga, atom, error)) return nullptr;

@@ -11,6 +11,7 @@
 #include "cut_atom_netlist_subgraph_import_export_utility.h"
 #include "platform/base/gen_profile.h"
 #include "platform/base/ostrel_fstream.h"
+#include "platform/base/text_words.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dev_zelo_constraint_util.h"
@@ -52,8 +53,13 @@ class NAME_PATHS {
  public:
   explicit NAME_PATHS(HDB_NAMESPACE* ns) : m_root(ns->get_rooted_at()) {}
 
-  // The name of a path; null with *why set when a level is no valid instance name.
+  // The name of a path; null with *why set when a level is no valid instance name. The top is a
+  // level too: "|core|q" has an empty one, as "core||q" and "core|q|" have.
   HDB_INSTANCE_NAME* name_of(std::string_view path, std::string* why) {
+    if (hdb_name_path_fault({path}) == HDB_NAME_PATH_FAULT::EMPTY_LEVEL) {
+      *why = "\"" + platform::control_characters_escaped(path) + "\" has an empty level";
+      return nullptr;
+    }
     const size_t top = path.find('|');
     if (top == std::string_view::npos) return level(m_root, path, true, why);
     const std::string_view below = path.substr(top + 1);

@@ -74,7 +74,7 @@ bool ACF_REVISION_MANAGER::write_lock(bool wait) {
   const CMP_FACADE* facade = m_owner->get_facade();
   if (facade == nullptr) return fail("no project is open, so there is no revision to lock");
   std::string why;
-  std::unique_ptr<platform::KHD_REVISION_LOCK> lock = platform::KHD_REVISION_LOCK::acquire(
+  std::unique_ptr<platform::KHD_REVISION_LOCK> lock = platform::khd_lock_revision(
       *facade->get_project_handle(), facade->get_revision_name(), platform::KHD_LOCK_MODE::exclusive,
       wait ? platform::khd_revision_lock_wait() : std::chrono::milliseconds(0), nullptr, &why);
   if (!lock) return fail(why);
@@ -108,7 +108,7 @@ bool ACF_REVISION_MANAGER::write_back_assignments(bool /*reserved_a*/, bool /*re
   }
   // As one change of the revision (khd_commit.h): with the files the caller writes with it, and only
   // while the lock file still names the file this process locked.
-  const std::unique_ptr<platform::KHD_REVISION_LOCK> lock = platform::KHD_REVISION_LOCK::acquire(
+  const std::unique_ptr<platform::KHD_REVISION_LOCK> lock = platform::khd_lock_revision(
       project, facade->get_revision_name(), platform::KHD_LOCK_MODE::exclusive, std::chrono::milliseconds(0),
       nullptr, &error);
   if (!lock) return fail(error);

@@ -149,7 +149,7 @@ bool KHD_DATABASE_UTILS::commit(KHD_SNAPSHOT* id, std::string* error,
   // and the list and version index never miss a snapshot. A caller that holds the lock for its
   // whole run (netshell) gets it at once.
   const std::unique_ptr<platform::KHD_REVISION_LOCK> lock =
-      platform::KHD_REVISION_LOCK::acquire(*m_design->get_project_handle(), revision, platform::KHD_LOCK_MODE::exclusive,
+      platform::khd_lock_revision(*m_design->get_project_handle(), revision, platform::KHD_LOCK_MODE::exclusive,
                                            platform::khd_revision_lock_wait(), nullptr, &why);
   if (!lock) return fail(why, error);
   // Every read, write, rename and removal of the commit is relative to the one handle of db/ (the

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/base/text_words.h"
+#include "platform/hierarchy/hdb_names.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 
 namespace platform {
@@ -137,8 +138,14 @@ KHD_IMPORT_CHECK khd_check_netlist_for_import(const CDB_ATOM_NETLIST* netlist) {
     } else {
       // Every text file of the project names atoms on lines of their own: a name with a NUL byte, a
       // line end or another control character would break them (and no instance name holds one).
-      if (!is_clean_text(name.prefix) || !is_clean_text(name.leaf))
+      if (!is_clean_text(name.prefix) || !is_clean_text(name.leaf)) {
         found.problem(atom_label(atom) + " has a name holding a control character");
+      } else if (hdb_name_path_fault({name.prefix, name.has_prefix ? "|" : "", name.leaf}) !=
+                 HDB_NAME_PATH_FAULT::NONE) {
+        // The name tree takes no such name ("a||b", "|a", "a|"): the atom would have none, and
+        // neither would a blackbox's atoms below it.
+        found.problem(atom_label(atom) + " has a name with an empty level");
+      }
       const auto number = netlist_number.try_emplace(atom->get_parent_netlist(),
                                                      static_cast<uint32_t>(netlist_number.size()));
       named.push_back({name_hash(name), atom, number.first->second, walk});

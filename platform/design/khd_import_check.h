@@ -4,8 +4,10 @@
 
 // Overview
 //   khd_check_netlist_for_import walks the netlist with its blackboxes' children and finds:
-//     - atoms without a name, and atoms whose name holds a control character (a NUL byte, a line
-//       end: no text file of the project could name them);
+//     - atoms without a name, atoms whose name holds a control character (a NUL byte, a line
+//       end: no text file of the project could name them), and atoms whose name has an empty level
+//       ("core||q", "|core|q", "core|q|"; a blackbox's atoms count by their own names), which the
+//       name tree takes no instance name for;
 //     - atoms of one netlist that share a name (each group named once, with the ids of its atoms
 //       and the netlist's name);
 //     - connections that do not agree from both ends (a fan-out list that names another output's

@@ -18,6 +18,7 @@
 #include <istream>
 #include <limits>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "platform/base/dir_handle.h"
@@ -65,6 +66,14 @@ bool fail(std::string* error, const std::string& why) {
 bool path_in_block(std::string_view path, std::string_view block) {
   return path == block || (path.size() > block.size() && path.substr(0, block.size()) == block &&
                            path[block.size()] == '|');
+}
+
+// Why `path` is no block path: the blackboxes' names from the root down, a path the name tree takes
+// (so "core||x", "|core" and "core|" are none); "" when it is one.
+std::string block_path_fault(std::string_view path) {
+  const HDB_NAME_PATH_FAULT fault = hdb_name_path_fault({path});
+  if (fault == HDB_NAME_PATH_FAULT::NONE) return "";
+  return "\"" + control_characters_escaped(path) + "\" is no block path: it " + hdb_name_path_fault_text(fault);
 }
 
 // ---- the revision's files ----
@@ -761,6 +770,7 @@ bool khd_parse_block_text(std::string_view text, const std::string& file_name, K
   bool have_netlist = false;
   uint64_t netlist_bytes = 0;
   size_t netlist_line = 0;
+  std::set<std::pair<uint64_t, std::string>> leaves;  // (parent, leaf) of the names so far
   while (!have_netlist && reader.next(&words)) {
     const std::string& key = words[0].text;
     int field = -1;
@@ -773,8 +783,7 @@ bool khd_parse_block_text(std::string_view text, const std::string& file_name, K
       have[field] = true;
       const std::string& value = words[1].text;
       if (field == BLOCK) {
-        if (value.empty() || value.front() == '|' || value.back() == '|' || value.find("||") != std::string::npos)
-          return at(words[1].column, "\"" + value + "\" is no block path");
+        if (const std::string why = block_path_fault(value); !why.empty()) return at(words[1].column, why);
         block.block = value;
       } else if (field == REVISION) {
         if (!khd_is_valid_design_name(value))
@@ -798,14 +807,14 @@ bool khd_parse_block_text(std::string_view text, const std::string& file_name, K
       uint64_t flags = 0;
       if (!khd_parse_count(words[1].text, block.names.size(), &name.parent))
         return at(words[1].column, "bad parent \"" + words[1].text + "\": expected 0.." + std::to_string(block.names.size()));
-      if (words[2].text.empty() || words[2].text.find('|') != std::string::npos)
+      // One level of the tree: a name the tree refuses would leave the names below it without a
+      // parent.
+      if (!hdb_is_name_leaf(words[2].text))
         return at(words[2].column, "\"" + words[2].text + "\" is not a valid instance name");
       if (!khd_parse_count(words[3].text, std::numeric_limits<uint32_t>::max(), &flags))
         return at(words[3].column, "bad name flags \"" + words[3].text + "\"");
-      for (const KHD_BLOCK_FILE::NAME& earlier : block.names) {
-        if (earlier.parent == name.parent && earlier.leaf == words[2].text)
-          return at(words[2].column, "name \"" + words[2].text + "\" is given twice under the same parent");
-      }
+      if (!leaves.emplace(name.parent, words[2].text).second)
+        return at(words[2].column, "name \"" + words[2].text + "\" is given twice under the same parent");
       name.leaf = words[2].text;
       name.flags = static_cast<uint32_t>(flags);
       block.names.push_back(std::move(name));
@@ -975,6 +984,7 @@ bool khd_export_block(const std::string& project_dir, const std::string& revisio
 
 bool khd_export_block(const KHD_PROJECT_DIR& project, const std::string& revision, const std::string& block,
                       const std::string& file, std::string* error) {
+  if (const std::string why = block_path_fault(block); !why.empty()) return fail(error, why);
   std::unique_ptr<KHD_DESIGN_STATE> state;
   uint64_t snapshot = 0;
   DIR_HANDLE db;
@@ -992,15 +1002,25 @@ bool khd_export_block(const KHD_PROJECT_DIR& project, const std::string& revisio
   out.snapshot = snapshot;
   out.part = chip->get_part_name();
   if (const HDB_INSTANCE_NAME* top = state->get_hdb()->find_name(block)) {
-    std::map<const HDB_INSTANCE_NAME*, uint64_t> number{{top, 0}};
-    const std::function<void(const HDB_INSTANCE_NAME*)> visit = [&](const HDB_INSTANCE_NAME* name) {
-      for (const HDB_INSTANCE_NAME* child : name->get_children()) {
-        out.names.push_back({number.at(name), child->get_name(), child->get_flag().get_bits()});
-        number[child] = out.names.size();
-        visit(child);
-      }
+    // Depth first, each name before its children, children in their order. A snapshot's names nest
+    // as deep as its lines go, so the walk keeps its own stack: (name, its number, next child).
+    struct LEVEL {
+      const HDB_INSTANCE_NAME* name;
+      uint64_t number;
+      size_t next;
     };
-    visit(top);
+    std::vector<LEVEL> stack{{top, 0, 0}};
+    while (!stack.empty()) {
+      LEVEL& level = stack.back();
+      const std::vector<HDB_INSTANCE_NAME*>& children = level.name->get_children();
+      if (level.next == children.size()) {
+        stack.pop_back();
+        continue;
+      }
+      const HDB_INSTANCE_NAME* child = children[level.next++];
+      out.names.push_back({level.number, child->get_name(), child->get_flag().get_bits()});
+      stack.push_back({child, out.names.size(), 0});
+    }
   }
   // Only the block goes into the JSON form: the state is this export's own, so everything else of
   // the netlist is dropped first (the names are taken above, before any atom goes).
@@ -1041,6 +1061,9 @@ bool khd_import_block(const std::string& project_dir, const std::string& revisio
 
 bool khd_import_block(const KHD_PROJECT_DIR& project, const std::string& revision, const std::string& file,
                       const std::string& block_path, uint64_t* id, std::string* error) {
+  if (!block_path.empty()) {
+    if (const std::string why = block_path_fault(block_path); !why.empty()) return fail(error, why);
+  }
   std::string text;
   {
     DIR_HANDLE file_dir;

@@ -29,7 +29,6 @@
 #include "platform/base/cfg_switches.h"
 #include "platform/base/dir_handle.h"
 #include "platform/base/ostrel_fstream.h"
-#include "platform/design/khd_commit.h"
 #include "platform/design/khd_revision_files.h"
 #include "platform/design/khd_text.h"
 
@@ -448,6 +447,10 @@ std::vector<std::string> KHD_REVISION_LOCK::stale_temp_files(const DIR_HANDLE& p
   return found;
 }
 
+void KHD_REVISION_LOCK::remove_stale_temp_files(const DIR_HANDLE& project, const std::string& revision) {
+  platform::remove_stale_temp_files(project, revision);
+}
+
 std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const std::string& project_dir,
                                                               const std::string& revision, KHD_LOCK_MODE mode,
                                                               std::chrono::milliseconds wait,
@@ -491,18 +494,13 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const DIR_HANDLE& 
     const int create_err = errno;
     fd = open_lock(O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0 && errno == ENOENT && !exclusive) {
-      // Nobody can have made a change here that waits to be completed, and nobody can complete it.
-      if (file_exists_at(project, khd_journal_name(revision))) {
-        return fail(project.path_of(khd_journal_name(revision)) + ": a change of revision \"" + revision +
-                    "\" was interrupted, and this program cannot complete it: it cannot write in the "
-                    "project directory");
-      }
       std::lock_guard lock(registry().mutex);
       HELD& held = registry().held[path];
       if (held.pid != ::getpid()) held = HELD{};
       held.pid = ::getpid();
+      const bool first = held.shared == 0;
       ++held.shared;
-      return std::unique_ptr<KHD_REVISION_LOCK>(new KHD_REVISION_LOCK(path, path, mode));
+      return std::unique_ptr<KHD_REVISION_LOCK>(new KHD_REVISION_LOCK(path, path, mode, first));
     }
     // The file is missing because it cannot be made: that is the reason to give, not its absence.
     if (fd < 0 && errno == ENOENT) {
@@ -548,7 +546,7 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const DIR_HANDLE& 
                     "\" for reading only and cannot lock it for changes");
       }
       ++(exclusive ? held->exclusive : held->shared);
-      return std::unique_ptr<KHD_REVISION_LOCK>(new KHD_REVISION_LOCK(key, path, mode));
+      return std::unique_ptr<KHD_REVISION_LOCK>(new KHD_REVISION_LOCK(key, path, mode, false));
     }
     // This process holds the revision through a file that the name no longer names: the lock file
     // was removed or replaced, and another run may hold the revision through the new one.
@@ -595,29 +593,10 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const DIR_HANDLE& 
   };
   if (!take(exclusive ? LOCK_EX : LOCK_SH)) return refuse();
 
-  // A change of the revision that a killed run left half-way is completed (or taken back) before
-  // anything is read: a reader does it too, holding the lock exclusively for the while. A change
-  // still under way is another run's, whose lock file was taken away: it is waited for.
-  bool noticed_change = false;
-  while (file_exists_at(project, khd_journal_name(revision))) {
-    if (!exclusive && !take(LOCK_EX)) return refuse();
-    bool under_way = false;
-    const bool completed = khd_complete_commit(project, revision, &refusal, &under_way);
-    if (!exclusive && !take(LOCK_SH)) return refuse();
-    if (completed) break;
-    if (!under_way || std::chrono::steady_clock::now() >= deadline) {
-      refused_busy = under_way;
-      if (under_way) refusal += gave_up;
-      return refuse();
-    }
-    if (!noticed_change && notice) notice(refusal + "; waiting up to " + std::to_string(seconds) + " s for it");
-    noticed_change = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-
   if (exclusive) {
     write_holder_pid(fd);
-    remove_stale_temp_files(project, revision);
+    // The temporaries an interrupted change's record names stay for the record's turn.
+    if (!file_exists_at(project, khd_journal_name(revision))) remove_stale_temp_files(project, revision);
   }
   std::lock_guard lock(r.mutex);
   HELD& held = r.held[key];
@@ -631,7 +610,7 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const DIR_HANDLE& 
   if (exclusive && ::fstat(fd, &st) == 0) held.changed = st.st_ctim;
   if (held.dir_fd >= 0) watch(r, held, held.dir_fd);
   ++(exclusive ? held.exclusive : held.shared);
-  return std::unique_ptr<KHD_REVISION_LOCK>(new KHD_REVISION_LOCK(key, path, mode));
+  return std::unique_ptr<KHD_REVISION_LOCK>(new KHD_REVISION_LOCK(key, path, mode, true));
 }
 
 KHD_REVISION_LOCK::~KHD_REVISION_LOCK() {

@@ -27,7 +27,9 @@
 //   On the first exclusive acquire, the temporary files that atomic writes (platform::
 //   write_file_atomic) of this revision's files left behind in the project directory and its db/
 //   and export/ directories (there also those of block files), when their writer has ended, are
-//   removed: nobody else can be writing them.
+//   removed: nobody else can be writing them. Not while the record of an interrupted change is
+//   there: its temporaries are the change's, dealt with by khd_lock_revision (khd_commit.h), which
+//   is how a run takes a revision to read or change it; this lock only locks.
 //
 // Threads: acquire and release may be called from any thread; the count is per process.
 
@@ -74,6 +76,8 @@ class KHD_REVISION_LOCK {
   KHD_REVISION_LOCK& operator=(const KHD_REVISION_LOCK&) = delete;
 
   KHD_LOCK_MODE mode() const { return m_mode; }
+  // Whether this hold took the revision for the process (it held none of it before).
+  bool first() const { return m_first; }
   const std::string& path() const { return m_path; }
   // Whether the lock file's name has named the file this hold locked all along. A lock file removed
   // (as a clean-up of "stale" lock files does), replaced by another file or a link, or moved away
@@ -106,14 +110,17 @@ class KHD_REVISION_LOCK {
   // ended; removed by the first exclusive acquire. Exposed for tests.
   static std::vector<std::string> stale_temp_files(const std::string& project_dir, const std::string& revision);
   static std::vector<std::string> stale_temp_files(const DIR_HANDLE& project, const std::string& revision);
+  // Removes them; for a holder of the revision's lock exclusively.
+  static void remove_stale_temp_files(const DIR_HANDLE& project, const std::string& revision);
 
  private:
-  KHD_REVISION_LOCK(std::string key, std::string path, KHD_LOCK_MODE mode)
-      : m_key(std::move(key)), m_path(std::move(path)), m_mode(mode) {}
+  KHD_REVISION_LOCK(std::string key, std::string path, KHD_LOCK_MODE mode, bool first)
+      : m_key(std::move(key)), m_path(std::move(path)), m_mode(mode), m_first(first) {}
 
   std::string m_key;
   std::string m_path;
   KHD_LOCK_MODE m_mode;
+  bool m_first;
 };
 
 // Removes the temporary files that atomic writes of `target` (a file of any name, such as a routing-

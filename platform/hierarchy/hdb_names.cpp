@@ -2,30 +2,61 @@
 #include "platform/hierarchy/hdb_names.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "platform/hierarchy/hdb_glob.h"
 #include "platform/hierarchy/hdb_namespace.h"
 #include "platform/messages/msg_internal_error.h"
 
-bool HDB_INSTANCE_NAME::is_valid_leaf(std::string_view leaf) {
+namespace {
+
+bool is_control(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 || u == 0x7f;
+}
+
+}  // namespace
+
+bool hdb_is_name_leaf(std::string_view leaf) {
   if (leaf.empty()) return false;
   for (char c : leaf) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '|' || u < 0x20 || u == 0x7f) return false;
+    if (c == '|' || is_control(c)) return false;
   }
   return true;
 }
 
-bool hdb_is_name_path(std::string_view path) {
-  for (size_t start = 0;;) {
-    const size_t bar = path.find('|', start);
-    if (!HDB_INSTANCE_NAME::is_valid_leaf(
-            path.substr(start, bar == std::string_view::npos ? bar : bar - start)))
-      return false;
-    if (bar == std::string_view::npos) return true;
-    start = bar + 1;
+HDB_NAME_PATH_FAULT hdb_name_path_fault(std::initializer_list<std::string_view> parts) {
+  bool level_start = true;  // no byte of the current level yet
+  bool empty_level = false;
+  bool control = false;
+  bool any = false;
+  for (const std::string_view part : parts) {
+    for (const char c : part) {
+      any = true;
+      if (c == '|') {
+        empty_level = empty_level || level_start;
+        level_start = true;
+        continue;
+      }
+      control = control || is_control(c);
+      level_start = false;
+    }
   }
+  if (!any) return HDB_NAME_PATH_FAULT::EMPTY;
+  if (empty_level || level_start) return HDB_NAME_PATH_FAULT::EMPTY_LEVEL;
+  return control ? HDB_NAME_PATH_FAULT::CONTROL_CHARACTER : HDB_NAME_PATH_FAULT::NONE;
+}
+
+const char* hdb_name_path_fault_text(HDB_NAME_PATH_FAULT fault) {
+  // In the order of the enumeration.
+  static constexpr const char* k_texts[] = {"", "is empty", "has an empty level", "holds a control character"};
+  const auto at = static_cast<size_t>(fault);
+  return at < std::size(k_texts) ? k_texts[at] : "";
+}
+
+bool hdb_is_name_path(std::string_view path) {
+  return hdb_name_path_fault({path}) == HDB_NAME_PATH_FAULT::NONE;
 }
 
 namespace {
@@ -125,7 +156,7 @@ std::string HDB_INSTANCE_NAME::get_hierarchy_path() const {
 
 HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_name(HDB_INSTANCE_NAME* parent, const std::string& name,
                                                   HDB_INSTANCE_NAME_FLAG flags) {
-  if (!can_parent(parent) || !is_valid_leaf(name)) return nullptr;
+  if (!can_parent(parent) || !hdb_is_name_leaf(name)) return nullptr;
   return parent->m_namespace->adopt_name(parent, name, flags);
 }
 
@@ -133,7 +164,7 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_synthesized_name(HDB_INSTANCE_NAME*
                                                               const std::string& name, bool make_unique,
                                                               bool registered, bool* renamed) {
   if (renamed != nullptr) *renamed = false;
-  if (!can_parent(parent) || !is_valid_leaf(name)) return nullptr;
+  if (!can_parent(parent) || !hdb_is_name_leaf(name)) return nullptr;
   const unsigned bits = HDB_INAME_SYNTHESIZED | (registered ? HDB_INAME_REGISTERED : 0u);
   HDB_INSTANCE_NAME* existing = parent->get_child(name);
   if (existing == nullptr) return parent->m_namespace->adopt_name(parent, name, HDB_INSTANCE_NAME_FLAG(bits));

@@ -35,6 +35,7 @@
 //   names have (children, options, design facts, a group) is made on first use.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,7 +48,23 @@ class HDB_NAMESPACE;
 // Whether the name tree takes `path` as a path of names: levels separated by "|", each of them not
 // empty and without control characters (the rule of HDB_INSTANCE_NAME::create_name per level). A
 // netlist file may name an atom with any text; an atom whose text fails this has no instance name.
+// Every "|" separates, however the text was spelled ("\u007c" in JSON, "\|" in Tcl) and whatever
+// stands around it: a name has no escapes, so a backslash is a character of its level ("a|\|b" has
+// the three levels a, \ and b; in "\a|b " the "|" separates "\a" from "b ").
 bool hdb_is_name_path(std::string_view path);
+
+// Whether the tree takes `leaf` as one level: a path of names without "|".
+bool hdb_is_name_leaf(std::string_view leaf);
+
+// What keeps the tree from taking a text as a path of names; an empty level is named before a control
+// character (the texts of assignments may hold a tab, never an empty level).
+enum class HDB_NAME_PATH_FAULT { NONE, EMPTY, EMPTY_LEVEL, CONTROL_CHARACTER };
+// The fault of the text that `parts` make one after another (a name kept in pieces is checked
+// without joining them).
+HDB_NAME_PATH_FAULT hdb_name_path_fault(std::initializer_list<std::string_view> parts);
+// The fault in words, to follow the quoted text: "is empty", "has an empty level", "holds a control
+// character"; "" for NONE.
+const char* hdb_name_path_fault_text(HDB_NAME_PATH_FAULT fault);
 
 // A set of flags of an enumeration, one bit per enumerator value.
 template <typename E>
@@ -219,7 +236,6 @@ class HDB_INSTANCE_NAME : public HDB_OPTION_INTERFACE {
  private:
   friend class HDB_NAMESPACE;
   friend class HDB_NAME_MGR;
-  friend bool hdb_is_name_path(std::string_view path);
   // What few names have.
   struct EXTRA {
     std::vector<HDB_INSTANCE_NAME*> children;
@@ -232,8 +248,6 @@ class HDB_INSTANCE_NAME : public HDB_OPTION_INTERFACE {
   };
   HDB_INSTANCE_NAME() = default;
   EXTRA& extra();
-  // Not empty, no "|", no control character.
-  static bool is_valid_leaf(std::string_view leaf);
 
   std::string m_leaf;  // the pattern for a wildcard name
   HDB_INSTANCE_NAME* m_parent = nullptr;

@@ -23,10 +23,11 @@ bool has_control_character(const std::string& text) {
   return false;
 }
 
-// A name path: levels separated by "|", none of them empty.
-bool is_valid_path(const std::string& path) {
-  if (path.empty() || path.front() == '|' || path.back() == '|') return false;
-  return path.find("||") == std::string::npos;
+// A target or source names a path of the tree: levels separated by "|", none of them empty. (Its
+// control characters are refused apart, a tab aside.)
+bool has_empty_level(const std::string& path) {
+  const HDB_NAME_PATH_FAULT fault = hdb_name_path_fault({path});
+  return fault == HDB_NAME_PATH_FAULT::EMPTY || fault == HDB_NAME_PATH_FAULT::EMPTY_LEVEL;
 }
 
 template <typename T>
@@ -88,11 +89,11 @@ bool hdb_check_assignment_fields(const HDB_ASSIGNMENT_FIELDS& fields, std::strin
     return refuse("section", "the section name holds a control character");
   if (!fields.source.empty() && fields.target.empty()) return refuse("source", "a source needs a target");
   if (!fields.target.empty() && !hdb_is_wildcard_text(fields.target) &&
-      !is_valid_path(hdb_unescape_name(fields.target))) {
+      has_empty_level(hdb_unescape_name(fields.target))) {
     return refuse("target", "the target '" + fields.target + "' has an empty level");
   }
   if (!fields.source.empty() && !hdb_is_wildcard_text(fields.source) &&
-      !is_valid_path(hdb_unescape_name(fields.source))) {
+      has_empty_level(hdb_unescape_name(fields.source))) {
     return refuse("source", "the source '" + fields.source + "' has an empty level");
   }
   if (fields.section_kind == ACF_SECTION_NONE) {
@@ -285,7 +286,7 @@ HDB_INSTANCE_NAME* HDB_NAMESPACE::make_path(HDB_INSTANCE_NAME* from, std::string
         const size_t next = prefix.find('|', start);
         const std::string_view level =
             prefix.substr(start, next == std::string_view::npos ? next : next - start);
-        if (!HDB_INSTANCE_NAME::is_valid_leaf(level)) return nullptr;
+        if (!hdb_is_name_leaf(level)) return nullptr;
         at = adopt_name(at, level, HDB_INSTANCE_NAME_FLAG());
         if (next == std::string_view::npos) break;
         start = next + 1;
@@ -295,7 +296,7 @@ HDB_INSTANCE_NAME* HDB_NAMESPACE::make_path(HDB_INSTANCE_NAME* from, std::string
       m_last_prefix_name = at;
     }
   }
-  if (!HDB_INSTANCE_NAME::is_valid_leaf(leaf)) return nullptr;
+  if (!hdb_is_name_leaf(leaf)) return nullptr;
   return adopt_name(at, leaf, HDB_INSTANCE_NAME_FLAG());
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace platform {
 
@@ -26,6 +27,15 @@ std::atomic<bool> g_console{true};
 std::array<std::atomic<int>, 8> g_counts{};
 // How many message sinks are installed (set under the sinks' lock, read without it).
 std::atomic<int> g_sink_count{0};
+// The one thread that may still post (msg_keep_to_this_thread); no thread's id when all may. Set
+// under the sinks' lock, so a post that holds the lock sees it set or not for its whole output.
+std::atomic<std::thread::id> g_keeper{};
+
+// Whether a post of this thread is dropped.
+bool kept_away() {
+  const std::thread::id keeper = g_keeper.load();
+  return keeper != std::thread::id() && keeper != std::this_thread::get_id();
+}
 
 void collect(const MSG_POST& msg, int depth, std::vector<MSG_RECORD>& out) {
   if (msg.is_null() || msg.is_disabled()) return;
@@ -89,6 +99,18 @@ void msg_remove_debug_sink(int handle) {
 
 bool msg_set_console(bool on) { return g_console.exchange(on); }
 
+void msg_keep_to_this_thread() {
+  auto& s = sinks();
+  std::lock_guard lock(s.mutex);
+  g_keeper.store(std::this_thread::get_id());
+}
+
+void msg_open_to_all_threads() {
+  auto& s = sinks();
+  std::lock_guard lock(s.mutex);
+  g_keeper.store(std::thread::id());
+}
+
 int msg_get_count(MSG_POST_TYPE type) {
   const auto index = static_cast<size_t>(type);
   return index < g_counts.size() ? g_counts[index].load() : 0;
@@ -104,7 +126,7 @@ void msg_dispatch(const MSG_POST& msg) {
   // Nobody to show the message to (the console off, no sink): only the count changes, so the
   // records, copies of every text, are not made.
   if (!g_console.load() && g_sink_count.load() == 0) {
-    if (msg.is_null() || msg.is_disabled()) return;
+    if (msg.is_null() || msg.is_disabled() || kept_away()) return;
     const auto type_index = static_cast<size_t>(msg.get_type());
     if (type_index < g_counts.size()) ++g_counts[type_index];
     return;
@@ -112,11 +134,12 @@ void msg_dispatch(const MSG_POST& msg) {
   std::vector<MSG_RECORD> records;
   collect(msg, 0, records);
   if (records.empty()) return;
-  const auto type_index = static_cast<size_t>(records.front().type);
-  if (type_index < g_counts.size()) ++g_counts[type_index];
 
   auto& s = sinks();
   std::lock_guard lock(s.mutex);
+  if (kept_away()) return;
+  const auto type_index = static_cast<size_t>(records.front().type);
+  if (type_index < g_counts.size()) ++g_counts[type_index];
   if (g_console.load()) {
     for (const auto& record : records) std::fprintf(stdout, "%s\n", record.line().c_str());
     std::fflush(stdout);
@@ -129,6 +152,7 @@ void msg_dispatch(const MSG_POST& msg) {
 void msg_dispatch_debug(const char* module, int level, const std::string& text) {
   auto& s = sinks();
   std::lock_guard lock(s.mutex);
+  if (kept_away()) return;
   if (g_console.load()) {
     std::fprintf(stderr, "Debug (%s): %s\n", module ? module : "", text.c_str());
     std::fflush(stderr);

@@ -61,6 +61,14 @@ int msg_get_count(MSG_POST_TYPE type);
 int msg_get_error_count();
 void msg_reset_counts();
 
+// Keeps the console and the sinks to the calling thread from now on, for the thread that ends the
+// process (a run's stop): a message or debug line that another thread posts afterwards is dropped
+// (neither shown nor counted nor handed to a sink), so that what the calling thread posts comes
+// last, on the console and in a message file alike. A post of another thread under way when this is
+// called ends first. msg_open_to_all_threads undoes it (for tests).
+void msg_keep_to_this_thread();
+void msg_open_to_all_threads();
+
 // Reports a message tree to the console and the sinks (the work of MSG_POST::post).
 void msg_dispatch(const MSG_POST& msg);
 // Reports one debug line to the console and the debug sinks.

@@ -2,7 +2,8 @@
 // commit while its lock file is removed (a clean-up of "stale" lock files) and another run takes the
 // revision, and a block import killed between its files. No change a run reports saved is lost, a
 // run that finds its lock gone says so and saves nothing, and the next run finds the design and the
-// settings both as before or both as after.
+// settings both as before or both as after. Also: the order of a commit's file-system calls, and a
+// backup restored over an interrupted change.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,12 +14,17 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/design/khd_design.h"
 #include "platform/design/khd_project_files.h"
+#include "platform/design/khd_snapshot_file.h"
+#include "platform/design/khd_text.h"
 #include "tests/netshell/netshell_binary.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
@@ -60,15 +66,16 @@ std::string first_line_with(const std::string& text, const std::string& part) {
 }
 
 // A netshell run under strace that stops (SIGSTOP) just after the n-th call of one of `calls`,
-// until resume(); its output goes to a file.
+// until resume(); its output goes to a file. With `user`, the run is that user's (strace -u, for root).
 class PAUSED_RUN {
  public:
   PAUSED_RUN(const fs::path& ini, const fs::path& project, const std::vector<std::string>& args, const std::string& calls,
-             int n, const fs::path& log)
+             int n, const fs::path& log, const std::string& user = "")
       : m_log(log) {
     std::vector<std::string> argv = {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + calls,
                                      "-e", "inject=" + calls + ":signal=STOP:when=" + std::to_string(n),
                                      netshell_binary().string(), project.string()};
+    if (!user.empty()) argv.insert(argv.begin() + 1, {"-u", user});
     argv.insert(argv.end(), args.begin(), args.end());
     m_strace = ::fork();
     if (m_strace == 0) {
@@ -413,6 +420,244 @@ TEST_F(NetshellCommit, ARoutingBackAnnotationKilledAtItsStepsIsWholeForTheNextRu
     EXPECT_TRUE(revision_files(project) == (kill.after ? after : before));
     EXPECT_FALSE(fs::exists(project / "sampler.journal"));
   }
+}
+
+// Runs as a user whom permission bits stop: "nobody" (65534) when the tests run as root, else the
+// tests' own user; false when that cannot be arranged. `dirs` become readable by that user.
+bool unprivileged_user_reaches(const std::vector<fs::path>& dirs, std::string* as_user) {
+  as_user->clear();
+  if (::geteuid() != 0) return true;
+  *as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+  if (run_command(*as_user + " true").code != 0) return false;
+  for (const fs::path& dir : dirs)
+    if (run_command("chmod -R a+rX " + shell_quote(dir.string())).code != 0) return false;
+  return true;
+}
+
+// A memory update killed with its payload in place, before its version index; then a reading run by
+// a user who cannot write the project directory (db/ it can): it changes nothing and says why,
+// naming the record and the directory. A run that can write there takes the change back.
+TEST_F(NetshellCommit, AReaderThatCannotWriteTheProjectDirectoryChangesNothing) {
+  if (!strace_works()) GTEST_SKIP() << "strace cannot trace here";
+  const fs::path project = copy_of_example("unwritable");
+  const std::map<std::string, std::string> before = revision_files(project);
+  const COMMAND_RUN killed = run(project, {"--update_mif"}, "nowait.ini",
+                                 "strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 -e "
+                                 "inject=rename,renameat,renameat2:signal=KILL:when=2 env ASAN_OPTIONS=detect_leaks=0");
+  ASSERT_NE(killed.code, 0) << killed.output;
+  ASSERT_TRUE(fs::exists(project / "sampler.journal"));
+  std::string as_user;
+  if (!unprivileged_user_reaches({m_temp.dir()}, &as_user)) GTEST_SKIP() << "cannot run as another user here";
+  if (!as_user.empty()) ASSERT_EQ(run_command("chown -R 65534 " + shell_quote((project / "db").string())).code, 0);
+  fs::permissions(project, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  const std::map<std::string, std::string> stopped = revision_files(project);
+  std::map<std::string, std::string> all_before;
+  for (const auto& entry : fs::recursive_directory_iterator(project))
+    if (entry.is_regular_file()) all_before[entry.path().string()] = read_all(entry.path());
+  const COMMAND_RUN reader = run(project, {"--extract_metadata"}, "nowait.ini", as_user);
+  fs::permissions(project, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(reader.code, 1) << reader.output;
+  EXPECT_NE(reader.output.find((project / "sampler.journal").string() +
+                               ": a change of revision \"sampler\" was interrupted, and this run cannot complete it "
+                               "or take it back: it cannot write in the project directory (Permission denied); "
+                               "nothing was changed. Run the program once on the revision as a user who can write "
+                               "there"),
+            std::string::npos)
+      << reader.output;
+  EXPECT_EQ(reader.output.find("cannot remove the record"), std::string::npos) << reader.output;
+  std::map<std::string, std::string> all_after;
+  for (const auto& entry : fs::recursive_directory_iterator(project))
+    if (entry.is_regular_file()) all_after[entry.path().string()] = read_all(entry.path());
+  all_after.erase((project / "sampler.lock").string());
+  all_before.erase((project / "sampler.lock").string());
+  EXPECT_EQ(all_after, all_before);
+  // The user who can write there; the metadata the run extracts aside.
+  const COMMAND_RUN writer = run(project, {"--extract_metadata"});
+  EXPECT_EQ(writer.code, 0) << writer.output;
+  EXPECT_FALSE(fs::exists(project / "sampler.journal"));
+  std::map<std::string, std::string> after = revision_files(project);
+  after.erase("export/sampler.kmeta");
+  EXPECT_TRUE(after == before);
+  EXPECT_FALSE(stopped == before);
+}
+
+// The project directory made unreadable once the run has locked the revision: the run says that it
+// cannot look in the directory for a record, not that a record cannot be opened (there is none).
+TEST_F(NetshellCommit, AProjectDirectoryUnreadableAfterTheLockIsNamedAsSuch) {
+  if (!strace_works()) GTEST_SKIP() << "strace cannot trace here";
+  const fs::path project = copy_of_example("unreadable");
+  std::string as_user;
+  if (!unprivileged_user_reaches({m_temp.dir()}, &as_user)) GTEST_SKIP() << "cannot run as another user here";
+  if (!as_user.empty()) ASSERT_EQ(run_command("chown -R 65534 " + shell_quote(project.string())).code, 0);
+  // Paused just after it took the lock.
+  PAUSED_RUN reader(m_temp.dir() / "nowait.ini", project, {"--extract_metadata"}, "flock", 1,
+                    m_temp.dir() / "reader.log", as_user.empty() ? "" : "nobody");
+  std::string seen;
+  ASSERT_TRUE(reader.stopped([&] { return fs::exists(project / "sampler.lock"); }, &seen)) << seen;
+  fs::permissions(project, fs::perms::none);
+  const COMMAND_RUN read = reader.finish();
+  fs::permissions(project, fs::perms::owner_all);
+  EXPECT_EQ(read.code, 1) << read.output;
+  EXPECT_NE(read.output.find(project.string() +
+                             ": cannot look in the project directory for the record of an interrupted change of "
+                             "revision \"sampler\": Permission denied; nothing of the revision was read or changed"),
+            std::string::npos)
+      << read.output;
+  EXPECT_EQ(read.output.find("cannot open the record"), std::string::npos) << read.output;
+}
+
+// The file-system calls of a commit, in their order (strace, each descriptor named by its path):
+// each file's temporary written and synced, the old version index kept under a second name, the
+// record written, synced, linked to its name and its directory synced before any file goes in
+// place, the renames in order, their directory synced, the record removed and its directory synced,
+// the second name removed. A call missing or moved (the directory's sync after the record's link,
+// which makes the record durable before the files it guards change) fails this.
+TEST_F(NetshellCommit, ACommitsFileSystemCallsComeInTheirOrder) {
+  if (!strace_works()) GTEST_SKIP() << "strace cannot trace here";
+  const fs::path project = copy_of_example("order");
+  const fs::path log = m_temp.dir() / "calls.log";
+  const COMMAND_RUN updated =
+      run(project, {"--update_mif"}, "nowait.ini",
+          "strace -f -y -qq -o " + shell_quote(log.string()) +
+              " -e trace=write,pwrite64,fsync,fdatasync,link,linkat,rename,renameat,renameat2,unlink,unlinkat "
+              "env ASAN_OPTIONS=detect_leaks=0");
+  ASSERT_EQ(updated.code, 0) << updated.output;
+  // "<call> <file>[ <file>]", the files relative to the project, a temporary's writer and counter left out.
+  const std::string root = project.string() + "/";
+  const std::regex call(R"(^\d+ +(\w+)\((.*))");
+  const std::regex descriptor(R"(\d+<([^>]*)>)");
+  const std::regex name_arg(R"(\d+<([^>]*)>, "([^"]*)\")");
+  const std::regex temp(R"(\.tmp-\d+-\d+)");
+  // "" for anything outside the project (a pipe, the terminal).
+  const auto relative = [&](const std::string& path) {
+    if (path + "/" == root) return std::string(".");
+    if (path.rfind(root, 0) != 0) return std::string();
+    return std::regex_replace(path.substr(root.size()), temp, ".tmp");
+  };
+  std::vector<std::string> events;
+  std::istringstream lines(read_all(log));
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (line.find("resumed>") != std::string::npos || !std::regex_search(line, m, call)) continue;
+    const std::string name = m[1];
+    const std::string args = m[2];
+    std::string event;
+    if (name == "write" || name == "pwrite64" || name == "fsync" || name == "fdatasync") {
+      std::smatch d;
+      if (!std::regex_search(args, d, descriptor)) continue;
+      if (relative(d[1]).empty()) continue;
+      event = (name == "fsync" || name == "fdatasync" ? "sync " : "write ") + relative(d[1]);
+    } else {
+      std::vector<std::string> files;
+      for (auto it = std::sregex_iterator(args.begin(), args.end(), name_arg); it != std::sregex_iterator(); ++it)
+        files.push_back(relative((*it)[1].str() + "/" + (*it)[2].str()));
+      if (files.empty() || std::find(files.begin(), files.end(), "") != files.end()) continue;
+      event = (name.rfind("rename", 0) == 0 ? "rename" : name.rfind("link", 0) == 0 ? "link" : "unlink");
+      for (const std::string& file : files) event += " " + (file.rfind("./", 0) == 0 ? file.substr(2) : file);
+    }
+    if (event.find(".kmsg") != std::string::npos || event.find("sampler.lock") != std::string::npos) continue;
+    if (events.empty() || events.back() != event || event.rfind("write ", 0) != 0) events.push_back(event);
+  }
+  // From the payload's first write to the last step of the commit.
+  const auto first = std::find(events.begin(), events.end(), "write db/.sampler.2.kdb.tmp");
+  ASSERT_NE(first, events.end());
+  const std::vector<std::string> expected = {
+      "write db/.sampler.2.kdb.tmp",
+      "sync db/.sampler.2.kdb.tmp",
+      "write db/.sampler.db_info.tmp",
+      "sync db/.sampler.db_info.tmp",
+      "link db/sampler.db_info db/.sampler.db_info.tmp",
+      "write db/.sampler.snapshots.tmp",
+      "sync db/.sampler.snapshots.tmp",
+      "write .sampler.journal.tmp",
+      "sync .sampler.journal.tmp",
+      "link .sampler.journal.tmp sampler.journal",
+      "unlink .sampler.journal.tmp",
+      "sync .",
+      "rename db/.sampler.2.kdb.tmp db/sampler.2.kdb",
+      "rename db/.sampler.db_info.tmp db/sampler.db_info",
+      "rename db/.sampler.snapshots.tmp db/sampler.snapshots",
+      "sync db",
+      "unlink sampler.journal",
+      "sync .",
+      "unlink db/.sampler.db_info.tmp",
+  };
+  const std::vector<std::string> seen(first, first + std::min<ptrdiff_t>(events.end() - first, expected.size()));
+  EXPECT_EQ(seen, expected);
+}
+
+// The memory update killed with its payload and version index in place, before its list; then db/
+// is copied back from a backup that holds snapshots 1 and 2. The next run, reading or changing,
+// changes nothing: the restored files stay as restored, and it says which file is not as the record
+// describes it and what to do. Done so, snapshots 1 and 2 read.
+TEST_F(NetshellCommit, ABackupRestoredOverAnInterruptedUpdateStaysAsRestored) {
+  if (!strace_works()) GTEST_SKIP() << "strace cannot trace here";
+  const fs::path backup = copy_of_example("backup");
+  ASSERT_EQ(run(backup, {"--update_mif"}).code, 0);
+  ASSERT_EQ(snapshots(backup), (std::vector<uint64_t>{1, 2}));
+  const fs::path project = copy_of_example("restored");
+  // A memory word the update takes in, so that its snapshot is not the backup's.
+  std::string mif = read_all(project / "sampler_ram_a.mif");
+  ASSERT_NE(mif.find("BEGIN\n"), std::string::npos);
+  mif.insert(mif.find("BEGIN\n") + 6, "    0 : 5A;\n");
+  platform::test::write_all((project / "sampler_ram_a.mif").string(), mif);
+  // The payload's rename and the index's went through; the list's is where it is killed.
+  const COMMAND_RUN killed = run(project, {"--update_mif"}, "nowait.ini",
+                                 "strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 -e "
+                                 "inject=rename,renameat,renameat2:signal=KILL:when=3 env ASAN_OPTIONS=detect_leaks=0");
+  ASSERT_NE(killed.code, 0) << killed.output;
+  ASSERT_TRUE(fs::exists(project / "sampler.journal"));
+  ASSERT_EQ(snapshots(project), (std::vector<uint64_t>{1}));
+  // Copied back over what is there (the update's temporaries stay).
+  fs::copy(backup / "db", project / "db", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const auto db_files = [](const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir / "db"))
+      if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
+        files[entry.path().filename().string()] = read_all(entry.path());
+    return files;
+  };
+  const std::map<std::string, std::string> restored = db_files(backup);
+  ASSERT_EQ(db_files(project), restored);
+  const std::string record = (project / "sampler.journal").string();
+  for (const char* action : {"--extract_metadata", "--update_mif"}) {
+    SCOPED_TRACE(action);
+    const COMMAND_RUN next = run(project, {action});
+    EXPECT_EQ(next.code, 1) << next.output;
+    EXPECT_NE(next.output.find(record + ": the record of an interrupted change of revision \"sampler\" does not "
+                                        "describe the files as they stand (" +
+                               (project / "db" / "sampler.2.kdb").string() +
+                               " is neither the file the change replaces nor the one it puts in place)"),
+              std::string::npos)
+        << next.output;
+    EXPECT_NE(next.output.find("to use the revision with its files as they stand, remove " + record + " and run again"),
+              std::string::npos)
+        << next.output;
+    EXPECT_EQ(db_files(project), restored);
+    EXPECT_TRUE(fs::exists(record));
+  }
+  // As the message says.
+  fs::remove(record);
+  const COMMAND_RUN read_again = run(project, {"--extract_metadata"});
+  EXPECT_EQ(read_again.code, 0) << read_again.output;
+  EXPECT_EQ(db_files(project), restored);
+  ASSERT_EQ(snapshots(project), (std::vector<uint64_t>{1, 2}));
+  for (const uint64_t id : {1, 2}) {
+    SCOPED_TRACE(id);
+    platform::KHD_FILE_TEXT text;
+    std::string error;
+    const std::string payload = (project / "db" / ("sampler." + std::to_string(id) + ".kdb")).string();
+    ASSERT_TRUE(platform::khd_map_whole_file(payload, &text, &error)) << error;
+    std::unique_ptr<KHD_DESIGN_STATE> state;
+    std::string revision;
+    uint64_t read_id = 0;
+    EXPECT_TRUE(platform::khd_parse_snapshot_text(text.view(), payload, &state, &revision, &read_id, &error)) << error;
+    EXPECT_EQ(read_id, id);
+  }
+  const COMMAND_RUN exported = run(project, {"--export_design"});
+  EXPECT_EQ(exported.code, 0) << exported.output;
+  EXPECT_NE(exported.output.find("Exported snapshot 2 "), std::string::npos) << exported.output;
 }
 
 }  // namespace

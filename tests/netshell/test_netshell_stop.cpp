@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -163,7 +164,7 @@ TEST_F(NetshellStop, AStoppedRunLeavesItsMessageFileSayingSo) {
 
     MSG_REPORT_FILE file((project / "sampler.netshell.kmsg").string());
     ASSERT_TRUE(file.read_messages(nullptr)) << file.get_last_error();
-    // The stop's error, once (a message the run posted while the stop wrote may follow it).
+    // The stop's error, once, and last.
     std::vector<std::string> stops;
     for (auto it = file.begin_messages(); it != file.end_messages(); ++it) {
       if ((*it)->get_id() != 26252u) continue;
@@ -172,6 +173,8 @@ TEST_F(NetshellStop, AStoppedRunLeavesItsMessageFileSayingSo) {
     }
     EXPECT_EQ(stops, std::vector<std::string>{std::string("Compiler Database Interface (netshell) was stopped by ") +
                                               row.stop_text});
+    ASSERT_GT(file.size(), 0u);
+    EXPECT_EQ((*std::prev(file.end_messages()))->get_id(), 26252u);
     std::vector<uint64_t> ids;
     std::string error;
     ASSERT_TRUE(platform::khd_read_snapshot_list((project / "db" / "sampler.snapshots").string(), &ids, &error));
@@ -182,6 +185,88 @@ TEST_F(NetshellStop, AStoppedRunLeavesItsMessageFileSayingSo) {
         "cd " + platform::test::shell_quote(m_temp.dir().string()) + " && " +
         platform::test::shell_quote(netshell_binary().string()) + " sampler " + row.action.front());
     EXPECT_EQ(again.code, 0) << again.output;
+  }
+}
+
+// The console lines of messages in the output of a run ("Error (26252): ..."), sub-messages
+// (indented) left out.
+std::vector<std::string> message_lines(const std::string& output) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < output.size()) {
+    size_t end = output.find('\n', at);
+    if (end == std::string::npos) end = output.size();
+    const std::string line = output.substr(at, end - at);
+    at = end + 1;
+    for (const char* type : {"Error (", "Warning (", "Info (", "Critical Warning (", "Extra Info ("}) {
+      if (line.rfind(type, 0) == 0) lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+// The race of a stop with the thread whose save it waited for, made to happen every time (switch
+// katm_test_stop_race): the save ends, the stop's message goes out, and only then does that thread
+// post what follows a save (the action's "finished" message, the edition's warning 16579, the
+// update's list of files). The stop's message is the last on the console and in the message file,
+// what came after it is in neither, and the file holds what the console showed, in its order.
+TEST_F(NetshellStop, TheStopsMessageIsTheLastWhateverAnotherThreadPostsAfterIt) {
+  struct ROW {
+    std::vector<std::string> before;  // a run before the action ({} for none)
+    std::vector<std::string> action;
+    const char* after_save;           // what the run posts after its save, when it is not stopped
+  };
+  const ROW rows[] = {
+      {{"--export_design"}, {"--import_design"}, "The --import_design action of Compiler Database Interface"},
+      {{}, {"--update_mif"}, "Info (39024): Processed the following Memory Initialization File(s)"},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.action.front());
+    const fs::path project = m_temp.dir() / "sampler";
+    const auto fresh = [&] {
+      fs::remove_all(project);
+      fs::copy(fs::path(platform::test::source_root()) / "examples" / "sampler", project, fs::copy_options::recursive);
+      if (row.before.empty()) return;
+      const platform::test::COMMAND_RUN before = platform::test::run_netshell(project, row.before);
+      ASSERT_EQ(before.code, 0) << before.output;
+    };
+    // Not stopped, the run posts the message that follows its save.
+    fresh();
+    const platform::test::COMMAND_RUN whole = platform::test::run_netshell(project, row.action);
+    ASSERT_EQ(whole.code, 0) << whole.output;
+    EXPECT_NE(whole.output.find(row.after_save), std::string::npos) << whole.output;
+    fresh();
+    const fs::path ini = m_temp.dir() / "race.ini";
+    std::ofstream(ini) << "katm_test_wait_at = saving\nkatm_test_stop_race = on\n";
+    std::vector<std::string> args = {"sampler"};
+    args.insert(args.end(), row.action.begin(), row.action.end());
+    CHILD child = start(m_temp.dir(), ini, args);
+    ASSERT_GT(child.pid, 0);
+    ASSERT_TRUE(child.wait_for("netshell waits at saving")) << child.output;
+    ASSERT_EQ(::kill(child.pid, SIGTERM), 0);
+    const int status = child.finish();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status << "\n" << child.output;
+
+    const std::vector<std::string> shown = message_lines(child.output);
+    ASSERT_FALSE(shown.empty()) << child.output;
+    EXPECT_EQ(shown.back().rfind("Error (26252): Compiler Database Interface (netshell) was stopped by SIGTERM; it had "
+                                 "saved snapshot ",
+                                 0),
+              0u)
+        << child.output;
+    EXPECT_EQ(child.output.find(row.after_save), std::string::npos) << child.output;
+    MSG_REPORT_FILE file((project / "sampler.netshell.kmsg").string());
+    ASSERT_TRUE(file.read_messages(nullptr)) << file.get_last_error();
+    std::vector<std::string> recorded;
+    for (auto it = file.begin_messages(); it != file.end_messages(); ++it) {
+      recorded.push_back(std::string((*it)->get_type_string()) + " (" + std::to_string((*it)->get_id()) +
+                         "): " + (*it)->get_text());
+    }
+    // The banner lines aside (the message file starts at the lock), the file ends as the console.
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(recorded.back(), shown.back());
+    ASSERT_LE(recorded.size(), shown.size());
+    EXPECT_EQ(recorded, std::vector<std::string>(shown.end() - static_cast<std::ptrdiff_t>(recorded.size()), shown.end()));
   }
 }
 

@@ -32,7 +32,7 @@ FILE_TREE after_next_run(const FILE_TREE& tree, const std::string& revision, KHD
                          std::string* error) {
   SCOPED_TEMP_DIR next("korvan_next_run");
   write_tree(next.dir(), tree);
-  *ok = KHD_REVISION_LOCK::acquire(next.dir().string(), revision, mode, std::chrono::milliseconds(0), nullptr,
+  *ok = khd_lock_revision(next.dir().string(), revision, mode, std::chrono::milliseconds(0), nullptr,
                                    error) != nullptr;
   return revision_state(next.dir());
 }

@@ -134,7 +134,8 @@ FILE_TREE tree_of(const std::filesystem::path& root) {
   namespace fs = std::filesystem;
   FILE_TREE tree;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string name = fs::relative(entry.path(), root).string();
+    // Named by the path itself: a link is an entry of its own, not the file it leads to.
+    const std::string name = entry.path().lexically_relative(root).string();
     if (entry.is_symlink()) {
       tree[name] = "link to " + fs::read_symlink(entry.path()).string();
     } else if (entry.is_regular_file()) {

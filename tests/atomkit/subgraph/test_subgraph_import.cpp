@@ -665,8 +665,13 @@ TEST_F(IMPORT_TEST, NamesComeBackAsPathsOfTheTree) {
       {"design|a:b", "a:b", "", nullptr},   // the leaf keeps its colon
       {"design|:x|q", ":x|q", "|", nullptr},  // no entity before the colon
       {"design|x:|q", "x:|q", "|", nullptr},  // no instance after it
-      {"design|", nullptr, nullptr, "node-info[0].metadata name: \"\" is no instance name"},
-      {"design||q", nullptr, nullptr, "node-info[0].metadata name: \"\" is no instance name"},
+      // An empty level, wherever it stands: the top is a level too.
+      {"design|", nullptr, nullptr, "node-info[0].metadata name: \"design|\" has an empty level"},
+      {"design||q", nullptr, nullptr, "node-info[0].metadata name: \"design||q\" has an empty level"},
+      {"|q", nullptr, nullptr, "node-info[0].metadata name: \"|q\" has an empty level"},
+      {"|design|q", nullptr, nullptr, "node-info[0].metadata name: \"|design|q\" has an empty level"},
+      {"|", nullptr, nullptr, "node-info[0].metadata name: \"|\" has an empty level"},
+      {"design|\\|q", "\\|q", "|", nullptr},  // a backslash is a level like another
       {"design|a\x01" "b", nullptr, nullptr, "is no instance name"},
       {"\x01", nullptr, nullptr, "is no instance name"},
   };
@@ -735,7 +740,8 @@ TEST_F(IMPORT_TEST, DanglingOutputsTakeTheNamesTheirEntriesWrite) {
       {R"([{"name": "design|a", "type": "DB_SUM_OUT"}, {"name": "design|b|c", "type": "DB_CARRY_OUT"},
            {"type": "DB_COMB_OUT"}])",
        {"a", "b|c", "a|CUT_GENERATED_NAME_0"}, nullptr},
-      {R"([{"name": "design||x", "type": "DB_SUM_OUT"}])", {}, "node-info[0].metadata dangling-oterms[0].name: \"\" is no instance name"},
+      {R"([{"name": "design||x", "type": "DB_SUM_OUT"}])", {}, "node-info[0].metadata dangling-oterms[0].name: \"design||x\" has an empty level"},
+      {R"([{"name": "|x", "type": "DB_SUM_OUT"}])", {}, "node-info[0].metadata dangling-oterms[0].name: \"|x\" has an empty level"},
       {R"([{"name": 5, "type": "DB_SUM_OUT"}])", {}, "metadata dangling-oterms[0].name: expected a string"},
   };
   for (const ROW& row : rows) {

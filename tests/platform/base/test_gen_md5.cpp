@@ -1,5 +1,6 @@
-// MD5 digests of texts and files against the published vectors and the system's md5sum, and the
-// process-wide project directory.
+// MD5 and SHA-256 digests of texts and files against the published vectors and the system's md5sum
+// and sha256sum, and the process-wide project directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -112,6 +113,79 @@ TEST_F(Md5File, UnreadableFilesAreErrors) {
     EXPECT_EQ(hex, "untouched");
     EXPECT_EQ(error.rfind(path + ": cannot read the file: ", 0), 0u) << error;
   }
+}
+
+// The examples of the SHA-256 definition (one block, two blocks, a million "a"), and the empty text.
+TEST(GenSha256, KnownVectors) {
+  const struct {
+    std::string data;
+    const char* hex;
+  } k_cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const auto& c : k_cases) EXPECT_EQ(platform::gen_sha256_hex(c.data), c.hex) << c.data.size() << " bytes";
+}
+
+// A digest text of SHA-256: 64 lower-case hex digits, each class of character at its ends and past them.
+TEST(Sha256Hex, OnlySixtyFourLowerCaseHexDigitsAreADigest) {
+  const std::string ok = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+  const struct {
+    std::string text;
+    bool digest;
+  } k_cases[] = {
+      {ok, true},
+      {ok.substr(1), false},
+      {ok + "0", false},
+      {"", false},
+      {std::string(32, '0'), false},
+      {std::string(64, '9'), true},
+      {std::string(64, 'f'), true},
+      {std::string(63, '0') + "/", false},
+      {std::string(63, '0') + ":", false},
+      {std::string(63, '0') + "`", false},
+      {std::string(63, '0') + "g", false},
+      {std::string(63, '0') + "A", false},
+  };
+  for (const auto& c : k_cases) EXPECT_EQ(platform::gen_is_sha256_hex(c.text), c.digest) << '"' << c.text << '"';
+}
+
+// The digest of an open file's first bytes, at sizes around the read chunk (64 KiB): no more than
+// asked is read, and a file that holds fewer is an error that says so.
+TEST_F(Md5File, Sha256OfTheFirstBytesOfAnOpenFile) {
+  std::string bytes(300001, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + i / 977) & 0xff);
+  const std::string path = write("data.bin", bytes);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  for (size_t size : {size_t{0}, size_t{1}, size_t{2}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{300001}}) {
+    std::string hex, error;
+    ASSERT_TRUE(platform::gen_sha256_of_fd(fd, size, &hex, &error)) << error;
+    EXPECT_EQ(hex, platform::gen_sha256_hex(std::string_view(bytes).substr(0, size))) << size << " bytes";
+  }
+  std::string hex = "untouched", error;
+  EXPECT_FALSE(platform::gen_sha256_of_fd(fd, 300002, &hex, &error));
+  EXPECT_EQ(error, "the file ends before byte 300002");
+  EXPECT_EQ(hex, "untouched");
+  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 0);  // the file's offset stays
+  ::close(fd);
+  EXPECT_FALSE(platform::gen_sha256_of_fd(-1, 1, &hex, &error));
+  EXPECT_EQ(error, "Bad file descriptor");
+}
+
+TEST_F(Md5File, Sha256AgreesWithSha256sum) {
+  if (std::system("command -v sha256sum >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sha256sum on this system";
+  std::string bytes;
+  for (int i = 0; i < 100000; ++i) bytes += std::to_string(i * 7919) + (i % 13 == 0 ? "\n" : " ");
+  const std::string path = write("text with blank.txt", bytes);
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(("sha256sum '" + path + "'").c_str(), "r"), ::pclose);
+  ASSERT_TRUE(pipe);
+  char line[256] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, pipe.get()), nullptr);
+  EXPECT_EQ(platform::gen_sha256_hex(bytes), std::string(line, 64));
 }
 
 TEST(ProjectDir, IsFullAndNormalAndScoped) {

@@ -45,6 +45,19 @@ std::string boxed(const std::vector<std::string>& inside) {
   return text + "\n]}}\n]}}\n";
 }
 
+// A cell "a" beside a blackbox of that name whose child holds cells of these names (ids 2, 3, ...).
+std::string box_named(const std::string& box, const std::vector<std::string>& inside) {
+  std::string text = boxed(inside);
+  const std::string from = R"("name":"u")";
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1))
+    text.replace(at, from.size(), R"("name":")" + box + "\"");
+  return text;
+}
+
+std::string empty_level(const std::string& name, int id) {
+  return "atom \"" + name + "\" (#" + std::to_string(id) + ") has a name with an empty level";
+}
+
 // n names that are each held twice: "d0" at ids 2i and 2i + 1.
 std::vector<std::string> pairs(size_t n) {
   std::vector<std::string> names;
@@ -81,7 +94,11 @@ TEST(KhdImportCheck, NamesHeldTwiceInOneNetlistAreNamedOnceWithTheirAtoms) {
        7,
        {shared("#0 and #6", "a|b")},
        1},
-      {"a bar at either end", cells({"|a", "a|", "a", "|a"}), 4, {shared("#0 and #3", "|a")}, 1},
+      {"a bar at either end",
+       cells({"|a", "a|", "a", "|a"}),
+       4,
+       {empty_level("|a", 0), empty_level("a|", 1), empty_level("|a", 3), shared("#0 and #3", "|a")},
+       4},
       {"names differing in their last byte", cells({"core|r[0]", "core|r[1]"}), 2, {}, 0},
       {"an atom without a name", cells({"a", ""}), 2, {"atom #1 has no name"}, 1},
       // A name of the parent may stand again inside a blackbox, not twice in one netlist.
@@ -110,6 +127,29 @@ TEST(KhdImportCheck, NamesHeldTwiceInOneNetlistAreNamedOnceWithTheirAtoms) {
        {"atom \"n\\x00\" (#0) has a name holding a control character",
         "atom \"n\\x00\" (#1) has a name holding a control character", shared("#0 and #1", "n\\x00")},
        3},
+      // A name with an empty level, which the name tree refuses: each spelling, kept whole, in
+      // pieces ("a||b" is the prefix "a|" and the leaf "b"), or written as JSON escapes. A
+      // backslash escapes nothing: a level of it, or a "|" beside it, is a level like any other.
+      {"empty levels",
+       cells({"core||mix[3]", "|core|mix[3]", "core|mix[3]|", "|", "||", "core\\u007c\\u007cmix"}),
+       6,
+       {empty_level("core||mix[3]", 0), empty_level("|core|mix[3]", 1), empty_level("core|mix[3]|", 2),
+        empty_level("|", 3), empty_level("||", 4), empty_level("core||mix", 5)},
+       6},
+      {"levels beside them", cells({"core|mix[3]", "c|m", "a|\\\\|b", "\\\\a|b ", "\\\\"}), 5, {}, 0},
+      {"an escape beside an empty level", cells({"a|\\\\||b", "\\\\a||b "}), 2,
+       {empty_level("a|\\||b", 0), empty_level("\\a||b ", 1)}, 2},
+      // Below a blackbox the atom's own name is judged; a name with a control character is named
+      // for that alone.
+      {"empty levels inside a box",
+       boxed({"|b", "b|", "c||d", "ok", "x\\u0001|"}),
+       7,
+       {empty_level("|b", 2), empty_level("b|", 3), empty_level("c||d", 4),
+        "atom \"x\\x01|\" (#6) has a name holding a control character"},
+       4},
+      // A blackbox so named is named once; the atoms below it, whose names are right, are not.
+      {"a box with an empty level", box_named("u|", {"x", "y"}), 4, {empty_level("u|", 1)}, 1},
+      {"a box with a right name", box_named("u|v", {"x", "y"}), 4, {}, 0},
       // Twenty problems are kept word for word, the rest counted.
       {"twenty groups", cells(pairs(20)), 40, {}, 20},
       {"twenty-one groups", cells(pairs(21)), 42, {}, 21},

@@ -283,6 +283,35 @@ TEST_F(PartitionIo, WhatTheImportCheckRefusesIsNotSaved) {
        [&](std::string* why) { return platform::khd_import_design(dir, "chip", design, &id, why); },
        {"fails the import check, so nothing is saved: atom \"si\\x00nk\" (#11) has a name holding a control "
         "character"}},
+      // Names the name tree refuses, at the top and below a blackbox, in each way a name comes in.
+      {"design, a leading bar", design, R"("name":"sink")", R"("name":"|sink")", nullptr,
+       [&](std::string* why) { return platform::khd_import_design(dir, "chip", design, &id, why); },
+       {design + ": the design fails the import check, so nothing is saved: atom \"|sink\" (#11) has a name "
+                 "with an empty level"}},
+      {"design, a trailing bar", design, R"("name":"sink")", R"("name":"sink|")", nullptr,
+       [&](std::string* why) { return platform::khd_import_design(dir, "chip", design, &id, why); },
+       {"atom \"sink|\" (#11) has a name with an empty level"}},
+      {"design, two bars written as escapes", design, R"("name":"sink")", R"("name":"si\u007c\u007cnk")", nullptr,
+       [&](std::string* why) { return platform::khd_import_design(dir, "chip", design, &id, why); },
+       {"atom \"si||nk\" (#11) has a name with an empty level"}},
+      {"design, below a blackbox", design, R"("name":"l")", R"("name":"|l")", nullptr,
+       [&](std::string* why) { return platform::khd_import_design(dir, "chip", design, &id, why); },
+       {"atom \"|l\" (#5) has a name with an empty level"}},
+      {"block, below its blackbox", block, R"("name":"l")", R"("name":"l||")", nullptr,
+       [&](std::string* why) { return platform::khd_import_block(dir, "chip", block, "u1", &id, why); },
+       {block + ": the design with block \"u1\" in place fails the import check, so nothing is saved: atom "
+                "\"l||\" (#",
+        ") has a name with an empty level"}},
+      {"block, a blackbox inside it", block, R"("name":"u2")", R"("name":"|u2")", nullptr,
+       [&](std::string* why) { return platform::khd_import_block(dir, "chip", block, "u1", &id, why); },
+       {"atom \"|u2\" (#", ") has a name with an empty level"}},
+      // A snapshot that holds such a name (written before the check, or edited) is read, but what a
+      // conversion makes of it is not saved: flattened, "|l" below u1 is "u1||l".
+      {"conversion of a name below a blackbox", snapshot, R"("name":"l")", R"("name":"|l")",
+       "set_instance_assignment -name PARTITION_CONVERSION FLAT -to u1\n",
+       [&](std::string* why) { return platform::khd_convert_partitions(dir, "chip", &id, nullptr, why); },
+       {snapshot + ": the converted design fails the import check, so nothing is saved: atom \"u1||l\" (#",
+        ") has a name with an empty level"}},
       {"block", block, R"("name":"l")", R"("name":"u2")", nullptr,
        [&](std::string* why) { return platform::khd_import_block(dir, "chip", block, "u1", &id, why); },
        {block + ": the design with block \"u1\" in place fails the import check, so nothing is saved: atoms #",
@@ -348,6 +377,56 @@ TEST_F(PartitionIo, BlockExportThenImportGivesTheSameNetlist) {
   }
 }
 
+// A snapshot's names may nest as deep as its lines go: a chain of 20,000 names below the block's
+// register (deeper than a walk by recursion gets in the sanitizer build's stack) is exported in its
+// order, parents first, and imported again whole.
+TEST_F(PartitionIo, NamesNestedDeepBelowABlockGoOutAndComeBackInTheirOrder) {
+  const std::string dir = hierarchy_project();
+  const std::string file = platform::khd_block_file_path(dir, "u1|u2");
+  const auto exported = [&](platform::KHD_BLOCK_FILE* block) {
+    std::string error;
+    ASSERT_TRUE(platform::khd_export_block(dir, "chip", "u1|u2", file, &error)) << error;
+    ASSERT_TRUE(platform::khd_parse_block_text(read_all(file), file, block, &error)) << error;
+  };
+  platform::KHD_BLOCK_FILE before;
+  exported(&before);
+  const std::string snapshot = platform::khd_snapshot_path(dir, "chip", 1);
+  std::string text = read_all(snapshot);
+  // After the snapshot's names (n of them, r among them), each new name is the child of the one
+  // before, the first r's.
+  size_t names = 0;
+  size_t r = 0;
+  for (size_t line = text.find("\nname "); line != std::string::npos; line = text.find("\nname ", line + 1)) {
+    ++names;
+    if (text.compare(text.find(' ', line + 6), 5, " \"r\" ") == 0) r = names;
+  }
+  ASSERT_NE(r, 0u) << text.substr(0, 2000);
+  constexpr size_t k_depth = 20000;
+  std::string chain;
+  for (size_t i = 0; i < k_depth; ++i) chain += "name " + std::to_string(i == 0 ? r : names + i) + " \"d\" 0\n";
+  const size_t at = text.find("\nnetlist ");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + 1, chain);
+  write_all(snapshot, text);
+  platform::KHD_BLOCK_FILE block;
+  exported(&block);
+  ASSERT_EQ(block.names.size(), before.names.size() + k_depth);
+  // r's children follow it at once; each "d" is the child of the one before.
+  size_t first = 0;
+  while (first < block.names.size() && block.names[first].leaf != "d") ++first;
+  ASSERT_LT(first, block.names.size());
+  EXPECT_EQ(block.names[block.names[first].parent - 1].leaf, "r");
+  for (size_t i = first + 1; i < first + k_depth; ++i) {
+    ASSERT_EQ(block.names[i].leaf, "d") << i;
+    ASSERT_EQ(block.names[i].parent, i) << i;  // the number of the name just before
+  }
+  uint64_t id = 0;
+  std::string error;
+  ASSERT_TRUE(platform::khd_import_block(dir, "chip", file, "u1|u2", &id, &error)) << error;
+  EXPECT_EQ(id, 2u);
+  EXPECT_EQ(netlist_of(platform::khd_snapshot_path(dir, "chip", 2)), netlist_of(snapshot));
+}
+
 // A block file carries another design's partition into this one: the imported child replaces the
 // blackbox's, and the blackbox's outside connections stay.
 TEST_F(PartitionIo, ImportedBlockReplacesThePartitionAndKeepsItsSurroundings) {
@@ -377,6 +456,17 @@ TEST_F(PartitionIo, BlockActionsNameTheFileAndTheFault) {
   std::string error;
   EXPECT_FALSE(platform::khd_export_block(dir, "chip", "u9", file, &error));
   EXPECT_TRUE(contains(error, "chip.1.kdb: no blackbox has the block path \"u9\"")) << error;
+  // A path with an empty level is no block path, before anything is read or written.
+  for (const char* bad : {"u1||u2", "|u1", "u1|"}) {
+    SCOPED_TRACE(bad);
+    const std::string named = platform::khd_block_file_path(dir, bad);
+    EXPECT_FALSE(platform::khd_export_block(dir, "chip", bad, named, &error));
+    EXPECT_EQ(error, "\"" + std::string(bad) + "\" is no block path: it has an empty level");
+    EXPECT_FALSE(fs::exists(named));
+    uint64_t id = 0;
+    EXPECT_FALSE(platform::khd_import_block(dir, "chip", named, bad, &id, &error));
+    EXPECT_EQ(error, "\"" + std::string(bad) + "\" is no block path: it has an empty level");
+  }
   EXPECT_FALSE(platform::khd_export_block(dir, "none", "u1", file, &error));
   EXPECT_TRUE(contains(error, "none.snapshots: revision \"none\" has no compiled snapshot")) << error;
   uint64_t id = 0;
@@ -758,10 +848,18 @@ TEST_F(PartitionIo, BlockFileReaderRefusesWhatIsWrongWithItsPlace) {
       {"kblk_format 2\n", "u2.kblk:1:13: unsupported version \"2\""},
       {"kdb_format 1\n", "u2.kblk:1:1: expected \"kblk_format <version>\" first"},
       {"kblk_format 1\nname 0 \"x\" 0\n", "u2.kblk:2:1: \"name\" before \"block\""},
-      {"kblk_format 1\nblock \"a||b\"\n", "u2.kblk:2:7: \"a||b\" is no block path"},
+      // A block path is a path of the name tree: no empty level, wherever it stands.
+      {"kblk_format 1\nblock \"a||b\"\n", "u2.kblk:2:7: \"a||b\" is no block path: it has an empty level"},
+      {"kblk_format 1\nblock \"|u1\"\n", "u2.kblk:2:7: \"|u1\" is no block path: it has an empty level"},
+      {"kblk_format 1\nblock \"u1|\"\n", "u2.kblk:2:7: \"u1|\" is no block path: it has an empty level"},
+      {"kblk_format 1\nblock \"\"\n", "u2.kblk:2:7: \"\" is no block path: it is empty"},
       {head + "block \"u1\"\n", "u2.kblk:6:1: a second \"block\" line"},
       {head + "name 1 \"r\" 0\n" + tail, "u2.kblk:6:6: bad parent \"1\": expected 0..0"},
       {head + "name 0 \"a|b\" 0\n" + tail, "u2.kblk:6:8: \"a|b\" is not a valid instance name"},
+      {head + "name 0 \"\" 0\n" + tail, "u2.kblk:6:8: \"\" is not a valid instance name"},
+      {head + "name 0 \"|\" 0\n" + tail, "u2.kblk:6:8: \"|\" is not a valid instance name"},
+      // One leaf under two parents is two names; a backslash is a leaf like another.
+      {head + "name 0 \"r\" 0\nname 1 \"r\" 0\nname 0 \"\\\\\" 0\n" + tail, ""},
       {head + "name 0 \"r\" 0\nname 0 \"r\" 0\n" + tail, "u2.kblk:7:8: name \"r\" is given twice"},
       {head + "assignment \"set_instance_assignment -name PRESERVE_REGISTER ON -to u1|l\"\n" + tail,
        "u2.kblk:6:12: the assignment's target \"u1|l\" is not inside block \"u1|u2\""},

@@ -103,12 +103,64 @@ TEST_F(HdbNamesTest, NamePathsTheTreeTakes) {
       {"\x80", true},
       {"c\x7f|q", false},
       {std::string("a\0b", 3), false},
+      // Every spelling of an empty level: leading, trailing, doubled, alone, at the deepest level.
+      {"|core|mix[3]", false},
+      {"core|mix[3]|", false},
+      {"core||mix[3]", false},
+      {"||", false},
+      {"a|b|c||", false},
+      {"a|b|c|d", true},
+      // A name has no escapes: a backslash is a character of its level, and "|" separates wherever
+      // it stands, inside a synthesis tool's escaped name too.
+      {"\\", true},
+      {"a|\\|b", true},
+      {"\\a|b ", true},
+      {"\\a||b ", false},
+      {"a|\\||b", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.text));
     EXPECT_EQ(hdb_is_name_path(row.text), row.taken);
     EXPECT_EQ(ns->make_path(ns->get_rooted_at(), row.text) != nullptr, row.taken);
   }
+}
+
+// What keeps a text from being a path: nothing, no text at all, an empty level (named before a
+// control character when it has both), a control character. A text in pieces is judged as the
+// text they make, wherever it is cut, and a piece may be empty.
+TEST(HdbNamePathFault, TheFaultOfATextAndOfItsPieces) {
+  const struct {
+    std::string text;
+    HDB_NAME_PATH_FAULT fault;
+  } rows[] = {
+      {"a", HDB_NAME_PATH_FAULT::NONE},
+      {"a|b", HDB_NAME_PATH_FAULT::NONE},
+      {"", HDB_NAME_PATH_FAULT::EMPTY},
+      {"|", HDB_NAME_PATH_FAULT::EMPTY_LEVEL},
+      {"|a", HDB_NAME_PATH_FAULT::EMPTY_LEVEL},
+      {"a|", HDB_NAME_PATH_FAULT::EMPTY_LEVEL},
+      {"a||b", HDB_NAME_PATH_FAULT::EMPTY_LEVEL},
+      {"a\tb", HDB_NAME_PATH_FAULT::CONTROL_CHARACTER},
+      {"a|\x7f", HDB_NAME_PATH_FAULT::CONTROL_CHARACTER},
+      {"\x01||b", HDB_NAME_PATH_FAULT::EMPTY_LEVEL},
+      {"a||\x01", HDB_NAME_PATH_FAULT::EMPTY_LEVEL},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.text));
+    EXPECT_EQ(hdb_name_path_fault({row.text}), row.fault);
+    for (size_t cut = 0; cut <= row.text.size(); ++cut) {
+      const std::string_view text(row.text);
+      EXPECT_EQ(hdb_name_path_fault({text.substr(0, cut), "", text.substr(cut)}), row.fault) << cut;
+    }
+  }
+  EXPECT_EQ(hdb_name_path_fault({}), HDB_NAME_PATH_FAULT::EMPTY);
+  EXPECT_STREQ(hdb_name_path_fault_text(HDB_NAME_PATH_FAULT::NONE), "");
+  EXPECT_STREQ(hdb_name_path_fault_text(HDB_NAME_PATH_FAULT::EMPTY), "is empty");
+  EXPECT_STREQ(hdb_name_path_fault_text(HDB_NAME_PATH_FAULT::EMPTY_LEVEL), "has an empty level");
+  EXPECT_STREQ(hdb_name_path_fault_text(HDB_NAME_PATH_FAULT::CONTROL_CHARACTER), "holds a control character");
+  // One level: a path without "|".
+  for (const char* leaf : {"a", "\\", "data[3]"}) EXPECT_TRUE(hdb_is_name_leaf(leaf)) << leaf;
+  for (const char* leaf : {"", "|", "a|b", "a\x1f"}) EXPECT_FALSE(hdb_is_name_leaf(leaf)) << leaf;
 }
 
 // Control characters (0x00 .. 0x1f, tab among them) and DEL (0x7f) are refused in a name however it

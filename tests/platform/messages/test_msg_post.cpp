@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "platform/messages/msg_post.h"
 #include "platform/messages/msg_sink.h"
@@ -138,6 +139,43 @@ TEST(MsgPost, CountsAreTheSameWithAndWithoutAnyoneToShowThemTo) {
       for (const MSG_POST_TYPE type : {MSG_TYPE_ERROR, MSG_TYPE_WARNING, MSG_TYPE_INFO})
         EXPECT_EQ(platform::msg_get_count(type), type == c.counted ? 1 : 0) << c.what << (seen ? " seen" : " unseen");
     }
+  }
+}
+
+// Kept to one thread (a stop that ends the process), the console and the sinks take only that
+// thread's posts: another thread's message (with its sub-messages) and debug line are neither shown,
+// counted nor recorded, whether or not anyone would have seen them. Opened again, all threads post.
+TEST(MsgPost, KeptToOneThreadTheOtherThreadsPostNothing) {
+  const auto post_error = [](const char* text) {
+    auto msg = std::make_unique<MSG_E>(nullptr);
+    msg->fill_args_list("%1!s!/ECUT_KEPT", {text});
+    msg->add_msg(new MSG_I(nullptr));
+    msg->post();
+    platform::msg_dispatch_debug("KEPT", 1, text);
+  };
+  const auto on_another_thread = [&](const char* text) { std::thread(post_error, text).join(); };
+  for (const bool seen : {true, false}) {
+    SCOPED_TRACE(seen ? "seen" : "unseen");
+    const bool console = platform::msg_set_console(false);
+    std::optional<platform::MSG_CAPTURE> capture;
+    if (seen) capture.emplace();
+    platform::msg_reset_counts();
+    on_another_thread("before");
+    platform::msg_keep_to_this_thread();
+    on_another_thread("other");
+    post_error("keeper");
+    const int kept_errors = platform::msg_get_error_count();
+    platform::msg_open_to_all_threads();
+    on_another_thread("after");
+    platform::msg_set_console(console);
+    EXPECT_EQ(kept_errors, 2);
+    EXPECT_EQ(platform::msg_get_error_count(), 3);
+    if (!seen) continue;
+    EXPECT_EQ(capture->texts(MSG_TYPE_ERROR), (std::vector<std::string>{"before", "keeper", "after"}));
+    EXPECT_EQ(capture->messages().size(), 6u);  // each with its sub-message
+    std::vector<std::string> debug;
+    for (const platform::MSG_DEBUG_RECORD& line : capture->debug_lines()) debug.push_back(line.text);
+    EXPECT_EQ(debug, (std::vector<std::string>{"before", "keeper", "after"}));
   }
 }
 
