@@ -6,8 +6,9 @@
 // the LAB above it, a LUTRAM, a RAM block of the given logical size, a loop of generic PLLs of the
 // given frequencies); it reads them through the readers, which must take them, makes the device and
 // the tables current, and runs what reads device numbers: the RAM estimate, the device's resource
-// counts, the summary panel, ALE counts and the utilization tables over placement, the IO queries,
-// the PLL queries and computation, and the generic PLL conversion with its harmonisation.
+// counts, the summary panel, ALE counts, the utilization tables and the SEU counters over placement,
+// the IO queries, the PLL queries and computation, and the generic PLL conversion with its
+// harmonisation.
 //
 // Promises checked beyond a clean run: the RAM estimate is at least the blocks the logical RAM's bits
 // fill (or the largest int), and two placed atoms in different ALEs never share an ALE key.
@@ -441,7 +442,7 @@ void check_ale_keys(const CDB_ATOM_NETLIST& netlist, const DEV_DEVICE& device) {
   }
 }
 
-// ALE counts and the entity table over the placement, the summary panel.
+// ALE counts and the entity table over the placement, the summary panel, the SEU counters.
 void run_reports(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family, int part) {
   CUT_RPT_ATOM_LOCATIONS::clear_process_wide_locations();
   {
@@ -458,6 +459,7 @@ void run_reports(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family, int part) {
       folder, CUT_SUMMARY_FIT, family, family, part, "r", netlist.get_root()->get_namespace(),
       CUT_RPT_SUMMARY_PANEL_DETAILS::DISPLAY_UNTESTED_LINES::OFF, nullptr, &netlist, CUT_PROCESSING_SUCCESSFUL,
       CUT_RPT_REPORT_MODE_NORMAL, nullptr);
+  platform::fuzz::run_seu_counters(netlist, family);
   CUT_RPT_ATOM_LOCATIONS::clear_process_wide_locations();
 }
 

@@ -1,6 +1,6 @@
 // What the fuzz targets that run the library's stages over a loaded netlist share: reading the
-// input as a netlist in a name space, the family a design of its atoms is compiled for, and the IO
-// utility's queries on every pad and buffer.
+// input as a netlist in a name space, the family a design of its atoms is compiled for, the IO
+// utility's queries on every pad and buffer and the SEU report's counters.
 #pragma once
 
 #include <map>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "atomkit/include/cut_atom_io.h"
+#include "atomkit/include/cut_rpt_seu_panel.h"
 #include "atomkit/include/cut_util.h"
 #include "fuzz/fuzz_internal_errors.h"
 #include "fuzz/fuzz_support.h"
@@ -28,6 +29,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cga_interface.h"
+#include "platform/report/rdb_report.h"
 
 namespace platform::fuzz {
 
@@ -228,6 +230,38 @@ inline void run_io_queries_on_current_device(const std::vector<CDB_ATOM_NODE*>& 
 inline void run_io_queries(const std::vector<CDB_ATOM_NODE*>& atoms, DEV_FAMILY_ENUM family) {
   const SCOPED_KEPT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
   run_io_queries_on_current_device(atoms, family);
+}
+
+// The SEU report's counters over the design, with the current device (the panel's own steps but the
+// routing, which needs a routed chip entry): every atom through the per-atom counters, the registers
+// and ALMs of the placement, the hard processor system, the IO banks and what the device offers.
+inline void run_seu_counters(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
+  DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+  const DEV_FAMILY_ENUM device_family = device != nullptr ? device->get_basic_info()->get_family_enum() : family;
+  if (!CUT_RPT_SEU_PANEL::is_tested_family(device_family)) return;
+  CUT_RPT_SEU_PANEL::reset_counters();
+  CUT_SEU_VALUES values{};
+  values.initialize_transistor_values();
+  values.set_tech_type(device_family);
+  values.set_neutron_flux(1.0);
+  CUT_RPT_SEU_PANEL::ff_count(&netlist, family, nullptr, &values);
+  CUT_RPT_SEU_PANEL::alms_lab_count(&netlist, family, nullptr, &values);
+  std::map<int64_t, int> alm_map;
+  std::map<unsigned, CDB_ATOM_NODE*> pad_map;
+  std::vector<unsigned> counted_locations;
+  for (CDB_ATOM_NODE* atom : netlist.nodes(CDB_TRAVERSE::FLATTEN)) {
+    if (CUT_RPT_SEU_PANEL::lut_count(atom, &values, &alm_map)) continue;
+    if (CUT_RPT_SEU_PANEL::dsp_count(atom, &values, device_family)) continue;
+    if (CUT_RPT_SEU_PANEL::lutram_count(atom, &values, device)) continue;
+    if (CUT_RPT_SEU_PANEL::emb_count(atom, &values, &counted_locations)) continue;
+    if (atom->is_pin() && device != nullptr && atom->get_location_element() != DEV_ELEMENT_INVALID)
+      pad_map.try_emplace(device->get_pad_info()->get_pad_id_by_global_id(atom->get_location_index()), atom);
+  }
+  CUT_RPT_SEU_PANEL::hps_count(&netlist, &values);
+  CUT_RPT_SEU_PANEL::gpio_count(device, &values, &pad_map, family);
+  CUT_RPT_SEU_PANEL::get_raw_count(device, &values, &netlist, family, nullptr);
+  std::unique_ptr<RDB_TABLE_OBJECT> table(CUT_RPT_SEU_PANEL::create_seu_table(&values));
+  CUT_RPT_SEU_PANEL::reset_counters();
 }
 
 // Calls `stage(family)` for every family of the catalogue, with the family's typical device current

@@ -68,7 +68,8 @@ void run_clock_utilities(const std::vector<CDB_ATOM_NODE*>& atoms) {
   (void)CUT_ATOM_IO::add_core_atoms_for_cpa_analysis(pads, end_points);
 }
 
-// The report counters and the results report, with the family's typical device current.
+// The report counters, the results report and the SEU counters, with the family's typical device
+// current.
 void run_reports(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
   const platform::fuzz::SCOPED_KEPT_DEVICE device(DEV_PART_MANAGER().get_typical_part_of(family));
   const CUT_RPT_ATOM_STATS stats(&netlist, family);
@@ -83,6 +84,7 @@ void run_reports(CDB_ATOM_NETLIST& netlist, DEV_FAMILY_ENUM family) {
   (void)CUT_RPT_UTILITY::get_dsp_mac_elements_used(&netlist);
   (void)CUT_RPT_UTILITY::get_dsp_atoms_reg_pack_stats(&netlist);
   (void)CUT_RPT_UTILITY::get_recoverable_dsp_count_by_dense_merging(&netlist);
+  platform::fuzz::run_seu_counters(netlist, family);
 }
 
 void run_stages(CDB_ATOM_NETLIST& netlist) {

@@ -1,6 +1,6 @@
 // A netlist snapshot file that loads is a design the tools run on: latch information, the latch
 // checks, the equation file, parameter lists, parameter-setting instance texts, the legality checker,
-// the RAM statistics, packing and LUTRAM conversion test, the clean-up queries, the IO utility's
+// the RAM accessors, statistics, packing and LUTRAM conversion test, the clean-up queries, the IO utility's
 // queries on IO cells (asking first for the attributes its getters take as given) and the subgraph
 // document of the whole netlist must take whatever a loaded file holds, reporting what they cannot
 // handle as messages, never ending the process with an internal error. The queries that take an
@@ -38,6 +38,7 @@
 #include "platform/messages/msg_sink.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_connection_graph.h"
+#include "platform/catalog/cga_data_ids.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cga_interface.h"
 
@@ -46,6 +47,94 @@ using platform::fuzz::family_of;
 using platform::fuzz::run_io_queries;
 
 namespace {
+
+// The RAM accessors on a RAM or LUTRAM atom, without asking first: every size of both ports and
+// every uNOC number that the atom's type has (one the atom holds no value of is reported and reads
+// 0), every setting with a default, the physical control ports of its terms, its slice information
+// and its place among the device's RAM blocks.
+void run_ram_queries(const CDB_ATOM_NODE* atom) {
+  using SIZE = CUT_RAM_UTIL::SIZE;
+  using GETTER = unsigned (*)(const CDB_ATOM_NODE*, CDB_RAM_PORT_ENUM);
+  static const std::pair<SIZE, GETTER> k_sizes[] = {
+#define CUT_RAM_SPLIT_UINT(name, split) {SIZE::name, &CUT_RAM_UTIL::get_##name},
+#define CUT_RAM_PER_PORT_UINT(name, id_a, id_b, failure) {SIZE::name, &CUT_RAM_UTIL::get_##name},
+#define CUT_RAM_ENUM(name, type, id, fallback)
+#define CUT_RAM_OPTIONAL_UINT(name, id)
+#define CUT_RAM_UNOC_UINT(name, id)
+#include "atomkit/include/cut_ram_accessors.def"
+#undef CUT_RAM_SPLIT_UINT
+#undef CUT_RAM_PER_PORT_UINT
+#undef CUT_RAM_ENUM
+#undef CUT_RAM_OPTIONAL_UINT
+#undef CUT_RAM_UNOC_UINT
+  };
+  for (const CDB_RAM_PORT_ENUM port : {CDB_RAM_PORT_A, CDB_RAM_PORT_B}) {
+    for (const auto& [size, getter] : k_sizes) {
+      // A size the atom holds is read; one it lacks is read where its type has it (asking for a
+      // parameter the type does not have is the caller's misuse).
+      const std::string missing = CUT_RAM_UTIL::get_missing_size(atom, port, {size});
+      if (!missing.empty() && !platform::cga_is_defined(atom->get_atom_type(), platform::CGA_KIND_UINT,
+                                                        platform::cga_id_from_name(platform::CGA_KIND_UINT, missing)))
+        continue;
+      (void)getter(atom, port);
+    }
+    (void)CUT_RAM_UTIL::get_ram_mode(atom, port);
+    (void)CUT_RAM_UTIL::get_physical_port_core_clock_enable(atom, port);
+    (void)CUT_RAM_UTIL::get_physical_output_port_clear(atom, port);
+  }
+#define CUT_RAM_SPLIT_UINT(name, split)
+#define CUT_RAM_PER_PORT_UINT(name, id_a, id_b, failure)
+#define CUT_RAM_ENUM(name, type, id, fallback) (void)CUT_RAM_UTIL::get_##name(atom);
+#define CUT_RAM_OPTIONAL_UINT(name, id) (void)CUT_RAM_UTIL::get_##name(atom);
+#define CUT_RAM_UNOC_UINT(name, id)                                                       \
+  if (platform::cga_is_defined(atom->get_atom_type(), platform::CGA_KIND_UINT, id)) { \
+    (void)CUT_RAM_UTIL::get_##name(atom);                                            \
+    (void)CUT_RAM_UTIL::get_##name##_or_default(atom);                               \
+  }
+#include "atomkit/include/cut_ram_accessors.def"
+#undef CUT_RAM_SPLIT_UINT
+#undef CUT_RAM_PER_PORT_UINT
+#undef CUT_RAM_ENUM
+#undef CUT_RAM_OPTIONAL_UINT
+#undef CUT_RAM_UNOC_UINT
+  (void)CUT_RAM_UTIL::get_target_block_type(atom);
+  (void)CUT_RAM_UTIL::get_content_view(atom);
+  (void)CUT_RAM_UTIL::get_bist_ena(atom);
+  (void)CUT_RAM_UTIL::get_content(atom);
+  (void)CUT_RAM_UTIL::get_mif_filename(atom);
+  (void)CUT_RAM_UTIL::get_eccstatus_width(atom);
+  (void)CUT_RAM_UTIL::get_ram_mode(atom);
+  (void)CUT_RAM_UTIL::get_lp_fmax(atom);
+  (void)CUT_RAM_UTIL::is_dual_port_ram_using_dual_clocks(atom);
+  (void)CUT_RAM_UTIL::get_unoc_beats_value(atom);
+  for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
+    const CDB_ATOM_ITERM* iterm = atom->iterm_slot(slot);
+    if (iterm->is_empty_slot()) continue;
+    (void)CUT_RAM_UTIL::get_physical_port_clock(atom, iterm->get_port_type());
+    (void)CUT_RAM_UTIL::get_physical_port_clock_enable(atom, iterm->get_port_type());
+    (void)CUT_RAM_UTIL::get_hv_physical_port_clock_enable(atom, iterm->get_port_type());
+    (void)CUT_RAM_UTIL::get_physical_port_clear(atom, iterm->get_port_type());
+    (void)CUT_RAM_UTIL::is_skipping_iterm(iterm);
+    if (iterm->get_port_type() == DB_CLOCK0 || iterm->get_port_type() == DB_CLOCK1)
+      (void)CUT_RAM_UTIL::m20k_clock_source_is_clean(iterm);
+  }
+  for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+    const CDB_ATOM_OTERM* oterm = atom->oterm_slot(slot);
+    if (oterm->is_empty_slot()) continue;
+    (void)CUT_RAM_UTIL::get_physical_port_clock(atom, oterm->get_port_type());
+    (void)CUT_RAM_UTIL::get_physical_port_clock_enable(atom, oterm->get_port_type());
+    (void)CUT_RAM_UTIL::get_physical_port_clear(atom, oterm->get_port_type());
+    // A LUTRAM keeps its slices in an attribute of its own.
+    if (atom->is_lutram()) {
+      (void)CUT_LUTRAM_UTIL::get_slice_info(*atom, *oterm);
+    } else {
+      (void)CUT_RAM_UTIL::get_slice_info(atom, oterm);
+    }
+  }
+  if (const DEV_DEVICE* device = DMGR_UTILITY::get_current_device()) {
+    (void)CUT_RAM_UTIL::get_ram_uid_location(device, atom);
+  }
+}
 
 // The RAM statistics, slice packing and LUTRAM conversion test, the clean-up queries and the
 // legality checker, with the family's typical device current as in a compilation (placements and
@@ -59,6 +148,7 @@ void run_design_queries(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATOM_NO
   legality.set_dont_post_error_messages(true);
   HDB_NAMESPACE* name_space = netlist.get_namespace();
   for (CDB_ATOM_NODE* atom : atoms) {
+    if (atom->is_ram() || atom->is_lutram()) run_ram_queries(atom);
     if (atom->is_ram()) {
       (void)CUT_RAM_UTIL::get_num_rambits(atom);
       (void)CUT_RAM_UTIL::get_emulated_ratio(atom);

@@ -60,8 +60,11 @@ if [ ${#objects[@]} -eq 0 ]; then
 fi
 object_args=("${objects[0]}")
 for object in "${objects[@]:1}"; do object_args+=(-object "$object"); done
-# The code under test only: not the tests, fuzz targets, tools, benchmarks or outside headers.
-ignore='(^|/)(tests|fuzz|tools|bench|build)/|^/usr/'
+# The code under test only: not the tests, fuzz targets, tools, benchmarks, files generated into the
+# build tree or outside headers. A compiler run through ccache with a base_dir names the sources
+# relative to the build directory (build/coverage/../../atomkit/...): those are the sources, not
+# generated files, so only a name under build/<preset>/ that does not climb out of it is left out.
+ignore='(^|/)(tests|fuzz|tools|bench)/|(^|/)build/[^/]+/[^./]|^/usr/'
 
 "$cov" report "${object_args[@]}" -instr-profile="$build/suite.profdata" -ignore-filename-regex="$ignore" \
   > "$out/summary.txt"

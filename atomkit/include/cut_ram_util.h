@@ -9,8 +9,11 @@
 //   reached through the current family's attribute interface (cga_current_interface()) on every
 //   call; what a family has follows from its atom types' schemas in the catalogue, never from a test
 //   of the family here. A getter with a default returns it when the atom (or its family) has no
-//   value; every other getter, and every setter, raises an internal error (module "CUT") saying the
-//   family is not supported.
+//   value. A getter without one, asked for a parameter the atom's type has but the atom holds no
+//   value of (a netlist file may leave one out), reports the atom (ECUT_ATOM_CONTENT_NOT_SUPPORTED,
+//   "it holds no <attribute>: read as 0") and answers 0. A getter asked for a parameter the atom's
+//   type does not have, and every setter that cannot store, raises an internal error (module "CUT")
+//   saying the family is not supported: that is the caller's misuse.
 //
 //       const unsigned w = CUT_RAM_UTIL::get_data_width(ram, CDB_RAM_PORT_A);
 //       if (CUT_RAM_UTIL::ram_mode_is(ram, CDB_RAM_PORT_A, CDB_RAM_DUAL_PORT)) ...
@@ -102,8 +105,8 @@ class CUT_RAM_UTIL {
 #undef CUT_RAM_UNOC_UINT
 
   // ---- sizes a loaded design may lack
-  // The sizes and address ranges of cut_ram_accessors.def, which the getters above take as given:
-  // a block the tool chain made has them, a RAM block read from a netlist file may not.
+  // The sizes and address ranges of cut_ram_accessors.def: a block the tool chain made has them, a
+  // RAM block read from a netlist file may not (the getters above then report it and read 0).
   enum class SIZE {
 #define CUT_RAM_SPLIT_UINT(name, split) name,
 #define CUT_RAM_PER_PORT_UINT(name, id_a, id_b, failure) name,
@@ -119,8 +122,8 @@ class CUT_RAM_UTIL {
   };
   // The attribute (its catalogue name, "CGA_UINT_DATA_WIDTH") of the first of `sizes` that the
   // atom holds no value of for the port (CDB_RAM_PORT_BOTH: for either), "" when it holds them all:
-  // a tool that runs on a loaded design asks before it reads them and reports the atom instead of
-  // stopping.
+  // a tool that runs on a loaded design asks before it reads them, so that it reports the atom once
+  // in its own words and leaves it out instead of computing with zeros.
   static std::string get_missing_size(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port,
                                       std::initializer_list<SIZE> sizes);
 

@@ -372,7 +372,9 @@ class CUT_RPT_SEU_PANEL {
   static void ff_count(CDB_ATOM_NETLIST* netlist, DEV_FAMILY_ENUM family, CMP_FACADE* facade,
                        CUT_SEU_VALUES* values);
   // Per atom: false when the atom is not of the counter's kind. The ALM map keys ALEs to the
-  // inputs of the first LUT counted there.
+  // inputs of the first LUT counted there. A memory without the address or data width its bits
+  // follow from (a loaded netlist may hold one) is reported (ECUT_ATOM_CONTENT_NOT_SUPPORTED, naming
+  // the attribute) and counted as no memory: false.
   static bool lut_count(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* values, std::map<int64_t, int>* alm_map);
   static bool dsp_count(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* values, DEV_FAMILY_ENUM device_family);
   static bool lutram_count(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* values, DEV_DEVICE* device);

@@ -4,6 +4,7 @@
 
 #include "atomkit/ram/cut_ram_internal.h"
 #include "cut_debug.h"
+#include "cut_msgr.h"
 #include "cut_ram_util.h"
 #include "cut_signal.h"
 #include "platform/catalog/dsym_enum_text.h"
@@ -433,7 +434,12 @@ bool CUT_RAM_UTIL::is_dual_port_ram_using_dual_clocks(const CDB_ATOM_NODE* node)
   CUT_RAM_CHECK(node != 0);
   CUT_RAM_CHECK(node->is_ram());
   const CDB_RAM_FLAG_SET a = get_ram_mode(node, CDB_RAM_PORT_A);
-  CUT_RAM_CHECK_TEXT(dual(a), "Not a Dual Port RAM");
+  // The modes are the netlist's: a RAM of another mode uses no dual clocks of a dual-port RAM.
+  if (!dual(a)) {
+    cut_post_atom_not_supported(node, "its port A mode has neither CDB_RAM_DUAL_PORT nor CDB_RAM_BIDIR_DUAL_PORT: "
+                                      "it is not a dual-port RAM using dual clocks");
+    return false;
+  }
   if (a.is_set(CDB_RAM_INPUT_CLOCK1) || !ram_mode_is(node, CDB_RAM_PORT_B, CDB_RAM_INPUT_CLOCK1)) return false;
   const CDB_ATOM_ITERM* clk0 = node->get_input_term_by_type(DB_CLOCK0, 0);
   const CDB_ATOM_ITERM* clk1 = node->get_input_term_by_type(DB_CLOCK1, 0);

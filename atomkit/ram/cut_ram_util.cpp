@@ -108,12 +108,29 @@ const SPLIT_ATTR k_logical_width{CGA_UINT_LOGICAL_RAM_WIDTH, CGA_UINT_PORT_A_LOG
                                  CGA_UINT_PORT_B_LOGICAL_RAM_WIDTH, k_unsupported, k_unsupported, k_unsupported,
                                  k_unsupported};
 
+// Whether the atom's type has the parameter (its schema declares it, or it has no schema): an atom of
+// such a type that holds no value is what a netlist file may give.
+bool declared_without_value(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id) {
+  return atom != nullptr && platform::cga_is_defined(atom->get_atom_type(), platform::CGA_KIND_UINT, id);
+}
+
+// The answer of a getter whose atom holds no value of `id`: where the atom's type has the parameter
+// (a netlist file may leave it out), the atom is reported, naming the attribute, and the value reads
+// as 0; a type without the parameter, or no attribute interface, is the caller's misuse (`fail`).
+unsigned absent_uint(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id, const char* fail) {
+  if (cga() == nullptr || !declared_without_value(atom, id)) CUT_RAM_FAIL(fail);
+  cut_post_atom_not_supported(
+      atom, "it holds no " + platform::cga_id_to_debug_name(platform::CGA_KIND_UINT, id) + ": read as 0");
+  return 0;
+}
+
 unsigned get_split(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, const SPLIT_ATTR& attr) {
   unsigned value = 0;
   if (per_port(atom)) {
-    if (!read_uint(atom, port == CDB_RAM_PORT_A ? attr.port_a : attr.port_b, &value)) CUT_RAM_FAIL(attr.get_port_fail);
+    const CGA_UINT_DATA_ENUM id = port == CDB_RAM_PORT_A ? attr.port_a : attr.port_b;
+    if (!read_uint(atom, id, &value)) return absent_uint(atom, id, attr.get_port_fail);
   } else if (!read_uint(atom, attr.generic, &value)) {
-    CUT_RAM_FAIL(attr.get_generic_fail);
+    return absent_uint(atom, attr.generic, attr.get_generic_fail);
   }
   return value;
 }
@@ -131,8 +148,8 @@ void set_split(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value, cons
 unsigned get_per_port(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, CGA_UINT_DATA_ENUM a, CGA_UINT_DATA_ENUM b,
                       const char* fail) {
   unsigned value = 0;
-  if (!read_uint(atom, port == CDB_RAM_PORT_A ? a : b, &value)) CUT_RAM_FAIL(fail);
-  return value;
+  const CGA_UINT_DATA_ENUM id = port == CDB_RAM_PORT_A ? a : b;
+  return read_uint(atom, id, &value) ? value : absent_uint(atom, id, fail);
 }
 void set_per_port(CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port, unsigned value, CGA_UINT_DATA_ENUM a,
                   CGA_UINT_DATA_ENUM b, const char* fail) {
@@ -241,11 +258,6 @@ bool switch_is_on(const char* name, bool fallback) { return switch_on(name, fall
 // ---- the plain accessors (cut_ram_accessors.def)
 
 namespace {
-// A family that has the parameter but an atom that holds no value yet: it reads as 0, the setting's
-// default (a block not used through the uNOC has its group, subgroup and index at 0).
-bool declared_without_value(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id) {
-  return atom != nullptr && platform::cga_is_defined(atom->get_atom_type(), platform::CGA_KIND_UINT, id);
-}
 }  // namespace
 
 #define CUT_RAM_SPLIT_UINT(name, split)                                                            \
@@ -279,9 +291,8 @@ bool declared_without_value(const CDB_ATOM_NODE* atom, CGA_UINT_DATA_ENUM id) {
 #define CUT_RAM_UNOC_UINT(name, id)                                                                 \
   unsigned CUT_RAM_UTIL::get_##name(const CDB_ATOM_NODE* atom) {                                    \
     unsigned value = 0;                                                                            \
-    if (!read_uint(atom, id, &value))                                                              \
-      CUT_RAM_FAIL("CUT_RAM_UTIL::get_" #name "() does not support the target device family");    \
-    return value;                                                                                  \
+    if (read_uint(atom, id, &value)) return value;                                                 \
+    return absent_uint(atom, id, "CUT_RAM_UTIL::get_" #name "() does not support the target device family"); \
   }                                                                                                \
   unsigned CUT_RAM_UTIL::get_##name##_or_default(const CDB_ATOM_NODE* atom) {                       \
     unsigned value = 0;                                                                            \
@@ -984,6 +995,20 @@ bool write_slice(CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id, uint64_t index,
          i->set_uint_vec_data(atom, id, base + 3, info.last_address);
 }
 
+// The slice of data output bit `index`. A netlist file may leave an atom's slice information out, or
+// give fewer entries than the atom has outputs: where the atom's type has the attribute, the atom is
+// reported and the bit reads as no slice; an attribute the type lacks is the caller's misuse.
+CDB_RAM_SLICE_INFO slice_or_absent(const CDB_ATOM_NODE* atom, CGA_UINT_VEC_DATA_ENUM id, uint64_t index) {
+  CDB_RAM_SLICE_INFO info;
+  if (read_slice(atom, id, index, &info)) return info;
+  CUT_RAM_CHECK_TEXT(cga() != nullptr && atom != nullptr &&
+                         platform::cga_is_defined(atom->get_atom_type(), platform::CGA_KIND_UINT_VEC, id),
+                     "res");
+  cut_post_atom_not_supported(atom, "it holds no " + platform::cga_id_to_debug_name(platform::CGA_KIND_UINT_VEC, id) +
+                                        " entry of data output bit " + std::to_string(index) + ": read as no slice");
+  return CDB_RAM_SLICE_INFO{};
+}
+
 CDB_RAM_PORT_ENUM data_out_port(const CDB_ATOM_OTERM* oterm) {
   return oterm->is_used_as(DB_PORT_A_DATA_OUT) || oterm->get_port_type() == DB_PORT_A_DATA_OUT ? CDB_RAM_PORT_A
                                                                                                : CDB_RAM_PORT_B;
@@ -993,16 +1018,10 @@ CDB_RAM_PORT_ENUM data_out_port(const CDB_ATOM_OTERM* oterm) {
 
 CDB_RAM_SLICE_INFO CUT_RAM_UTIL::get_slice_info(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* data_out) {
   CUT_RAM_CHECK_TEXT(data_out != nullptr, "oterm != nullptr");
-  CDB_RAM_SLICE_INFO info;
-  const bool res = read_slice(atom, slice_attr(data_out_port(data_out)), data_out->get_literal_index(), &info);
-  CUT_RAM_CHECK(res);
-  return info;
+  return slice_or_absent(atom, slice_attr(data_out_port(data_out)), data_out->get_literal_index());
 }
 CDB_RAM_SLICE_INFO CUT_RAM_UTIL::get_slice_info(const CDB_ATOM_NODE& atom, CDB_RAM_PORT_ENUM port, uint64_t index) {
-  CDB_RAM_SLICE_INFO info;
-  const bool res = read_slice(&atom, slice_attr(port), index, &info);
-  CUT_RAM_CHECK(res);
-  return info;
+  return slice_or_absent(&atom, slice_attr(port), index);
 }
 void CUT_RAM_UTIL::set_slice_info(CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* data_out, const CDB_RAM_SLICE_INFO& info) {
   CUT_RAM_CHECK_TEXT(data_out != nullptr, "oterm != nullptr");
@@ -1023,10 +1042,7 @@ uint64_t CUT_RAM_UTIL::size_of_slice_info(const CDB_ATOM_NODE& atom, CDB_RAM_POR
 
 CDB_RAM_SLICE_INFO CUT_LUTRAM_UTIL::get_slice_info(const CDB_ATOM_NODE& atom, const CDB_ATOM_OTERM& data_out) {
   CUT_RAM_CHECK(atom.is_lutram());
-  CDB_RAM_SLICE_INFO info;
-  const bool res = read_slice(&atom, CGA_UINT_VEC_LUTRAM_SLICE_INFO, data_out.get_literal_index(), &info);
-  CUT_RAM_CHECK(res);
-  return info;
+  return slice_or_absent(&atom, CGA_UINT_VEC_LUTRAM_SLICE_INFO, data_out.get_literal_index());
 }
 void CUT_LUTRAM_UTIL::set_slice_info(CDB_ATOM_NODE& atom, const CDB_ATOM_OTERM& data_out,
                                      const CDB_RAM_SLICE_INFO& info) {

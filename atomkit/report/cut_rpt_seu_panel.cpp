@@ -621,6 +621,13 @@ bool CUT_RPT_SEU_PANEL::emb_count(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* values,
 
 bool CUT_RPT_SEU_PANEL::lutram_count(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* values, DEV_DEVICE* /*device*/) {
   if (!atom->is_lutram()) return false;
+  using SIZE = CUT_RAM_UTIL::SIZE;
+  const std::string missing =
+      CUT_RAM_UTIL::get_missing_size(atom, CDB_RAM_PORT_A, {SIZE::address_width, SIZE::data_width});
+  if (!missing.empty()) {
+    cut_post_atom_not_supported(atom, "it holds no " + missing + "; the SEU report leaves its bits out");
+    return false;
+  }
   const unsigned a = CUT_RAM_UTIL::get_address_width(atom, CDB_RAM_PORT_A);
   const unsigned d = CUT_RAM_UTIL::get_data_width(atom, CDB_RAM_PORT_A);
   const int64_t bits = memory_bits(a, d);

@@ -7,6 +7,8 @@
 
 #include "cut_debug.h"
 #include "cut_mac_util.h"
+#include "cut_msg_factories.h"
+#include "cut_msgr.h"
 #include "cut_rpt_ale_count.h"
 #include "cut_rpt_atom_locations.h"
 #include "cut_rpt_seu_panel.h"
@@ -249,15 +251,19 @@ void CUT_RPT_SEU_PANEL::get_raw_count(DEV_DEVICE* device, CUT_SEU_VALUES* values
   add_raw_transistors(values, d, CUT_TC_LIM, CUT_TC_DSP_LIM);
   add_raw_transistors(values, d, CUT_TC_LEIM, CUT_TC_DSP_LEIM);
 
-  // 5. LABs: the block model's LAB and MLAB instances on Pelgar, else the available LABs.
+  // 5. LABs: the block model's LAB and MLAB instances on Pelgar, else the available LABs. The block
+  // model is an optional section of a device file: a Pelgar device without one has its die's LABs
+  // counted, and says so.
   int64_t n = 0;
-  if (family == DEV_FAMILY_PELGAR) {
-    const DBCM_BUNDLE* bundle = DBCM_BUNDLE_SINGLETON::get_bundle();
-    CUT_SEU_ROUTING_ASSERT(bundle != nullptr, "bundle");
-    const DBCM_DEVICE* model = bundle->get_device();
-    CUT_SEU_ROUTING_ASSERT(model != nullptr, "device");
-    n = static_cast<int64_t>(model->count_instances({"la_lab", "la_mlab"}, "", ""));
+  const DBCM_BUNDLE* bundle = family == DEV_FAMILY_PELGAR ? DBCM_BUNDLE_SINGLETON::get_bundle() : nullptr;
+  if (bundle != nullptr) {
+    n = static_cast<int64_t>(bundle->get_device()->count_instances({"la_lab", "la_mlab"}, "", ""));
   } else {
+    if (family == DEV_FAMILY_PELGAR) {
+      cut_post_and_delete_msg(make_WCUT_SEU_DEVICE_DATA_MISSING(device->get_basic_info()->get_device_name(),
+                                                                "block model", "the LABs of its die"),
+                              nullptr);
+    }
     n = available(DEV_ELEMENT_LAB);
   }
   const DEV_BASIC_INFO* basic = device->get_basic_info();

@@ -34,6 +34,7 @@ enum class DRIVE {
   GND,
   VCC,
   OPEN,
+  ABSENT,  // the atom has no term of the port at all
   VIA_WIRES,
   INVERTED_IN_FRONT_OF_WIRES,
   VIA_INVERTING_WIRE,
@@ -57,6 +58,15 @@ TEST_F(PORT_TEST, SourceChecksOverATableOfInputPairs) {
       {"ground and vcc", DRIVE::GND, DRIVE::VCC, false, false},
       {"driven and open", DRIVE::SRC1, DRIVE::OPEN, false, false},
       {"both open", DRIVE::OPEN, DRIVE::OPEN, true, true},
+      // An open input stands for its port's default tie (the port catalogue ties a LUT's open data
+      // input to ground), whichever side it is on; a compared atom without the term is different
+      // from a tied one and the same as an open one.
+      {"ground and open", DRIVE::GND, DRIVE::OPEN, true, true},
+      {"open and ground", DRIVE::OPEN, DRIVE::GND, true, true},
+      {"vcc and open", DRIVE::VCC, DRIVE::OPEN, false, false},
+      {"open and vcc", DRIVE::OPEN, DRIVE::VCC, false, false},
+      {"vcc and no term", DRIVE::VCC, DRIVE::ABSENT, false, false},
+      {"open and no term", DRIVE::OPEN, DRIVE::ABSENT, true, true},
       {"one inverted", DRIVE::SRC1, DRIVE::SRC1_INVERTED, false, false},
       {"through router wires", DRIVE::VIA_WIRES, DRIVE::SRC1, true, true},
       {"inverted in front of router wires", DRIVE::INVERTED_IN_FRONT_OF_WIRES, DRIVE::SRC1, false, false},
@@ -72,7 +82,9 @@ TEST_F(PORT_TEST, SourceChecksOverATableOfInputPairs) {
     CDB_ATOM_NODE* src2 = b.ff("src2");
     CDB_ATOM_NODE* src3 = b.lut("src3", 1);
     CDB_ATOM_NODE* x = b.lut("x", 1);
-    CDB_ATOM_NODE* y = b.lut("y", 1);
+    // A LUT without the term: only its other data input (a netlist file may give such a cell).
+    CDB_ATOM_NODE* y = c.b == DRIVE::ABSENT ? b.atom(CDB_ATOM_DRAVON_LCELL_COMB_ENUM, "y", {{DB_DATA_B, 0}}, {{DB_COMB_OUT, 0}})
+                                            : b.lut("y", 1);
     auto drive = [&](CDB_ATOM_NODE* atom, DRIVE d) -> std::string {
       switch (d) {
         case DRIVE::SRC1:
@@ -108,6 +120,7 @@ TEST_F(PORT_TEST, SourceChecksOverATableOfInputPairs) {
           return src1->get_string_hpath();
         }
         case DRIVE::OPEN:
+        case DRIVE::ABSENT:
           break;
       }
       return "not connected";
@@ -153,6 +166,48 @@ TEST_F(PORT_TEST, ThreeAtomsOfWhichTwoDifferGiveOneErrorForThePortBit) {
                                                 source_info(m_a, m_src1->get_string_hpath()),
                                                 source_info(m_b_atom, m_src2->get_string_hpath()),
                                                 source_info(c, "gnd")}));
+}
+
+// A port of several bits is compared bit by bit, and the message names the bit that differs by its
+// index; a one-bit port is named bare. Rows at bits 0, 1 and 2 and at each port's last bit: an MLAB's
+// byte mask (2 bits), a MAC's clock (3 bits), an MLAB's clock (1 bit).
+TEST_F(PORT_TEST, EachBitOfAWidePortIsComparedAndNamedByItsIndex) {
+  const struct {
+    CDB_ATOM_TYPE type;
+    CVE_DODIWYG_TYPE primitive;
+    DB_INPUT_PORT_TYPE port;
+    unsigned width;
+    unsigned short bit;  // the bit the second atom drives from another source
+    const char* name;
+  } rows[] = {
+      {CDB_ATOM_DRAVON_MLAB_ENUM, platform::WYS_LUTRAM_10, DB_PORT_A_BYTE_MASK, 2, 0, "port_a_byte_mask[0]"},
+      {CDB_ATOM_DRAVON_MLAB_ENUM, platform::WYS_LUTRAM_10, DB_PORT_A_BYTE_MASK, 2, 1, "port_a_byte_mask[1]"},
+      {CDB_ATOM_DRAVON_MAC_ENUM, platform::WYS_MAC_8, DB_CLOCK, 3, 0, "clk[0]"},
+      {CDB_ATOM_DRAVON_MAC_ENUM, platform::WYS_MAC_8, DB_CLOCK, 3, 1, "clk[1]"},
+      {CDB_ATOM_DRAVON_MAC_ENUM, platform::WYS_MAC_8, DB_CLOCK, 3, 2, "clk[2]"},
+      {CDB_ATOM_DRAVON_MLAB_ENUM, platform::WYS_LUTRAM_10, DB_CLOCK0, 1, 0, "clock0"},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<CDB_IPORT_SLOT> inputs;
+    for (unsigned short bit = 0; bit < row.width; ++bit) inputs.push_back({row.port, bit});
+    CDB_ATOM_NODE* atoms[2];
+    for (CDB_ATOM_NODE*& atom : atoms) {
+      atom = m_b.atom(row.type, "w" + std::to_string(n++), inputs, {});
+      atom->set_wysiwyg_type(row.primitive);
+    }
+    for (unsigned short bit = 0; bit < row.width; ++bit) {
+      m_b.wire(NETLIST_BUILDER::out(m_src1, DB_REG_OUT), atoms[0], row.port, bit);
+      m_b.wire(NETLIST_BUILDER::out(bit == row.bit ? m_src2 : m_src1, DB_REG_OUT), atoms[1], row.port, bit);
+    }
+    const RUN r = run(CUT_COMPARE_ATOMS(), {atoms[0], atoms[1]}, CUT_COMPARE_CHECK_SAME_SOURCE);
+    EXPECT_FALSE(r.result);
+    EXPECT_EQ(r.lines, (std::vector<std::string>{
+                           std::string("Error (21087): Input port \"") + row.name + "\" must be driven by the same source",
+                           source_info(atoms[0], m_src1->get_string_hpath()),
+                           source_info(atoms[1], m_src2->get_string_hpath())}));
+  }
 }
 
 TEST_F(PORT_TEST, RingsOfRouterCreatedWiresEnd) {

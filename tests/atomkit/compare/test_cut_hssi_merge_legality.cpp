@@ -1,6 +1,9 @@
 // Transceiver merge legality: the pairwise constant check of the ports the framework leaves out, the
 // parameter kinds left out, the generations' types, and atoms that cannot be compared at all.
 
+#include <optional>
+#include <vector>
+
 #include "compare_fixture.h"
 #include "cut_hssi_merge_legality.h"
 
@@ -11,19 +14,18 @@ class HSSI_TEST : public COMPARE_TEST {
  protected:
   // A transceiver interface with every port the checks know; the three ports of the pairwise check
   // tied to ground, so that a fresh pair may merge.
-  CDB_ATOM_NODE* xcvr(const std::string& name, CDB_ATOM_TYPE type = CDB_ATOM_DRAVON_HSSI_ZOXN_IF_ENUM) {
-    CDB_ATOM_NODE* atom = m_b.atom(type, name,
-                                   {{DB_XCVR_UNCOMPARED_IN_3358, 0},
-                                    {DB_XCVR_USER_IN_3359, 0},
-                                    {DB_XCVR_UNCOMPARED_IN_3361, 0},
-                                    {DB_XCVR_USER_IN_3362, 0},
-                                    {DB_XCVR_USER_IN_3368, 0},
-                                    {DB_XCVR_USER_IN_3369, 0},
-                                    {DB_XCVR_USER_IN_3370, 0},
-                                    {DB_XCVR_IGNORE_IN, 0}},
-                                   {{DB_DATA_OUT, 0}});
+  // `without`: a port the atom does not have at all (a netlist file may leave one out).
+  CDB_ATOM_NODE* xcvr(const std::string& name, CDB_ATOM_TYPE type = CDB_ATOM_DRAVON_HSSI_ZOXN_IF_ENUM,
+                      std::optional<DB_INPUT_PORT_TYPE> without = std::nullopt) {
+    std::vector<CDB_IPORT_SLOT> inputs;
+    for (DB_INPUT_PORT_TYPE port : {DB_XCVR_UNCOMPARED_IN_3358, DB_XCVR_USER_IN_3359, DB_XCVR_UNCOMPARED_IN_3361,
+                                    DB_XCVR_USER_IN_3362, DB_XCVR_USER_IN_3368, DB_XCVR_USER_IN_3369,
+                                    DB_XCVR_USER_IN_3370, DB_XCVR_IGNORE_IN}) {
+      if (port != without) inputs.push_back({port, 0});
+    }
+    CDB_ATOM_NODE* atom = m_b.atom(type, name, inputs, {{DB_DATA_OUT, 0}});
     for (DB_INPUT_PORT_TYPE port : {DB_XCVR_UNCOMPARED_IN_3358, DB_XCVR_UNCOMPARED_IN_3361, DB_XCVR_IGNORE_IN})
-      m_b.gnd(atom, port);
+      if (port != without) m_b.gnd(atom, port);
     return atom;
   }
   void drive(CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, const char* how) {
@@ -74,6 +76,16 @@ TEST_F(HSSI_TEST, PortsLeftToThePairwiseCheck) {
     CUT_MSGR msgr;
     EXPECT_EQ(merge(legality, a, b, &msgr), c.mergeable);
     EXPECT_EQ(msgr.size(), 0u);  // the pairwise check reports nothing
+  }
+  // A port of the pairwise check that one atom does not have: not mergeable, whichever atom lacks it;
+  // with both having it (tied to ground), mergeable.
+  for (DB_INPUT_PORT_TYPE port : {DB_XCVR_UNCOMPARED_IN_3358, DB_XCVR_IGNORE_IN}) {
+    SCOPED_TRACE(dsym_enum_to_string(port, ENUM_STRING_REP_USER));
+    CDB_ATOM_NODE* whole = xcvr("whole");
+    CDB_ATOM_NODE* lacking = xcvr("lacking", CDB_ATOM_DRAVON_HSSI_ZOXN_IF_ENUM, port);
+    EXPECT_FALSE(merge(legality, whole, lacking));
+    EXPECT_FALSE(merge(legality, lacking, whole));
+    EXPECT_TRUE(merge(legality, whole, xcvr("whole2")));
   }
 }
 

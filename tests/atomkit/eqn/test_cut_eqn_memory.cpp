@@ -142,10 +142,14 @@ TEST_F(CutEqnDravonMemory, GroupsFollowTheWidthsNotTheTerms) {
   const struct {
     unsigned address_width;
     const char* groups;
+    const char* addresses;  // in the memory's argument list
   } cases[] = {
-      {4, "m_PORT_A_address = BUS(a0, a1, , );\nm_PORT_B_address = BUS(b0, b1, , );\n"},
-      {2, "m_PORT_A_address = BUS(a0, a1);\nm_PORT_B_address = BUS(b0, b1);\n"},
-      {1, "m_PORT_A_address = a0;\nm_PORT_B_address = b0;\n"},
+      {4, "m_PORT_A_address = BUS(a0, a1, , );\nm_PORT_B_address = BUS(b0, b1, , );\n",
+       "m_PORT_A_address, m_PORT_B_address"},
+      {2, "m_PORT_A_address = BUS(a0, a1);\nm_PORT_B_address = BUS(b0, b1);\n", "m_PORT_A_address, m_PORT_B_address"},
+      {1, "m_PORT_A_address = a0;\nm_PORT_B_address = b0;\n", "m_PORT_A_address, m_PORT_B_address"},
+      // A width of 0 (a loaded netlist may give one) has no group at all, whatever terms are wired.
+      {0, "", ", "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address_width);
@@ -158,9 +162,8 @@ TEST_F(CutEqnDravonMemory, GroupsFollowTheWidthsNotTheTerms) {
     wire("b1", m, DB_PORT_B_ADDRESS, 1);
     b.gnd(m, DB_CLOCK0);
     const std::string base = "m" + std::to_string(c.address_width);
-    std::string expected = std::string(c.groups) + "m_clock_0 = GND;\n" +
-                           "m_PORT_B_data_out = MEMORY(, , m_PORT_A_address, m_PORT_B_address, , , , , , , m_clock_0, , , "
-                           ", , , , );\nq = m_PORT_B_data_out[0];\n";
+    std::string expected = std::string(c.groups) + "m_clock_0 = GND;\n" + "m_PORT_B_data_out = MEMORY(, , " +
+                           c.addresses + ", , , , , , , m_clock_0, , , , , , , );\nq = m_PORT_B_data_out[0];\n";
     for (size_t at = expected.find("m_"); at != std::string::npos; at = expected.find("m_", at + base.size()))
       expected.replace(at, 1, base);
     EXPECT_EQ(written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, 0)), expected);
@@ -285,6 +288,43 @@ TEST_F(CutEqnDravonMemory, MlabCarriesTheMemoryOnBitZeroOnly) {
   flags(m, CDB_RAM_PORT_A, {CDB_RAM_REG_ADDRESS});
   EXPECT_EQ(internal_error_text([&] { written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, 0)); }),
             "Found instance of DW lutram with internal read address register.");
+}
+
+// An MLAB's read data bit is indexed when the MLAB is wider than one bit: bit 0 carries the memory,
+// the other bits only name it. Widths 0, 1, 2 and 4 at bits 0, 1 and the last; 0 is what a loaded
+// netlist may give.
+TEST_F(CutEqnDravonMemory, MlabDataBitsAreIndexedFromAWidthOfTwo) {
+  const char* const memory_lines =
+      "@_portbaddr = r0;\n"
+      "@_clk0 = clk;\n"
+      "@_portbdataout = MLAB_CELL(, , @_portbaddr, , @_clk0);\n";
+  const struct {
+    unsigned width;
+    unsigned short bit;
+    bool memory;  // the memory's lines come first
+    const char* last;
+  } rows[] = {
+      {0, 0, true, "q = @_portbdataout;\n"},      {1, 0, true, "q = @_portbdataout;\n"},
+      {2, 0, true, "q = @_portbdataout[0];\n"},   {2, 1, false, "q = @_portbdataout[1];\n"},
+      {4, 0, true, "q = @_portbdataout[0];\n"},   {4, 1, false, "q = @_portbdataout[1];\n"},
+      {4, 3, false, "q = @_portbdataout[3];\n"},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    const std::string name = "w" + std::to_string(n++);
+    SCOPED_TRACE(name);
+    CDB_ATOM_NODE* m = b.atom(CDB_ATOM_DRAVON_MLAB_ENUM, "top|" + name, {{DB_PORT_B_ADDRESS, 0}, {DB_CLOCK0, 0}},
+                              {{DB_PORT_B_DATA_OUT, 0}, {DB_PORT_B_DATA_OUT, 1}, {DB_PORT_B_DATA_OUT, 3}});
+    const CGA_INTERFACE* cga = cga_current_interface();
+    ASSERT_TRUE(cga->set_uint_data(m, CGA_UINT_DATA_WIDTH, row.width));
+    ASSERT_TRUE(cga->set_uint_data(m, CGA_UINT_ADDRESS_WIDTH, 1));
+    ASSERT_TRUE(cga->set_uint_data(m, CGA_UINT_BYTE_ENA_MASK_WIDTH, 1));
+    wire("r0", m, DB_PORT_B_ADDRESS, 0);
+    wire("clk", m, DB_CLOCK0);
+    std::string want = (row.memory ? std::string(memory_lines) : std::string()) + row.last;
+    for (size_t at = want.find('@'); at != std::string::npos; at = want.find('@', at)) want.replace(at, 1, name);
+    EXPECT_EQ(written(NETLIST_BUILDER::out(m, DB_PORT_B_DATA_OUT, row.bit)), want);
+  }
 }
 
 // The MLAB of each generation writes the same memory; a registered read address, which the Dravon

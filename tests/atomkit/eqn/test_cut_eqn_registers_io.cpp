@@ -211,15 +211,23 @@ TEST_F(CutEqnRegistersIo, OutputBufferNamesTheOutputInUse) {
   EXPECT_EQ(equation_of(out(plain, DB_BUFFER_OUT)), "OUTPUT_BUFFER.o(.i(x), .oe(VCC), , )");
   EXPECT_EQ(equation_of(out(plain, DB_BUFFER_OUTBAR)), "OUTPUT_BUFFER.obar(.i(x), .oe(VCC), , )");
 
-  // A differential pair, and a bus port whose middle bits are open.
-  CDB_ATOM_NODE* pair =
-      obuf("top|pair", {{DB_OBUF_IN, 0}, {DB_OBUF_TERM_CTRL_392, 0}, {DB_OBUF_TERM_CTRL_392, 3}});
+  // A differential pair, and a bus port of 16 bits with bits 0, 1, 2 and 15 connected, the others
+  // open: every bit is named by its index, and an open bit keeps its separator.
+  CDB_ATOM_NODE* pair = obuf("top|pair", {{DB_OBUF_IN, 0},
+                                          {DB_OBUF_TERM_CTRL_392, 0},
+                                          {DB_OBUF_TERM_CTRL_392, 1},
+                                          {DB_OBUF_TERM_CTRL_392, 2},
+                                          {DB_OBUF_TERM_CTRL_392, 15}});
   b.wire(driver("x"), pair, DB_OBUF_IN);
   b.wire(driver("t0"), pair, DB_OBUF_TERM_CTRL_392, 0);
-  b.gnd(pair, DB_OBUF_TERM_CTRL_392, 3);
+  b.wire(driver("t1"), pair, DB_OBUF_TERM_CTRL_392, 1);
+  b.gnd(pair, DB_OBUF_TERM_CTRL_392, 2);
+  b.wire(driver("t15"), pair, DB_OBUF_TERM_CTRL_392, 15);
   sink(b, out(pair, DB_BUFFER_OUTBAR), "top|far");
-  std::string series = ".seriesterminationcontrol[0](t0), , , .seriesterminationcontrol[3](GND)";
-  for (unsigned bit = 4; bit < 16; ++bit) series += ", ";
+  std::string series = ".seriesterminationcontrol[0](t0), .seriesterminationcontrol[1](t1), "
+                       ".seriesterminationcontrol[2](GND)";
+  for (unsigned bit = 3; bit < 15; ++bit) series += ", ";
+  series += ", .seriesterminationcontrol[15](t15)";
   // The parallel termination kind follows in the list, so the series kind keeps a separator.
   EXPECT_EQ(equation_of(out(pair, DB_BUFFER_OUT)), "LVDS_OUTPUT_BUFFER.o(.i(x), " + series + ", )");
 

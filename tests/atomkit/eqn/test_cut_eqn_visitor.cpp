@@ -32,6 +32,12 @@ TEST_F(CutEqnVisitor, BlackboxListsItsInputPortsOnItsFirstOutput) {
   EXPECT_EQ(equation_of(NETLIST_BUILDER::out(box, DB_COMB_OUT, 0)),
             "bb(.dataa(x), .datab(VCC), .datac(GND), .datad(!y))");
   EXPECT_EQ(equation_of(NETLIST_BUILDER::out(box, DB_COMB_OUT, 1)), "");
+  // The bits of a port: index 0 bare, the others with their index.
+  CDB_ATOM_BLACKBOX* bus = b.box("bus", {{DB_DATA_A, 0}, {DB_DATA_A, 1}, {DB_DATA_A, 2}}, {{DB_COMB_OUT, 0}});
+  b.wire(x_out, bus, DB_DATA_A, 0);
+  b.vcc(bus, DB_DATA_A, 1);
+  b.wire(y_out, bus, DB_DATA_A, 2);
+  EXPECT_EQ(equation_of(NETLIST_BUILDER::out(bus, DB_COMB_OUT, 0)), "bus(.dataa(x), .dataa[1](VCC), .dataa[2](y))");
 }
 
 TEST_F(CutEqnVisitor, BoundaryPortsReadAsPortsOfTheChild) {

@@ -259,7 +259,7 @@ TEST_F(CutEqnWriterFiles, OutputsWithoutFanOutAreWrittenOnlyWhereTheyMeanSomethi
                                {DB_PIN_REGISTER_OUT, 24},
                                {DB_PIN_REGISTER_OUT, 25}});
   pin->set_bit(CDB_ATOM_BITS_INPUT);
-  b.box("top|bb", {}, {{DB_COMB_OUT, 0}, {DB_COMB_OUT, 1}});
+  b.box("top|bb", {}, {{DB_COMB_OUT, 0}, {DB_COMB_OUT, 1}, {DB_COMB_OUT, 2}});
   CDB_ATOM_NODE* orphan = cell(b, "top|orphan");
   set_mask(orphan, 6, (~CDB_LUTMASK::imask(6, 0)).get_value());
   std::ostringstream text;
@@ -278,7 +278,7 @@ TEST_F(CutEqnWriterFiles, OutputsWithoutFanOutAreWrittenOnlyWhereTheyMeanSomethi
   };
   for (const auto& c : cases) EXPECT_EQ(file.find(c.line) != std::string::npos, c.written) << c.line << file;
   // A blackbox's equation is named by its outputs, each port with its index past the first.
-  EXPECT_NE(file.find("\n(.combout(bb), .combout[1](bb)) = top|bb();"), std::string::npos) << file;
+  EXPECT_NE(file.find("\n(.combout(bb), .combout[1](bb), .combout[2](bb)) = top|bb();"), std::string::npos) << file;
   // Of the pin's register outputs only indexes 21, 23 and 24 (the output and enable registers) are
   // written, each under the pin's name.
   std::size_t count = 0;

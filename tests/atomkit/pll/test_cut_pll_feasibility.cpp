@@ -487,6 +487,95 @@ TEST_F(FEASIBILITY_TEST, InputClockAndLockRangeFindings) {
   }
 }
 
+// The PFD frequency against the real bandwidth, with the tables' rule on and a multiplier k of 10:
+// k x bw above the PFD frequency 1e12 / (n x p) Hz is a warning per used input clock, n being the
+// real N or, with spread spectrum on (a spread setting above 0), the smaller of N and N2, and bw the
+// bandwidth range's high end when one is given, else the bandwidth (Hz). A clock other than the
+// primary one at the primary clock's period is not checked again. Input 0 is the primary clock, at
+// 10000 ps: with n 1 the PFD runs at 100 MHz, so a bandwidth of 10 MHz is just enough.
+TEST_F(FEASIBILITY_TEST, PfdFrequencyAgainstTheBandwidth) {
+  const auto table = [](bool rule) {
+    return std::string(R"({"format": "korvan-pll-table", "version": 1, "family": "DRAVON", "types": [
+  {"type": 15, "int": {"number_of_output_counters": 4, "m_counter_max": 64, "n_counter_max": 8,
+                       "bandwidth_pfd_min_frequency_multiplier": 10},
+   "bool": {"is_pfd_bandwidth_rule_an_error": )") +
+           (rule ? "true" : "false") + R"(},
+   "timing": [{"vco": [[100, 100000, 1000, 100, 1000]]}]}]})";
+  };
+  const auto warning = [](const char* pfd, int clock, const char* required) {
+    return std::string("PLL PFD frequency of ") + pfd + " MHz for inclk[" + std::to_string(clock) +
+           "] is less than minimum required PFD frequency of " + required +
+           " MHz, which is 10 times the bandwidth value -- PFD frequency value must be at least 10 times the "
+           "bandwidth value to ensure optimal PLL performance";
+  };
+  const std::string at_100 = warning("100.000", 0, "100.000");
+  const struct {
+    const char* what;
+    bool rule;
+    int n, n2, ss;
+    int bandwidth, range_high;
+    int inclk1;  // the period of a used second input clock; 0: unused
+    std::vector<std::string> findings;
+  } rows[] = {
+      {"the rule off", false, 1, 1, 0, 20000000, 0, 0, {}},
+      {"N 1, bandwidth just enough", true, 1, 1, 0, 10000000, 0, 0, {}},
+      {"N 1, bandwidth 1 Hz more", true, 1, 1, 0, 10000001, 0, 0, {at_100}},
+      {"N 2 without spread spectrum (N2 1 not read), just enough", true, 2, 1, 0, 5000000, 0, 0, {}},
+      {"N 2 without spread spectrum, 1 Hz more", true, 2, 1, 0, 5000001, 0, 0, {warning("50.000", 0, "50.000")}},
+      {"spread setting -1 is off", true, 2, 1, -1, 5000001, 0, 0, {warning("50.000", 0, "50.000")}},
+      {"spread spectrum on, N2 1 below N 2: just enough", true, 2, 1, 1, 10000000, 0, 0, {}},
+      {"spread spectrum on, N2 1 below N 2: 1 Hz more", true, 2, 1, 1, 10000001, 0, 0, {at_100}},
+      {"spread spectrum on, N 1 below N2 2", true, 1, 2, 2, 10000001, 0, 0, {at_100}},
+      {"spread spectrum on, N 2 below N2 4", true, 2, 4, 1, 5000001, 0, 0, {warning("50.000", 0, "50.000")}},
+      {"the range's high end just enough, the bandwidth beyond", true, 1, 1, 0, 20000000, 10000000, 0, {}},
+      {"the range's high end beyond, the bandwidth low", true, 1, 1, 0, 1, 10000001, 0, {at_100}},
+      {"a second clock at the primary period is not checked again", true, 1, 1, 0, 10000001, 0, 10000, {at_100}},
+      {"a second clock at its own period", true, 1, 1, 0, 5000001, 0, 20000, {warning("50.000", 1, "50.000")}},
+      {"a second clock, both too slow", true, 1, 1, 0, 10000001, 0, 20000,
+       {at_100, warning("50.000", 1, "100.000")}},
+      // A loaded netlist may hold an N of 0: nothing divides by it.
+      {"N 0", true, 0, 1, 0, 10000001, 0, 0,
+       {"Can't check the PFD frequency of inclk[0] of PLL \"pfd15\" -- the value is zero"}},
+      {"spread spectrum on, N2 0", true, 1, 0, 1, 10000001, 0, 0,
+       {"Can't check the PFD frequency of inclk[0] of PLL \"pfd16\" -- the value is zero"}},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    PLLC_PLL_MANAGER manager;
+    std::string error;
+    ASSERT_TRUE(manager.read_text(table(row.rule), "pfd.pll.json", &error)) << error;
+    PLL_CONFIG config;
+    config.m_type = 15;
+    config.m_family = "Dravon";
+    ASSERT_TRUE(manager.init_pll_info(&config.m_info, config, false));
+    config.m_manager = &manager;
+    CDB_ATOM_NODE* p = typed_pll("pfd" + std::to_string(n++), CDB_PLL_TYPE_ENHANCED);
+    wire(m_b.ff("src" + std::to_string(n)), DB_REG_OUT, p, DB_CLOCK, 0);
+    if (row.inclk1 != 0) {
+      wire(m_b.ff("src1_" + std::to_string(n)), DB_REG_OUT, p, DB_CLOCK, 1);
+      cga()->set_int_vec_data(p, CGA_INT_VEC_INCLK_PERIODS, 1, row.inclk1);
+    }
+    CDB_ATOM_PLL_INTERNAL_PARAMETERS ip;
+    ip.set_n(row.n);
+    ip.set_n2(row.n2);
+    ip.set_ss(row.ss);
+    CDB_ATOM_PLL_EXTERNAL_PARAMETERS ep;
+    ep.set_bandwidth(row.bandwidth);
+    ep.set_bandwidth_range_high(row.range_high);
+    CUT_MSGR msgr(CUT_MSGR::QUEUE);
+    EXPECT_TRUE(impl().check_pfd_frequency_against_bandwidth(p, &config, ip, ep, &msgr));
+    std::list<MSG_POST*> queued;
+    msgr.transfer_to(queued);
+    std::vector<std::string> texts;
+    for (MSG_POST* m : queued) {
+      texts.push_back(m->get_text());
+      delete m;
+    }
+    EXPECT_EQ(texts, row.findings);
+  }
+}
+
 TEST_F(FEASIBILITY_TEST, PostPlacementLimitsPerDestination) {
   // Dravon's default limits: the core 1250 ps and up, dedicated pins 2500 ps and up.
   const struct {

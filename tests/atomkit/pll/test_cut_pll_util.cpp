@@ -199,13 +199,18 @@ TEST_F(PLL_TEST, MAndNCountersDeriveHighLowAndMode) {
   ip.set_counter_mode(CDB_PLL_COUNTER_TYPE_C3, CDB_PLL_COUNTER_MODE_BYPASS);
   EXPECT_EQ(CUT_PLL_UTIL::get_counter_total_count(ip, CDB_PLL_COUNTER_TYPE_C3), 7);
   EXPECT_EQ(CUT_PLL_UTIL::get_counter_mode(ip, CDB_PLL_COUNTER_TYPE_C3), CDB_PLL_COUNTER_MODE_BYPASS);
-  // Spread counts only with a spread setting.
+  // Spread counts (M2 of the M counter, N2 of the N counter) only with a spread setting above 0.
   ip.set_m2(5);
   ip.set_n2(3);
-  EXPECT_EQ(CUT_PLL_UTIL::get_counter_spread_count(ip, CDB_PLL_COUNTER_TYPE_M), 0);
-  ip.set_ss(1);
-  EXPECT_EQ(CUT_PLL_UTIL::get_counter_spread_count(ip, CDB_PLL_COUNTER_TYPE_M), 5);
-  EXPECT_EQ(CUT_PLL_UTIL::get_counter_spread_count(ip, CDB_PLL_COUNTER_TYPE_N), 3);
+  const struct {
+    int ss, m, n;
+  } spreads[] = {{-1, 0, 0}, {0, 0, 0}, {1, 5, 3}, {2, 5, 3}};
+  for (const auto& row : spreads) {
+    SCOPED_TRACE(row.ss);
+    ip.set_ss(row.ss);
+    EXPECT_EQ(CUT_PLL_UTIL::get_counter_spread_count(ip, CDB_PLL_COUNTER_TYPE_M), row.m);
+    EXPECT_EQ(CUT_PLL_UTIL::get_counter_spread_count(ip, CDB_PLL_COUNTER_TYPE_N), row.n);
+  }
   EXPECT_EQ(internal_error_text([&] { CUT_PLL_UTIL::get_counter_spread_count(ip, CDB_PLL_COUNTER_TYPE_C0); }),
             "spread_count not supported for given counter");
   ip.set_m(8);

@@ -64,29 +64,41 @@ TEST_F(RamAccessorTest, MissingSizes) {
 }
 
 // Which families have which parameter follows from the schemas; each row: atom type, call,
-// expected internal error ("" when the family has the parameter).
+// expected internal error ("" when the family has the parameter) and, for a parameter the family has
+// but the atom holds no value of (as a netlist file may give it), the attribute the error posted
+// names; such a getter reads 0.
 TEST_F(RamAccessorTest, UnsupportedParametersPerFamily) {
   struct ROW {
     CDB_ATOM_TYPE type;
     const char* what;
     std::function<void(CDB_ATOM_NODE*)> call;
     const char* error;
+    const char* absent = nullptr;
   };
   const std::vector<ROW> rows = {
       {CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, "address2 width (Dravon has none)",
        [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::get_address2_width(a, CDB_RAM_PORT_A); }, kA},
       {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "address2 width unset",
-       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::get_address2_width(a, CDB_RAM_PORT_B); }, kA},
+       [](CDB_ATOM_NODE* a) { EXPECT_EQ(CUT_RAM_UTIL::get_address2_width(a, CDB_RAM_PORT_B), 0u); }, "",
+       "CGA_UINT_PORT_B_ADDRESS2_WIDTH"},
       {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "generic data width unset",
-       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::get_data_width(a, CDB_RAM_PORT_A); }, kG},
+       [](CDB_ATOM_NODE* a) { EXPECT_EQ(CUT_RAM_UTIL::get_data_width(a, CDB_RAM_PORT_A), 0u); }, "",
+       "CGA_UINT_DATA_WIDTH"},
       {CDB_ATOM_HALVRIN_M20K_ENUM, "per-port data width unset",
-       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::get_data_width(a, CDB_RAM_PORT_A); }, kA},
+       [](CDB_ATOM_NODE* a) { EXPECT_EQ(CUT_RAM_UTIL::get_data_width(a, CDB_RAM_PORT_A), 0u); }, "",
+       "CGA_UINT_PORT_A_DATA_WIDTH"},
+      {CDB_ATOM_HALVRIN_M20K_ENUM, "per-port data width of port B unset",
+       [](CDB_ATOM_NODE* a) { EXPECT_EQ(CUT_RAM_UTIL::get_data_width(a, CDB_RAM_PORT_B), 0u); }, "",
+       "CGA_UINT_PORT_B_DATA_WIDTH"},
       {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "generic last address unset",
-       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::get_last_address(a, CDB_RAM_PORT_A); }, kG},
+       [](CDB_ATOM_NODE* a) { EXPECT_EQ(CUT_RAM_UTIL::get_last_address(a, CDB_RAM_PORT_A), 0u); }, "",
+       "CGA_UINT_LAST_ADDRESS"},
       {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "generic first bit unset",
-       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::get_first_bit_number(a, CDB_RAM_PORT_A); }, kG},
+       [](CDB_ATOM_NODE* a) { EXPECT_EQ(CUT_RAM_UTIL::get_first_bit_number(a, CDB_RAM_PORT_A), 0u); }, "",
+       "CGA_UINT_FIRST_BIT_NUMBER"},
       {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "logical depth unset",
-       [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::get_logical_depth(a, CDB_RAM_PORT_A); }, kA},
+       [](CDB_ATOM_NODE* a) { EXPECT_EQ(CUT_RAM_UTIL::get_logical_depth(a, CDB_RAM_PORT_A), 0u); }, "",
+       "CGA_UINT_LOGICAL_RAM_DEPTH"},
       {CDB_ATOM_DRAVON_RAM_BLOCK_ENUM, "set ECC pipeline (Dravon has none)",
        [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::set_ecc_pipeline_stage_enabled(a, CDB_ECC_PIPELINE_STAGE_ENABLED_TRUE); },
        "CUT_RAM_UTIL::set_ecc_pipeline_stage_enabled() does not support target device family"},
@@ -97,6 +109,8 @@ TEST_F(RamAccessorTest, UnsupportedParametersPerFamily) {
        [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::set_unoc_group_id(a, 3); },
        "CUT_RAM_UTIL::set_unoc_group_id() does not support the target device family"},
       {CDB_ATOM_HALVRIN_M20K_ENUM, "get uNOC group unset",
+       [](CDB_ATOM_NODE* a) { EXPECT_EQ(CUT_RAM_UTIL::get_unoc_group_id(a), 0u); }, "", "CGA_UINT_UNOC_GROUP_ID"},
+      {CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, "get uNOC group (Pelgar has none)",
        [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::get_unoc_group_id(a); },
        "CUT_RAM_UTIL::get_unoc_group_id() does not support the target device family"},
       {CDB_ATOM_HALVRIN_M20K_ENUM, "set uNOC group", [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::set_unoc_group_id(a, 3); }, ""},
@@ -109,8 +123,19 @@ TEST_F(RamAccessorTest, UnsupportedParametersPerFamily) {
        [](CDB_ATOM_NODE* a) { CUT_RAM_UTIL::get_ram_mode(a, CDB_RAM_PORT_A); }, ""},
   };
   for (const ROW& row : rows) {
-    CDB_ATOM_NODE* atom = ram(row.type, std::string("r_") + std::to_string(&row - rows.data()));
-    EXPECT_EQ(internal_error_of([&] { row.call(atom); }), row.error) << row.what;
+    SCOPED_TRACE(row.what);
+    const std::string name = std::string("r_") + std::to_string(&row - rows.data());
+    CDB_ATOM_NODE* atom = ram(row.type, name);
+    platform::MSG_CAPTURE capture;
+    EXPECT_EQ(internal_error_of([&] { row.call(atom); }), row.error);
+    const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
+    if (row.absent == nullptr) {
+      EXPECT_TRUE(errors.empty());
+    } else {
+      EXPECT_EQ(errors, std::vector<std::string>{"Atom \"" + name + "\" of type \"" +
+                                                 cdb_atom_type_name(row.type) + "\" cannot be handled: it holds no " +
+                                                 row.absent + ": read as 0"});
+    }
   }
 }
 

@@ -541,8 +541,25 @@ TEST_F(RamPortTest, DualClocks) {
   EXPECT_TRUE(CUT_RAM_UTIL::is_dual_port_ram_using_dual_clocks(atom));  // one signal, clock_1 not global
   atom->get_input_term_by_type(DB_CLOCK1)->set_global(true);
   EXPECT_FALSE(CUT_RAM_UTIL::is_dual_port_ram_using_dual_clocks(atom));  // one global signal
+  // Port A on clock 1, or port B not: one clock.
+  atom->get_input_term_by_type(DB_CLOCK0)->set_global(false);
+  flags(atom, CDB_RAM_PORT_A, {CDB_RAM_BIDIR_DUAL_PORT, CDB_RAM_INPUT_CLOCK1});
+  EXPECT_FALSE(CUT_RAM_UTIL::is_dual_port_ram_using_dual_clocks(atom));
+  flags(atom, CDB_RAM_PORT_A, {CDB_RAM_DUAL_PORT});
+  flags(atom, CDB_RAM_PORT_B, {CDB_RAM_DUAL_PORT});
+  EXPECT_FALSE(CUT_RAM_UTIL::is_dual_port_ram_using_dual_clocks(atom));
+  flags(atom, CDB_RAM_PORT_B, {CDB_RAM_DUAL_PORT, CDB_RAM_INPUT_CLOCK1});
+  EXPECT_TRUE(CUT_RAM_UTIL::is_dual_port_ram_using_dual_clocks(atom));  // the plain dual-port mode too
+  // A RAM of another mode (a netlist file gives the modes) is named, and uses no dual clocks.
   flags(atom, CDB_RAM_PORT_A, {CDB_RAM_SINGLE_PORT});
-  EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::is_dual_port_ram_using_dual_clocks(atom); }), "Not a Dual Port RAM");
+  platform::MSG_CAPTURE capture;
+  bool answer = true;
+  EXPECT_EQ(internal_error_of([&] { answer = CUT_RAM_UTIL::is_dual_port_ram_using_dual_clocks(atom); }), "");
+  EXPECT_FALSE(answer);
+  EXPECT_EQ(capture.texts(MSG_TYPE_ERROR),
+            std::vector<std::string>{"Atom \"dual\" of type \"CDB_ATOM_PELGAR_RAM_BLOCK_ENUM\" cannot be handled: its "
+                                     "port A mode has neither CDB_RAM_DUAL_PORT nor CDB_RAM_BIDIR_DUAL_PORT: it is not "
+                                     "a dual-port RAM using dual clocks"});
 }
 
 // The uNOC inputs are skipped, whether by their own port or by a usage; the uNOC clock only with its

@@ -668,7 +668,20 @@ TEST_F(RamNamesTest, SliceInformation) {
   EXPECT_EQ(CUT_RAM_UTIL::get_slice_info(*atom, CDB_RAM_PORT_B, 1), info);
   EXPECT_EQ(CUT_RAM_UTIL::get_slice_info(atom, b1), info);
   EXPECT_EQ(CUT_RAM_UTIL::get_slice_info(*atom, CDB_RAM_PORT_B, 0), CDB_RAM_SLICE_INFO{});
-  EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::get_slice_info(*atom, CDB_RAM_PORT_A, 0); }), "res");
+  // Bits past the entries held (a netlist file may give fewer, or none): reported, read as no slice.
+  for (const auto& [at_port, at_index] : {std::pair{CDB_RAM_PORT_A, 0}, std::pair{CDB_RAM_PORT_B, 2}}) {
+    const CDB_RAM_PORT_ENUM port = at_port;
+    const int index = at_index;
+    platform::MSG_CAPTURE capture;
+    CDB_RAM_SLICE_INFO read{1, 1, 1, 1};
+    EXPECT_EQ(internal_error_of([&] { read = CUT_RAM_UTIL::get_slice_info(*atom, port, index); }), "");
+    EXPECT_EQ(read, CDB_RAM_SLICE_INFO{});
+    const std::string attribute = port == CDB_RAM_PORT_A ? "CGA_UINT_VEC_RAM_PORT_A_SLICE_INFO" : "CGA_UINT_VEC_RAM_PORT_B_SLICE_INFO";
+    EXPECT_EQ(capture.texts(MSG_TYPE_ERROR),
+              std::vector<std::string>{"Atom \"slices\" of type \"CDB_ATOM_PELGAR_RAM_BLOCK_ENUM\" cannot be handled: it "
+                                       "holds no " + attribute + " entry of data output bit " + std::to_string(index) +
+                                       ": read as no slice"});
+  }
   EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::set_slice_info(*atom, CDB_RAM_PORT_A, 3, info); }), "res");
   EXPECT_EQ(internal_error_of([&] { CUT_RAM_UTIL::get_slice_info(atom, nullptr); }), "oterm != nullptr");
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "atomkit/report/cut_rpt_entity_utilization_tables.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/hierarchy/hdb_namespace.h"
+#include "platform/netlist/cga_interface.h"
 #include "tests/support/device_fixtures.h"
 #include "tests/support/hierarchy_fixtures.h"
 #include "tests/support/internal_errors.h"
@@ -166,6 +168,111 @@ TEST(CutRptEntityPlacement, PairsGroupsInputClassesAndPairClassesCountOncePerLev
   RESOURCE_COUNTER alone;
   count_lut_input_classes({}, {a2}, {}, die, basic, LOCATION_MAP(), alone);
   EXPECT_EQ(lines_of(alone), (std::vector<std::string>{"|top| 17 0/1", "|top|u1| 17 1/1"}));
+}
+
+// A 64-deep LUTRAM (address width above 5) at a slot of remainder 0 also takes the next ALUT pair: it
+// marks LAB slot + 2 taken, owned by no entity, whether its own partner slot is taken or free. The
+// mark is a present partner sharing nothing in the pair classes, so a LUT at slot + 3 is
+// "Combinational with a register" (56) rather than "Register-Only" (55). A 32-deep LUTRAM (width 5),
+// one without a width, and one at another remainder mark nothing. LUTRAM u1|ram at slot s, its
+// partner u2|p (a LUT at s + 1) counted first when present, a LUT u3|x at s + 3 counted last.
+TEST(CutRptEntityPlacement, ADeepLutramTakesTheNextAlutPairWithItsPartnerPresentOrAbsent) {
+  const std::vector<std::string> marked_alone = {"|top| 5 0/2",      "|top| 54 0/1",     "|top| 56 0/1",
+                                                 "|top|u1| 5 1/1",   "|top|u1| 54 1/1",  "|top|u3| 5 1/1",
+                                                 "|top|u3| 56 1/1"};
+  const std::vector<std::string> unmarked_alone = {"|top| 5 0/2",      "|top| 54 0/1",     "|top| 55 0/1",
+                                                   "|top|u1| 5 1/1",   "|top|u1| 54 1/1",  "|top|u3| 5 1/1",
+                                                   "|top|u3| 55 1/1"};
+  const std::vector<std::string> marked_with_partner = {
+      "|top| 5 0/2",     "|top| 56 0/2",    "|top|u1| 5 1/1", "|top|u1| 56 1/1",
+      "|top|u2| 5 1/1",  "|top|u2| 56 1/1", "|top|u3| 5 1/1", "|top|u3| 56 1/1"};
+  const std::vector<std::string> unmarked_with_partner = {
+      "|top| 5 0/2",     "|top| 55 0/1",    "|top| 56 0/1",    "|top|u1| 5 1/1", "|top|u1| 56 1/1",
+      "|top|u2| 5 1/1",  "|top|u2| 56 1/1", "|top|u3| 5 1/1",  "|top|u3| 55 1/1"};
+  const struct {
+    const char* what;
+    int slot;
+    std::optional<unsigned> address_width;
+    bool partner;
+    const std::vector<std::string>* want;
+  } rows[] = {
+      {"64 deep, partner absent", 0, 6, false, &marked_alone},
+      {"64 deep, partner present", 0, 6, true, &marked_with_partner},
+      {"32 deep, partner absent", 0, 5, false, &unmarked_alone},
+      {"32 deep, partner present", 0, 5, true, &unmarked_with_partner},
+      {"no address width", 0, std::nullopt, false, &unmarked_alone},
+      {"the largest address width", 0, 0xFFFFFFFFu, true, &marked_with_partner},
+      {"64 deep at remainder 2", 2, 6, false, &unmarked_alone},
+      {"64 deep at slot 4, remainder 0", 4, 6, false, &marked_alone},
+      {"64 deep at slot 4, partner present", 4, 6, true, &marked_with_partner},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    PLACED_DESIGN d;
+    ASSERT_NE(d.device, nullptr);
+    platform::CGA_SCOPED_FAMILY cga(DEV_FAMILY_PELGAR);
+    const DEV_DIE_INFO* die = d.device->get_die_info();
+    const DEV_BASIC_INFO* basic = d.device->get_basic_info();
+    CDB_ATOM_NODE* ram = d.b.atom(CDB_ATOM_PELGAR_MLAB_ENUM, "ram", {{DB_CLOCK0, 0}}, {{DB_PORT_B_DATA_OUT, 0}});
+    ram->set_instance_name(platform::test::make_name(d.ns, "u1|ram"));
+    ram->set_location(DEV_ELEMENT_LE_COMB, static_cast<unsigned>(row.slot));
+    if (row.address_width) ASSERT_TRUE(cga.get()->set_uint_data(ram, CGA_UINT_ADDRESS_WIDTH, *row.address_width));
+    std::vector<const CDB_ATOM_NODE*> order;
+    if (row.partner) order.push_back(d.lut("u2|p", row.slot + 1));
+    order.push_back(ram);
+    order.push_back(d.lut("u3|x", row.slot + 3));
+    RESOURCE_COUNTER counter;
+    LOCATION_MAP locations;
+    for (const CDB_ATOM_NODE* atom : order) count_alut_pairs(atom, die, basic, locations, counter);
+    for (int type : {USAGE::CUT_COMB_NO_REG_PAIRS, USAGE::CUT_REG_ONLY_PAIRS, USAGE::CUT_COMB_WITH_REG_PAIRS}) {
+      count_lut_register_pairs(locations, counter, type, basic);
+    }
+    EXPECT_EQ(lines_of(counter), *row.want);
+  }
+}
+
+// The LUT input classes follow from which slots of the other ALUT pair are taken. A six- or
+// seven-input LUT counts at remainder 0 when slots z + 2 and z + 3 are both free, at remainder 2 when
+// z - 2 and z - 1 are, never at 1 or 3; a LUT register counts as an unavailable ALUT at remainder 2
+// when z - 2 is taken, never elsewhere. Each row: the list, the atom's slot, the slots taken.
+TEST(CutRptEntityPlacement, LutInputClassesAtEachRemainderWithTheOtherPairTakenOrFree) {
+  enum LIST { SIX, SEVEN, LUT_REGISTER };
+  const struct {
+    LIST list;
+    int slot;
+    std::vector<int> taken;
+    bool counts;
+  } rows[] = {
+      {SIX, 4, {}, true},          {SIX, 4, {6}, false},          {SIX, 4, {7}, false},
+      {SIX, 4, {5}, true},         {SIX, 6, {}, true},            {SIX, 6, {4}, false},
+      {SIX, 6, {5}, false},        {SIX, 6, {7}, true},           {SIX, 5, {}, false},
+      {SIX, 7, {}, false},         {SEVEN, 0, {}, true},          {SEVEN, 0, {2}, false},
+      {SEVEN, 0, {3}, false},      {SEVEN, 2, {}, true},          {SEVEN, 2, {0}, false},
+      {SEVEN, 2, {1}, false},      {SEVEN, 1, {}, false},         {SEVEN, 3, {}, false},
+      {LUT_REGISTER, 6, {4}, true}, {LUT_REGISTER, 6, {5}, false}, {LUT_REGISTER, 6, {}, false},
+      {LUT_REGISTER, 6, {4, 5}, true}, {LUT_REGISTER, 4, {2}, false}, {LUT_REGISTER, 4, {}, false},
+      {LUT_REGISTER, 5, {3}, false}, {LUT_REGISTER, 7, {5}, false},
+  };
+  const int types[] = {USAGE::CUT_6_INPUTS, USAGE::CUT_7_INPUTS, USAGE::CUT_UNAVAILABLE_LUT_REG_ALUTS};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.list) + " at slot " + std::to_string(row.slot) + ", " +
+                 std::to_string(row.taken.size()) + " taken");
+    PLACED_DESIGN d;
+    ASSERT_NE(d.device, nullptr);
+    const CDB_ATOM_NODE* atom = d.lut("u1|a", row.slot);
+    LOCATION_MAP locations;
+    for (const int z : row.taken) locations.emplace(LOCATION{1, 1, z}, "|top|u2|");
+    std::vector<const CDB_ATOM_NODE*> lists[3];
+    lists[row.list].push_back(atom);
+    RESOURCE_COUNTER counter;
+    count_lut_input_classes(lists[SIX], lists[SEVEN], lists[LUT_REGISTER], d.device->get_die_info(),
+                            d.device->get_basic_info(), locations, counter);
+    const int t = types[row.list];
+    const std::vector<std::string> want =
+        row.counts ? std::vector<std::string>{"|top| " + std::to_string(t) + " 0/1", "|top|u1| " + std::to_string(t) + " 1/1"}
+                   : std::vector<std::string>{};
+    EXPECT_EQ(lines_of(counter), want);
+  }
 }
 
 TEST(CutRptEntityPlacement, MissingDataSkipsOrStops) {

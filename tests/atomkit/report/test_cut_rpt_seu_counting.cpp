@@ -296,43 +296,54 @@ TEST_F(SEU_COUNTING, EmbeddedRamBlocksWithAndWithoutEcc) {
   EXPECT_FALSE(CUT_RPT_SEU_PANEL::emb_count(src, &brella, &counted));
 }
 
-// A RAM block a netlist file gives without one of its widths is reported, naming it, and its bits are
-// left out; the same block with all four widths counts.
-TEST_F(SEU_COUNTING, ARamBlockWithoutItsWidthsIsReportedAndLeftOut) {
+// A RAM block or an MLAB that a netlist file gives without one of its widths is reported, naming the
+// atom and the first width it lacks, and its bits are left out (it counts as no memory of its kind);
+// the same atom with all its widths counts.
+TEST_F(SEU_COUNTING, AMemoryWithoutItsWidthsIsReportedAndLeftOut) {
   const struct {
     const char* what;
+    bool mlab;
     bool address, data;
-    bool counted;
+    const char* missing;  // the attribute named; null: counted
   } rows[] = {
-      {"all widths", true, true, true},
-      {"no address width", false, true, false},
-      {"no data width", true, false, false},
+      {"block, all widths", false, true, true, nullptr},
+      {"block, no address width", false, false, true, "CGA_UINT_ADDRESS_WIDTH"},
+      {"block, no data width", false, true, false, "CGA_UINT_DATA_WIDTH"},
+      {"mlab, both widths", true, true, true, nullptr},
+      {"mlab, no address width", true, false, true, "CGA_UINT_ADDRESS_WIDTH"},
+      {"mlab, no data width", true, true, false, "CGA_UINT_DATA_WIDTH"},
+      {"mlab, neither", true, false, false, "CGA_UINT_ADDRESS_WIDTH"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     platform::MSG_CAPTURE capture;
-    const std::string name = std::string("w_") + (row.address ? "a" : "") + (row.data ? "d" : "");
+    const std::string name =
+        std::string(row.mlab ? "m_" : "w_") + (row.address ? "a" : "") + (row.data ? "d" : "");
     CDB_ATOM_NODE* atom =
-        d.builder().atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, name, {{DB_CLOCK0, 0}}, {{DB_PORT_A_DATA_OUT, 0}});
-    if (row.address) {
-      CUT_RAM_UTIL::set_address_width(atom, CDB_RAM_PORT_A, 4);
-      CUT_RAM_UTIL::set_address_width(atom, CDB_RAM_PORT_B, 4);
+        row.mlab ? d.builder().atom(CDB_ATOM_PELGAR_MLAB_ENUM, name, {{DB_CLOCK0, 0}}, {{DB_PORT_B_DATA_OUT, 0}})
+                 : d.builder().atom(CDB_ATOM_PELGAR_RAM_BLOCK_ENUM, name, {{DB_CLOCK0, 0}}, {{DB_PORT_A_DATA_OUT, 0}});
+    for (const CDB_RAM_PORT_ENUM port : {CDB_RAM_PORT_A, CDB_RAM_PORT_B}) {
+      if (row.address) CUT_RAM_UTIL::set_address_width(atom, port, 4);
+      if (row.data) CUT_RAM_UTIL::set_data_width(atom, port, 8);
     }
-    if (row.data) {
-      CUT_RAM_UTIL::set_data_width(atom, CDB_RAM_PORT_A, 8);
-      CUT_RAM_UTIL::set_data_width(atom, CDB_RAM_PORT_B, 8);
-    }
-    CUT_RAM_UTIL::set_target_block_type(atom, CDB_RAM_BLOCK_TYPE_MEDIUM);
     CUT_SEU_VALUES v = record_of(DEV_FAMILY_PELGAR);
-    std::vector<unsigned> counted;
-    EXPECT_EQ(CUT_RPT_SEU_PANEL::emb_count(atom, &v, &counted), row.counted);
-    EXPECT_EQ(v.get_bit_count_utilization(CUT_SEU_BIT_ERAM, CUT_SEU_CAT_EMBEDDED_RAM), row.counted ? 8 << 4 : 0);
+    const bool counted = row.missing == nullptr;
+    if (row.mlab) {
+      EXPECT_EQ(CUT_RPT_SEU_PANEL::lutram_count(atom, &v, nullptr), counted);
+      EXPECT_EQ(v.get_bit_count_utilization(CUT_SEU_BIT_LUTRAM, CUT_SEU_CAT_MLAB), counted ? 8 << 4 : 0);
+    } else {
+      CUT_RAM_UTIL::set_target_block_type(atom, CDB_RAM_BLOCK_TYPE_MEDIUM);
+      std::vector<unsigned> locations;
+      EXPECT_EQ(CUT_RPT_SEU_PANEL::emb_count(atom, &v, &locations), counted);
+      EXPECT_EQ(v.get_bit_count_utilization(CUT_SEU_BIT_ERAM, CUT_SEU_CAT_EMBEDDED_RAM), counted ? 8 << 4 : 0);
+    }
     const std::vector<std::string> errors = capture.texts(MSG_TYPE_ERROR);
-    if (row.counted) {
+    if (counted) {
       EXPECT_TRUE(errors.empty());
     } else {
       ASSERT_EQ(errors.size(), 1u);
       EXPECT_NE(errors.front().find("\"" + name + "\""), std::string::npos) << errors.front();
+      EXPECT_NE(errors.front().find(std::string("holds no ") + row.missing + ";"), std::string::npos) << errors.front();
     }
   }
 }

@@ -319,17 +319,27 @@ TEST(CutRptSeuRawCount, PelgarCountsBlockInstancesAndTheRoutingGraph) {
                  {k_dim, 7 * 3046 + 236, 7 * 8627 + 686},
              });
 
-  // Without the block model or the routing graph: internal errors.
+  // A device file without the block model (an optional section): the die's 5 LABs are counted, with
+  // a warning that names the device.
   std::string text = platform::test::read_all(platform::test::test_data_dir() + "/devices/seu_r1.device.json");
   std::string no_model = text;
   no_model.erase(no_model.find("\"block_model\""), no_model.find("\"routing\"") - no_model.find("\"block_model\""));
   platform::SCOPED_INTERNAL_ERROR_THROW throws;
   {
     platform::SCOPED_CURRENT_DEVICE modelless(seu_device(no_model));
+    CUT_SEU_VALUES modelless_values = values_of(DEV_FAMILY_PELGAR);
+    platform::MSG_CAPTURE capture;
     EXPECT_EQ(internal_error_text([&] {
-                CUT_RPT_SEU_PANEL::get_raw_count(modelless.get(), &values, &netlist, DEV_FAMILY_PELGAR, nullptr);
+                CUT_RPT_SEU_PANEL::get_raw_count(modelless.get(), &modelless_values, &netlist, DEV_FAMILY_PELGAR,
+                                                 nullptr);
               }),
-              "bundle");
+              "");
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"Warning (25800): Device \"" +
+                                                        modelless.get()->get_basic_info()->get_device_name() +
+                                                        "\" gives no block model -- the SEU report counts the LABs "
+                                                        "of its die instead"});
+    EXPECT_EQ(modelless_values.get_bit_count_raw(CUT_SEU_BIT_USER_FF, CUT_SEU_CAT_DESIGN_FF), 5 * 10 * 2);
+    EXPECT_EQ(modelless_values.get_bit_count_raw(CUT_SEU_BIT_CRAM, CUT_SEU_CAT_LOGIC), 300 + 1060 + 5 * 1135);
   }
   std::string no_routing = text;
   no_routing.erase(no_routing.find(",\n\"routing\""), no_routing.rfind('}') - no_routing.find(",\n\"routing\""));
@@ -341,9 +351,9 @@ TEST(CutRptSeuRawCount, PelgarCountsBlockInstancesAndTheRoutingGraph) {
                                                nullptr);
             }),
             "");
-  // Its routing is the LABs' own, without the graph's elements.
-  EXPECT_LT(unrouted_values.get_bit_count_raw(CUT_SEU_BIT_CRAM, CUT_SEU_CAT_ROUTING),
-            values.get_bit_count_raw(CUT_SEU_BIT_CRAM, CUT_SEU_CAT_ROUTING));
+  // Its routing is that of the RAM blocks, the DSP blocks and the 3 LABs, without the graph's
+  // elements and without the scaling that goes with them.
+  EXPECT_EQ(unrouted_values.get_bit_count_raw(CUT_SEU_BIT_CRAM, CUT_SEU_CAT_ROUTING), 7608 + 10008 + 3 * 2724);
 }
 
 // A family outside both sets (7: SEU family 0) counts MAC elements K to a DSP block, the large RAM
