@@ -353,6 +353,9 @@ void KATM_FRAMEWORK::set_recorder(platform::MSG_FILE_RECORDER* recorder) {
 }
 
 void KATM_FRAMEWORK::stop_run(int signal) {
+  // A run whose message file is written has ended: the file holds its last message, and a stop
+  // that comes now only ends the process.
+  if (m_message_written) return;
   post(make_EKATM_RUN_STOPPED(platform::katm_stop_text(signal)));
   platform::katm_stop_message_posted();
   if (m_recorder == nullptr) return;
@@ -1244,6 +1247,7 @@ int katm_main_callback(int argc, char** argv) {
     if (!KATM_FRAMEWORK::get_instance()->write_message_file(&recorder, &error)) {
       post(make_WKATM_MESSAGE_FILE_NOT_WRITTEN(std::filesystem::path(file).filename().string(), error));
     }
+    platform::katm_test_wait_at("ending");
   }
   // The run's last write (its message file) is done: the next run on the revision may start.
   KATM_FRAMEWORK::get_instance()->release_revision_lock();
