@@ -101,14 +101,7 @@ namespace {
 // project files that do not read are left out.
 std::vector<std::string> projects_listing(const DIR_HANDLE& dir, const std::string& revision) {
   std::vector<std::string> listing;
-  std::vector<std::string> names;
-  if (!dir.is_open() || !list_directory(dir, &names)) return listing;
-  for (const std::string& name : names) {
-    const KHD_RUN_FILE file = khd_revision_file_of(KHD_PROJECT_PLACE::project, name, {});
-    if (file.kind != KHD_RUN_FILE_KIND::project_file || file.temporary()) continue;
-    KPF_PROJECT_FILE project;
-    std::string unread;
-    if (!kpf_read_project_file(dir, name, &project, &unread)) continue;
+  for (const KPF_PROJECT_FILE& project : kpf_read_project_files(dir)) {
     if (std::find(project.revisions.begin(), project.revisions.end(), revision) != project.revisions.end())
       listing.push_back(project.project);
   }
