@@ -666,6 +666,7 @@ TEST_F(FEASIBILITY_TEST, BandwidthAgainstTheRequestedType) {
     CUT_PLL_UTIL::set_user_external_parameters(p, user);
     CUT_PLL_UTIL::set_real_external_parameters(p, real);
     CUT_MSGR msgr(CUT_MSGR::QUEUE);
+    const platform::MSG_CAPTURE debug_lines;  // the check's debug line of an explicit bandwidth
     EXPECT_TRUE(impl().check_bandwidth(p, &config, &msgr));
     EXPECT_EQ(queued_texts(msgr), row.findings);
   }
