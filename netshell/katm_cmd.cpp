@@ -101,14 +101,7 @@ namespace {
 // project files that do not read are left out.
 std::vector<std::string> projects_listing(const DIR_HANDLE& dir, const std::string& revision) {
   std::vector<std::string> listing;
-  std::vector<std::string> names;
-  if (!dir.is_open() || !list_directory(dir, &names)) return listing;
-  for (const std::string& name : names) {
-    const KHD_RUN_FILE file = khd_revision_file_of(KHD_PROJECT_PLACE::project, name, {});
-    if (file.kind != KHD_RUN_FILE_KIND::project_file || file.temporary()) continue;
-    KPF_PROJECT_FILE project;
-    std::string unread;
-    if (!kpf_read_project_file(dir, name, &project, &unread)) continue;
+  for (const KPF_PROJECT_FILE& project : kpf_read_project_files(dir)) {
     if (std::find(project.revisions.begin(), project.revisions.end(), revision) != project.revisions.end())
       listing.push_back(project.project);
   }
@@ -341,6 +334,9 @@ void KATM_FRAMEWORK::set_recorder(platform::MSG_FILE_RECORDER* recorder) {
 }
 
 void KATM_FRAMEWORK::stop_run(int signal) {
+  // A run whose message file is written has ended: the file holds its last message, and a stop
+  // that comes now only ends the process.
+  if (m_message_written) return;
   post(make_EKATM_RUN_STOPPED(platform::katm_stop_text(signal)));
   platform::katm_stop_message_posted();
   if (m_recorder == nullptr) return;
@@ -1232,6 +1228,7 @@ int katm_main_callback(int argc, char** argv) {
     if (!KATM_FRAMEWORK::get_instance()->write_message_file(&recorder, &error)) {
       post(make_WKATM_MESSAGE_FILE_NOT_WRITTEN(std::filesystem::path(file).filename().string(), error));
     }
+    platform::katm_test_wait_at("ending");
   }
   // The run's last write (its message file) is done: the next run on the revision may start.
   KATM_FRAMEWORK::get_instance()->release_revision_lock();

@@ -98,10 +98,13 @@ void watch(sigset_t signals) {
 // Waits until `done` says so, at most a minute (a test's hook: the run it holds ends regardless).
 template <typename DONE>
 void wait_for(DONE done) {
-  for (int tick = 0; tick < 600 && !done(); ++tick) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int tick = 0; tick < 600 && !done(); ++tick)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
-bool stop_race_tested() { return static_cast<bool>(cfg_is_on("katm_test_stop_race")); }
+bool stop_race_tested() {
+  return static_cast<bool>(cfg_is_on("katm_test_stop_race"));
+}
 
 // A thread that saves nothing yet once a stop came waits for the end of the process.
 [[noreturn]] void park() {
@@ -150,8 +153,8 @@ void katm_stop_message_posted() {
 }
 
 int katm_end_run(int code) {
-  if (t_saving == 0 && g_stopping) park();
-  // Held to the end: a stop that comes now waits for the process to end with the run's own code.
+  // Held to the end: a stop under way ends the process first (this waits for it), and one that
+  // comes later waits for the process to end with the run's own code.
   save_gate().lock();
   return code;
 }

@@ -12,10 +12,11 @@
 //   written it yet, and lets the signal end the process as it would have without the thread. A
 //   save that began before the stop ends first, and the message says what it saved; nothing starts
 //   after the stop. The stop's message is the last one: from the stop on, what other threads post
-//   is shown nowhere and not recorded (msg_keep_to_this_thread), and only a warning that the message
-//   file could not be written follows it. What a stop cuts short (a snapshot read half, a commit before its save scope)
-//   leaves the project as it was: the files a run changes are replaced by renames, and the next
-//   run removes the temporaries of a writer that has ended.
+//   is shown nowhere and not recorded (msg_keep_to_this_thread), and only a warning that the
+//   message file could not be written follows it. A run whose message file is written has ended:
+//   a stop then posts nothing and only ends the process. What a stop cuts short (a snapshot read half, a
+//   commit before its save scope) leaves the project as it was: the files a run changes are
+//   replaced by renames, and the next run removes the temporaries of a writer that has ended.
 //       {
 //         platform::KATM_SAVE_SCOPE save;      // a stop waits from here
 //         if (commit(&id)) save.saved("snapshot " + std::to_string(id));
@@ -50,16 +51,16 @@ void katm_forget_saved();
 // was saved".
 std::string katm_stop_text(int signal);
 
-// The end of main, with the run's exit code: a stop that came meanwhile ends the process itself
-// (main waits for it, so the process never ends with a stop's message and the run's code), and
-// one that comes later waits for the process to end with `code`.
+// The end of main, with the run's exit code: a stop under way ends the process itself (main waits
+// for it, so the process never ends with the run's code while a stop prints), and one that comes
+// later waits for the process to end with `code`.
 int katm_end_run(int code);
 
 // Called by the stop once its message is posted, before it writes the message file.
 void katm_stop_message_posted();
 
 // For tests of a stop: when the switch katm_test_wait_at names `point` ("locked", "loaded",
-// "saving"), the run writes "netshell waits at <point>" on the standard error and waits there for a
+// "saving", "ending": after the message file), the run writes "netshell waits at <point>" on the standard error and waits there for a
 // stop, at most a minute. With the switch katm_test_stop_race on, the thread whose save the stop
 // waited for goes on only once the stop's message is out, and the stop ends the process only once
 // that thread has posted what follows and waits for the end (each wait at most a minute): the

@@ -261,7 +261,7 @@ int cmd_file_missing(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
 // empty), for the actions that get no arguments.
 int cmd_current_project(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (objc != 1) {
-    Tcl_WrongNumArgs(interp, 1, objv, "");
+    Tcl_WrongNumArgs(interp, 1, objv, nullptr);  // no usage words: no blank before the quote
     return TCL_ERROR;
   }
   const KATM_FRAMEWORK* framework = KATM_FRAMEWORK::get_instance();

@@ -795,16 +795,10 @@ namespace {
 // those not yet in place.
 enum class STANDS { in_place, taken_back, pending };
 
+constexpr const char* k_stands_text[] = {"in place", "taken back", "not yet in place"};
+
 const char* stands_text(STANDS stands) {
-  switch (stands) {
-    case STANDS::pending:
-      return "not yet in place";
-    case STANDS::in_place:
-      return "in place";
-    case STANDS::taken_back:
-      return "taken back";
-  }
-  return "";
+  return k_stands_text[static_cast<size_t>(stands)];
 }
 
 struct SEEN {

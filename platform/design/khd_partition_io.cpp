@@ -73,7 +73,8 @@ bool path_in_block(std::string_view path, std::string_view block) {
 std::string block_path_fault(std::string_view path) {
   const HDB_NAME_PATH_FAULT fault = hdb_name_path_fault({path});
   if (fault == HDB_NAME_PATH_FAULT::NONE) return "";
-  return "\"" + control_characters_escaped(path) + "\" is no block path: it " + hdb_name_path_fault_text(fault);
+  return "\"" + control_characters_escaped(path) + "\" is no block path: it " +
+         hdb_name_path_fault_text(fault);
 }
 
 // ---- the revision's files ----

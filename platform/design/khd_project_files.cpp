@@ -424,16 +424,8 @@ std::vector<std::string> project_revisions(const DIR_HANDLE& project, const std:
     if (!name.empty() && seen.insert(name).second) revisions.push_back(name);
   };
   add(revision);
-  std::vector<std::string> names;
-  if (!project.is_open() || !list_directory(project, &names)) return revisions;
-  for (const std::string& name : names) {
-    const KHD_RUN_FILE file = khd_revision_file_of(KHD_PROJECT_PLACE::project, name, {});
-    if (file.kind != KHD_RUN_FILE_KIND::project_file || file.temporary()) continue;
-    KPF_PROJECT_FILE listed;
-    std::string unread;
-    if (!kpf_read_project_file(project, name, &listed, &unread)) continue;
+  for (const KPF_PROJECT_FILE& listed : kpf_read_project_files(project))
     for (const std::string& listed_revision : listed.revisions) add(listed_revision);
-  }
   return revisions;
 }
 
@@ -485,12 +477,13 @@ bool refuse_output(const std::string& target, const std::string& what, const std
 }
 
 // Whether `file` (as the list answers for a name) may be written as the output for `kind` of
-// `revision`: a file of no kind, or that very file.
+// `revision`: a file of no kind, or that very file. With no revision known (a project that does not
+// read, which the run reports as it opens it), the file of that kind of any revision.
 bool output_may_be(const KHD_RUN_FILE& file, const std::string& file_revision, KHD_RUN_FILE_KIND kind,
                    const std::string& revision) {
   if (!file.is_run_file()) return true;
   return file.kind == kind && !file.temporary() &&
-         (!khd_run_file_is_revisions(kind) || file_revision == revision);
+         (!khd_run_file_is_revisions(kind) || revision.empty() || file_revision == revision);
 }
 
 // The check by path (khd_check_output): "." and "..", links followed, db/ however it is named.
@@ -506,6 +499,8 @@ bool check_output_path(const std::string& project_dir, const std::string& target
   const fs::path inside = output.lexically_relative(db);
   if (inside == ".") return refuse("the project database directory", db);
   if (!inside.empty() && *inside.begin() != "..") return refuse("in the project database directory", db);
+  const fs::path exports = resolved_path(project_dir) / khd_place_dir(KHD_PROJECT_PLACE::exports);
+  if (output == exports) return refuse("the project's export directory", exports);
   KHD_PROJECT_PLACE place{};
   const fs::path dir = output.parent_path().lexically_relative(resolved_path(project_dir));
   if (dir.empty() || !khd_place_of_dir(dir.string(), &place)) return true;
@@ -526,6 +521,9 @@ bool check_output_at(const DIR_HANDLE& project, const DIR_HANDLE& dir, const std
     return refuse_output(target, "in the project database directory", db_path, error);
   if (where == DIR_PLACE::project && name == "db")
     return refuse_output(target, "the project database directory", db_path, error);
+  // A file in place of export/ would fail every export after it.
+  if (where == DIR_PLACE::project && name == khd_place_dir(KHD_PROJECT_PLACE::exports))
+    return refuse_output(target, "the project's export directory", project.path_of(name), error);
   if (where == DIR_PLACE::project || where == DIR_PLACE::exports) {
     const KHD_PROJECT_PLACE place =
         where == DIR_PLACE::project ? KHD_PROJECT_PLACE::project : KHD_PROJECT_PLACE::exports;
@@ -670,6 +668,20 @@ bool kpf_read_project_file(const DIR_HANDLE& project, const std::string& name, K
   std::string text;
   if (!khd_read_whole_file(project, name, &text, error)) return false;
   return kpf_parse_project_text(text, project.path_of(name), out, error);
+}
+
+std::vector<KPF_PROJECT_FILE> kpf_read_project_files(const DIR_HANDLE& dir) {
+  std::vector<KPF_PROJECT_FILE> projects;
+  std::vector<std::string> names;
+  if (!dir.is_open() || !list_directory(dir, &names)) return projects;
+  for (const std::string& name : names) {
+    const KHD_RUN_FILE file = khd_revision_file_of(KHD_PROJECT_PLACE::project, name, {});
+    if (file.kind != KHD_RUN_FILE_KIND::project_file || file.temporary()) continue;
+    KPF_PROJECT_FILE project;
+    std::string unread;
+    if (kpf_read_project_file(dir, name, &project, &unread)) projects.push_back(std::move(project));
+  }
+  return projects;
 }
 
 bool kpf_project_text(const KPF_PROJECT_FILE& project, std::string* text, std::string* error) {

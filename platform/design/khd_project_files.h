@@ -145,13 +145,13 @@ bool khd_make_project_dir(const std::string& project_dir, const std::string& dir
 // directory's), `project` the project directory the run opened; the output is for the file of kind
 // `kind` of `revision` (the routing-constraints file, the exported design, the atom metadata, a block
 // file), or, with kind none, for a file of the user's choice: that one file of the list may be
-// written, no other. Every revision a project file in the project directory lists is the project's,
+// written, no other (with `revision` "", unknown, that kind's file of any revision). Every revision a project file in the project directory lists is the project's,
 // besides `revision`: the files of each of them are refused, and their temporaries.
 // The target is judged by the path the system resolves ("." and "..", the links of its directories,
 // and a last link also when what it names does not exist yet), and by the directory its writer opens
 // (khd_open_file_dir, from the project's handle: a link below the project is refused, naming it),
 // identified as the project directory, db/ (or below it) or export/ by what it is, whatever name led
-// there; an existing target with other names (hard links) is compared with the run's files by
+// there (db/ and export/ themselves are refused too); an existing target with other names (hard links) is compared with the run's files by
 // identity. False, with *error naming `target`, what it is, and the file by its path where a link,
 // ".." or another name hid it.
 bool khd_check_output(const DIR_HANDLE& project, const std::string& target, KHD_RUN_FILE_KIND kind,
@@ -164,6 +164,9 @@ bool kpf_read_project_file(const std::string& path, KPF_PROJECT_FILE* out, std::
 // The project file `name` in the project directory `project`, read relative to it.
 bool kpf_read_project_file(const DIR_HANDLE& project, const std::string& name, KPF_PROJECT_FILE* out,
                            std::string* error);
+// Every project file (<name>.kpf) in the directory `dir` that reads, in the directory's order; those
+// that do not read are left out.
+std::vector<KPF_PROJECT_FILE> kpf_read_project_files(const DIR_HANDLE& dir);
 // False (and "" text) when the record breaks an invariant; *error says which.
 bool kpf_project_text(const KPF_PROJECT_FILE& project, std::string* text, std::string* error);
 bool kpf_write_project_file(const std::string& path, const KPF_PROJECT_FILE& project, std::string* error);

@@ -32,6 +32,13 @@ constexpr ROW k_rows[] = {
 #undef KHD_RUN_FILE_ROW
 };
 
+// Only a revision's files carry a part: the project's and a block's name is all of the stem.
+static_assert([] {
+  for (const ROW& row : k_rows)
+    if (row.owner != OWNER::revision && row.part != PART::none) return false;
+  return true;
+}());
+
 const ROW& row_of(KHD_RUN_FILE_KIND kind) {
   return k_rows[static_cast<size_t>(kind)];
 }
@@ -98,7 +105,6 @@ bool file_of_row(const ROW& row, std::string_view name, std::string_view revisio
     // The project's name, or a block's: any name. A block file's name is all letters, digits, '_',
     // '-' and '.', as its writer makes it; another name in export/ is no block file of a run.
     if (row.owner == OWNER::block && !is_plain_name(stem)) return false;
-    if (!part_fits(row, {}, false, file)) return false;
   } else {
     if (revision.empty() || stem.size() < revision.size() || stem.substr(0, revision.size()) != revision)
       return false;
@@ -163,10 +169,6 @@ KHD_PROJECT_PLACE khd_run_file_place(KHD_RUN_FILE_KIND kind) {
 
 bool khd_run_file_is_revisions(KHD_RUN_FILE_KIND kind) {
   return kind != KHD_RUN_FILE_KIND::none && row_of(kind).owner == OWNER::revision;
-}
-
-bool khd_run_file_is_replaced(KHD_RUN_FILE_KIND kind) {
-  return kind != KHD_RUN_FILE_KIND::none && row_of(kind).replaced;
 }
 
 const char* khd_run_file_what(KHD_RUN_FILE_KIND kind) {

@@ -60,11 +60,9 @@ std::string_view khd_place_dir(KHD_PROJECT_PLACE place);
 bool khd_place_of_dir(std::string_view dir, KHD_PROJECT_PLACE* place);
 
 // Where a kind of file lies, whether the run's files of that kind are one revision's (not the project
-// file's, not a block file's), whether an atomic write replaces it through a temporary, and what it is
-// for messages ("the settings file").
+// file's, not a block file's), and what it is for messages ("the settings file").
 KHD_PROJECT_PLACE khd_run_file_place(KHD_RUN_FILE_KIND kind);
 bool khd_run_file_is_revisions(KHD_RUN_FILE_KIND kind);
-bool khd_run_file_is_replaced(KHD_RUN_FILE_KIND kind);
 const char* khd_run_file_what(KHD_RUN_FILE_KIND kind);
 // What a file is to `revision` in a message: "the settings file of revision \"top\"", "a temporary of
 // the snapshot list of revision \"top\"", "the project file". "" for none.

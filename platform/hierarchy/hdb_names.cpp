@@ -50,7 +50,8 @@ HDB_NAME_PATH_FAULT hdb_name_path_fault(std::initializer_list<std::string_view> 
 
 const char* hdb_name_path_fault_text(HDB_NAME_PATH_FAULT fault) {
   // In the order of the enumeration.
-  static constexpr const char* k_texts[] = {"", "is empty", "has an empty level", "holds a control character"};
+  static constexpr const char* k_texts[] = {"", "is empty", "has an empty level",
+                                            "holds a control character"};
   const auto at = static_cast<size_t>(fault);
   return at < std::size(k_texts) ? k_texts[at] : "";
 }

@@ -205,6 +205,24 @@ std::vector<std::string> message_lines(const std::string& output) {
   return lines;
 }
 
+// The run's message file holds what the console showed from the lock on, in its order, and ends
+// where the console's messages end.
+void expect_file_ends_as_console(const fs::path& project, const std::vector<std::string>& shown) {
+  MSG_REPORT_FILE file((project / "sampler.netshell.kmsg").string());
+  ASSERT_TRUE(file.read_messages(nullptr)) << file.get_last_error();
+  std::vector<std::string> recorded;
+  for (auto it = file.begin_messages(); it != file.end_messages(); ++it) {
+    recorded.push_back(std::string((*it)->get_type_string()) + " (" + std::to_string((*it)->get_id()) +
+                       "): " + (*it)->get_text());
+  }
+  // The banner lines aside (the message file starts at the lock), the file ends as the console.
+  ASSERT_FALSE(recorded.empty());
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(recorded.back(), shown.back());
+  ASSERT_LE(recorded.size(), shown.size());
+  EXPECT_EQ(recorded, std::vector<std::string>(shown.end() - static_cast<std::ptrdiff_t>(recorded.size()), shown.end()));
+}
+
 // The race of a stop with the thread whose save it waited for, made to happen every time (switch
 // katm_test_stop_race): the save ends, the stop's message goes out, and only then does that thread
 // post what follows a save (the action's "finished" message, the edition's warning 16579, the
@@ -255,19 +273,33 @@ TEST_F(NetshellStop, TheStopsMessageIsTheLastWhateverAnotherThreadPostsAfterIt) 
               0u)
         << child.output;
     EXPECT_EQ(child.output.find(row.after_save), std::string::npos) << child.output;
-    MSG_REPORT_FILE file((project / "sampler.netshell.kmsg").string());
-    ASSERT_TRUE(file.read_messages(nullptr)) << file.get_last_error();
-    std::vector<std::string> recorded;
-    for (auto it = file.begin_messages(); it != file.end_messages(); ++it) {
-      recorded.push_back(std::string((*it)->get_type_string()) + " (" + std::to_string((*it)->get_id()) +
-                         "): " + (*it)->get_text());
-    }
-    // The banner lines aside (the message file starts at the lock), the file ends as the console.
-    ASSERT_FALSE(recorded.empty());
-    EXPECT_EQ(recorded.back(), shown.back());
-    ASSERT_LE(recorded.size(), shown.size());
-    EXPECT_EQ(recorded, std::vector<std::string>(shown.end() - static_cast<std::ptrdiff_t>(recorded.size()), shown.end()));
+    expect_file_ends_as_console(project, shown);
   }
+}
+
+// A stop that comes once the run has written its message file: the run has ended, so the stop posts
+// nothing (the file's last message stays the last shown) and only ends the process.
+TEST_F(NetshellStop, AStopAfterTheMessageFileOnlyEndsTheProcess) {
+  const fs::path project = m_temp.dir() / "sampler";
+  fs::copy(fs::path(platform::test::source_root()) / "examples" / "sampler", project, fs::copy_options::recursive);
+  const fs::path ini = m_temp.dir() / "ending.ini";
+  std::ofstream(ini) << "katm_test_wait_at = ending\n";
+  CHILD child = start(m_temp.dir(), ini, {"sampler", "--update_mif"});
+  ASSERT_GT(child.pid, 0);
+  ASSERT_TRUE(child.wait_for("netshell waits at ending")) << child.output;
+  ASSERT_EQ(::kill(child.pid, SIGTERM), 0);
+  const int status = child.finish();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status << "\n" << child.output;
+  EXPECT_EQ(child.output.find("(26252)"), std::string::npos) << child.output;
+  const std::vector<std::string> shown = message_lines(child.output);
+  ASSERT_FALSE(shown.empty()) << child.output;
+  EXPECT_EQ(shown.back().rfind("Info (39024): Processed the following Memory Initialization File(s)", 0), 0u)
+      << child.output;
+  expect_file_ends_as_console(project, shown);
+  std::vector<uint64_t> ids;
+  std::string error;
+  ASSERT_TRUE(platform::khd_read_snapshot_list((project / "db" / "sampler.snapshots").string(), &ids, &error));
+  EXPECT_EQ(ids.size(), 2u);
 }
 
 }  // namespace

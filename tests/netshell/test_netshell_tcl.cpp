@@ -524,6 +524,36 @@ TEST_F(NetshellTclDatabase, LocateProjectAnswersTheDirectoryNameAndRevision) {
   }
 }
 
+// Each internal command takes a fixed number of words: one fewer and one more are refused with the
+// command's usage before it looks at any of them (the project named does not exist, so a command that
+// went on would fail with another reason).
+TEST_F(NetshellTcl, InternalCommandsTakeTheirNumberOfWords) {
+  const std::string missing = (fs::temp_directory_path() / "korvan-no-such-project").string();
+  const struct {
+    const char* name;
+    int words;
+    const char* usage;
+  } commands[] = {{"export_design", 3, "dir revision file"},      {"import_design", 3, "dir revision file"},
+                  {"export_block", 3, "dir revision block"},      {"import_block", 3, "dir revision block"},
+                  {"extract_metadata", 3, "dir revision file"},   {"convert_partition", 2, "dir revision"},
+                  {"locate_project", 2, "project revision"},      {"read_file", 1, "file"},
+                  {"current_project", 0, ""},                     {"check_netlist_for_import", 2, "project revision"}};
+  for (const auto& command : commands) {
+    for (const int count : {command.words - 1, command.words + 1}) {
+      if (count < 0) continue;
+      SCOPED_TRACE(std::string(command.name) + " with " + std::to_string(count) + " words");
+      std::vector<std::string> words = {std::string("internal::") + command.name};
+      for (int i = 0; i < count; ++i) words.push_back(i == 0 ? missing : "w" + std::to_string(i));
+      const CALL_RESULT got = call(words);
+      EXPECT_EQ(got.status, TCL_ERROR);
+      const std::string usage = *command.usage ? std::string(" ") + command.usage : std::string();
+      EXPECT_EQ(got.result, "wrong # args: should be \"::korvan::database_manager::internal::" +
+                                std::string(command.name) + usage + "\"");
+    }
+  }
+  EXPECT_FALSE(fs::exists(missing));
+}
+
 // An empty project or revision name is refused, not taken for the working directory's project or
 // the project's default revision; the internal command refuses an empty revision as well.
 TEST_F(NetshellTclDatabase, CheckNetlistForImportRefusesEmptyNames) {

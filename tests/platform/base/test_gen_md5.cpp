@@ -10,6 +10,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/base/gen_helpers.h"
 #include "platform/base/gen_md5.h"
@@ -42,32 +44,42 @@ TEST(GenMd5, KnownVectors) {
   EXPECT_TRUE(platform::gen_is_md5_hex(platform::gen_md5_hex(std::string("\0\xff\x80", 3))));
 }
 
-// A digest text as the snapshot and source-file records hold it: 32 lower-case hex digits. Each
-// character class is tried at its ends and just past them.
-TEST(Md5Hex, OnlyThirtyTwoLowerCaseHexDigitsAreADigest) {
-  const std::string ok = "0123456789abcdef0123456789abcdef";
-  const struct {
-    std::string text;
-    bool digest;
-  } k_cases[] = {
+// Texts around a digest of `digits` lower-case hex digits, each with whether it is one: each
+// character class at its ends and just past them, one digit fewer and one more.
+std::vector<std::pair<std::string, bool>> hex_rows(size_t digits) {
+  std::string ok;
+  while (ok.size() < digits) ok += "0123456789abcdef";
+  ok.resize(digits);
+  const std::string most(digits - 1, '0');
+  return {
       {ok, true},
       {ok.substr(1), false},
       {ok + "0", false},
       {"", false},
-      {std::string(32, '0'), true},
-      {std::string(32, '9'), true},
-      {std::string(32, 'a'), true},
-      {std::string(32, 'f'), true},
-      {std::string(31, '0') + "/", false},
-      {std::string(31, '0') + ":", false},
-      {std::string(31, '0') + "`", false},
-      {std::string(31, '0') + "g", false},
-      {"g" + std::string(31, '0'), false},
-      {std::string(31, '0') + "A", false},
-      {std::string(31, '0') + "F", false},
-      {std::string(31, '0') + std::string(1, '\0'), false},
+      {std::string(digits, '0'), true},
+      {std::string(digits, '9'), true},
+      {std::string(digits, 'a'), true},
+      {std::string(digits, 'f'), true},
+      {most + "/", false},
+      {most + ":", false},
+      {most + "`", false},
+      {most + "g", false},
+      {"g" + most, false},
+      {most + "A", false},
+      {most + "F", false},
+      {most + std::string(1, '\0'), false},
   };
-  for (const auto& c : k_cases) EXPECT_EQ(platform::gen_is_md5_hex(c.text), c.digest) << '"' << c.text << '"';
+}
+
+// A digest text as the snapshot and source-file records hold it: 32 lower-case hex digits.
+TEST(Md5Hex, OnlyThirtyTwoLowerCaseHexDigitsAreADigest) {
+  for (const auto& [text, digest] : hex_rows(32)) EXPECT_EQ(platform::gen_is_md5_hex(text), digest) << '"' << text << '"';
+}
+
+// A SHA-256 digest text as commit records hold it: 64 lower-case hex digits; an MD5 one is none.
+TEST(Sha256Hex, OnlySixtyFourLowerCaseHexDigitsAreADigest) {
+  for (const auto& [text, digest] : hex_rows(64)) EXPECT_EQ(platform::gen_is_sha256_hex(text), digest) << '"' << text << '"';
+  EXPECT_FALSE(platform::gen_is_sha256_hex(std::string(32, '0')));
 }
 
 class Md5File : public platform::test::TEMP_DIR_TEST {
@@ -76,6 +88,17 @@ class Md5File : public platform::test::TEMP_DIR_TEST {
     const std::string path = (m_dir / leaf).string();
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
+  }
+  // Some hundred KB of text with blanks and line ends, in a file with a blank in its name; its path.
+  std::string text_file(std::string* bytes) {
+    for (int i = 0; i < 100000; ++i) *bytes += std::to_string(i * 7919) + (i % 13 == 0 ? "\n" : " ");
+    return write("text with blank.txt", *bytes);
+  }
+  // What the system's `tool` (md5sum, sha256sum) prints for the file: its first line.
+  static std::string tool_line(const std::string& tool, const std::string& path) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((tool + " '" + path + "'").c_str(), "r"), ::pclose);
+    char line[256] = {};
+    return pipe && std::fgets(line, sizeof line, pipe.get()) != nullptr ? line : "";
   }
 };
 
@@ -94,15 +117,10 @@ TEST_F(Md5File, FileDigestEqualsTextDigestAcrossChunkBoundaries) {
 TEST_F(Md5File, AgreesWithMd5sum) {
   if (std::system("command -v md5sum >/dev/null 2>&1") != 0) GTEST_SKIP() << "no md5sum on this system";
   std::string bytes;
-  for (int i = 0; i < 100000; ++i) bytes += std::to_string(i * 7919) + (i % 13 == 0 ? "\n" : " ");
-  const std::string path = write("text with blank.txt", bytes);
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(("md5sum '" + path + "'").c_str(), "r"), ::pclose);
-  ASSERT_TRUE(pipe);
-  char line[256] = {};
-  ASSERT_NE(std::fgets(line, sizeof line, pipe.get()), nullptr);
+  const std::string path = text_file(&bytes);
   std::string hex, error;
   ASSERT_TRUE(platform::gen_md5_file(path, &hex, &error)) << error;
-  EXPECT_EQ(hex, std::string(line, 32));
+  EXPECT_EQ(hex, tool_line("md5sum", path).substr(0, 32));
 }
 
 // A missing file and a directory are read errors naming the path; the out value stays.
@@ -128,29 +146,6 @@ TEST(GenSha256, KnownVectors) {
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
   for (const auto& c : k_cases) EXPECT_EQ(platform::gen_sha256_hex(c.data), c.hex) << c.data.size() << " bytes";
-}
-
-// A digest text of SHA-256: 64 lower-case hex digits, each class of character at its ends and past them.
-TEST(Sha256Hex, OnlySixtyFourLowerCaseHexDigitsAreADigest) {
-  const std::string ok = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
-  const struct {
-    std::string text;
-    bool digest;
-  } k_cases[] = {
-      {ok, true},
-      {ok.substr(1), false},
-      {ok + "0", false},
-      {"", false},
-      {std::string(32, '0'), false},
-      {std::string(64, '9'), true},
-      {std::string(64, 'f'), true},
-      {std::string(63, '0') + "/", false},
-      {std::string(63, '0') + ":", false},
-      {std::string(63, '0') + "`", false},
-      {std::string(63, '0') + "g", false},
-      {std::string(63, '0') + "A", false},
-  };
-  for (const auto& c : k_cases) EXPECT_EQ(platform::gen_is_sha256_hex(c.text), c.digest) << '"' << c.text << '"';
 }
 
 // The digest of an open file's first bytes, at sizes around the read chunk (64 KiB): no more than
@@ -179,13 +174,8 @@ TEST_F(Md5File, Sha256OfTheFirstBytesOfAnOpenFile) {
 TEST_F(Md5File, Sha256AgreesWithSha256sum) {
   if (std::system("command -v sha256sum >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sha256sum on this system";
   std::string bytes;
-  for (int i = 0; i < 100000; ++i) bytes += std::to_string(i * 7919) + (i % 13 == 0 ? "\n" : " ");
-  const std::string path = write("text with blank.txt", bytes);
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(("sha256sum '" + path + "'").c_str(), "r"), ::pclose);
-  ASSERT_TRUE(pipe);
-  char line[256] = {};
-  ASSERT_NE(std::fgets(line, sizeof line, pipe.get()), nullptr);
-  EXPECT_EQ(platform::gen_sha256_hex(bytes), std::string(line, 64));
+  const std::string path = text_file(&bytes);
+  EXPECT_EQ(platform::gen_sha256_hex(bytes), tool_line("sha256sum", path).substr(0, 64));
 }
 
 TEST(ProjectDir, IsFullAndNormalAndScoped) {

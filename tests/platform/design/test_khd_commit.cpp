@@ -804,6 +804,75 @@ TEST_F(Commit, AKillAtEveryStepOfTheNextRunLeavesTheStateBeforeOrAfter) {
       EXPECT_EQ(names, step.next_run);
       EXPECT_EQ(revision_state(next.dir()), step.after ? expected_after : before);
       EXPECT_FALSE(fs::exists(next.dir() / "top.journal"));
+      // The record's temporaries and second names go with it (their writer, this test, lives on).
+      if (!step.next_run.empty()) {
+        for (const auto& [name, bytes] : platform::test::tree_of(next.dir()))
+          EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+      }
+    }
+  }
+}
+
+// A change killed with its record in place: its writer has ended, so every temporary it made is one
+// the first exclusive hold removes as stale, but not while the record names it: the next changing
+// run completes or takes back the change from them.
+TEST_F(Commit, TheTemporariesOfAnEndedWriterStayForItsRecord) {
+  const FILE_TREE before = revision_state(m_dir);
+  const FILE_TREE expected_after = after();
+  const std::vector<platform::test::STEP_STATE> killed_at = platform::test::states_at_each_step(m_dir, [&] {
+    std::string error;
+    EXPECT_TRUE(change(m_dir, &error)) << error;
+  });
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string was = "-" + std::to_string(::getpid()) + "-";
+  const std::string now = "-" + std::to_string(ended) + "-";
+  const auto of_ended = [&](std::string text) {
+    for (size_t at; (at = text.find(".tmp" + was)) != std::string::npos;) text.replace(at + 4, was.size(), now);
+    return text;
+  };
+  for (const auto& row : {std::pair<std::string, bool>{"renamed top.2.kdb", false}, {"renamed top.snapshots", true}}) {
+    const std::string& step = row.first;
+    const bool after = row.second;
+    SCOPED_TRACE(step);
+    const auto state = std::find_if(killed_at.begin(), killed_at.end(),
+                                    [&](const platform::test::STEP_STATE& s) { return s.step == step; });
+    ASSERT_NE(state, killed_at.end());
+    FILE_TREE tree;
+    for (const auto& [name, bytes] : state->tree) tree[of_ended(name)] = name == "top.journal" ? of_ended(bytes) : bytes;
+    platform::test::SCOPED_TEMP_DIR next("korvan_next_run");
+    platform::test::write_tree(next.dir(), tree);
+    std::string error;
+    EXPECT_TRUE(lock_of(next.dir(), KHD_LOCK_MODE::exclusive, &error)) << error;
+    EXPECT_EQ(revision_state(next.dir()), after ? expected_after : before);
+    for (const auto& [name, bytes] : platform::test::tree_of(next.dir())) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+  }
+}
+
+// The lock file removed while the next run deals with a record (another run may then take the
+// revision through a new one): the run finishes with the record, but does not hand the revision to
+// its caller, and names the lock file.
+TEST_F(Commit, ALockFileRemovedWhileTheNextRunDealsWithARecordIsNotHandedOut) {
+  const std::vector<platform::test::STEP_STATE> killed_at = platform::test::states_at_each_step(m_dir, [&] {
+    std::string error;
+    EXPECT_TRUE(change(m_dir, &error)) << error;
+  });
+  for (const char* step : {"renamed top.2.kdb", "renamed top.snapshots"}) {
+    SCOPED_TRACE(step);
+    const auto state = std::find_if(killed_at.begin(), killed_at.end(),
+                                    [&](const platform::test::STEP_STATE& s) { return s.step == step; });
+    ASSERT_NE(state, killed_at.end());
+    for (const KHD_LOCK_MODE mode : {KHD_LOCK_MODE::exclusive, KHD_LOCK_MODE::shared}) {
+      platform::test::SCOPED_TEMP_DIR next("korvan_next_run");
+      platform::test::write_tree(next.dir(), state->tree);
+      const SCOPED_OBSERVER observer([&](const std::string& at) {
+        if (at == "taken back" || at == "completed") fs::remove(next.dir() / "top.lock");
+      });
+      std::string error;
+      EXPECT_FALSE(lock_of(next.dir(), mode, &error));
+      EXPECT_EQ(error.rfind(next.path("top.lock") + ": the revision's lock file ", 0), 0u) << error;
+      EXPECT_FALSE(fs::exists(next.dir() / "top.journal"));
     }
   }
 }
@@ -867,6 +936,8 @@ TEST_F(Commit, ARecordThatDoesNotDescribeTheFilesAsTheyStandChangesNothing) {
        [](FILE_TREE* t) { (*t)["db/top.2.kdb"] = "directory"; }, "db/top.2.kdb", "is a directory"},
       {"the payload in place is a link", "renamed top.db_info",
        [](FILE_TREE* t) { (*t)["db/top.2.kdb"] = "link to top.1.kdb"; }, "db/top.2.kdb", "is a symbolic link"},
+      {"the payload in place is a FIFO", "renamed top.db_info",
+       [](FILE_TREE* t) { (*t)["db/top.2.kdb"] = "special"; }, "db/top.2.kdb", "is not a regular file"},
       {"the payload not yet in place, a file of its name put there", "recorded",
        [](FILE_TREE* t) { (*t)["db/top.2.kdb"] = "payload 2\n"; }, "db/top.2.kdb", not_replaced},
       // The list in place, the settings not yet.
@@ -894,6 +965,12 @@ TEST_F(Commit, ARecordThatDoesNotDescribeTheFilesAsTheyStandChangesNothing) {
     FILE_TREE tree = stopped;
     row.change(&tree);
     platform::test::write_tree(project.dir(), tree);
+    // A "special" entry is a FIFO here, which no run may wait on.
+    for (const auto& [name, entry] : tree) {
+      if (entry != "special") continue;
+      fs::remove(project.dir() / name);
+      ASSERT_EQ(::mkfifo((project.dir() / name).c_str(), 0644), 0);
+    }
     const FILE_TREE as_they_stand = revision_state(project.dir());
     const std::string record_path = project.path(record);
     const std::string file = row.file.ends_with("tmp-") ? named(stopped, row.file) : row.file;
@@ -1027,10 +1104,11 @@ TEST_F(Commit, ARecordTheNextRunCannotFollowStopsItAndChangesNothing) {
     row.make();
     FILE_TREE before = platform::test::tree_of(m_dir);
     before.erase("top.lock");
+    // A run that would wait for a change under way does not wait for a record it cannot follow.
     for (const KHD_LOCK_MODE mode : {KHD_LOCK_MODE::exclusive, KHD_LOCK_MODE::shared}) {
       std::string error;
       const uint64_t read_before = bytes_read();
-      EXPECT_FALSE(lock_of(m_dir, mode, &error));
+      EXPECT_FALSE(lock_of(m_dir, mode, &error, mode == KHD_LOCK_MODE::shared ? 5 * 60 * 1000 : 0));
       if (row.bounded && read_before != 0) EXPECT_LT(bytes_read() - read_before, uint64_t{1} << 20);
       EXPECT_EQ(error, row.says);
     }

@@ -330,6 +330,47 @@ TEST_F(DesignDb, CommitThatCannotListItsSnapshotTakesItBack) {
   EXPECT_EQ(read_all(index), index_before);
 }
 
+// A snapshot file holds the revision and the id its name gives: a file of another id or of another
+// revision in its place is refused naming both, and the name's own header loads.
+TEST_F(DesignDb, ASnapshotFileHoldsTheSnapshotItsNameGives) {
+  KHD_DESIGN* design = open();
+  ASSERT_NE(design, nullptr);
+  design->set_current_state(compiled_state("chip"));
+  std::string error;
+  ASSERT_TRUE(design->get_database_utils()->commit(nullptr, &error)) << error;
+  ASSERT_TRUE(design->get_database_utils()->commit(nullptr, &error)) << error;
+  const std::string second = (m_dir / "db" / "chip.2.kdb").string();
+  const std::string good = read_all(second);
+  const struct {
+    const char* from;
+    const char* to;
+    const char* error;  // "" : loads
+  } cases[] = {
+      {"snapshot 2\n", "snapshot 2\n", ""},
+      {"snapshot 2\n", "snapshot 1\n", "the file holds snapshot 1 of revision \"chip\", not snapshot 2 of \"chip\""},
+      {"snapshot 2\n", "snapshot 3\n", "the file holds snapshot 3 of revision \"chip\", not snapshot 2 of \"chip\""},
+      {"revision \"chip\"\n", "revision \"fast\"\n",
+       "the file holds snapshot 2 of revision \"fast\", not snapshot 2 of \"chip\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string text = good;
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::strlen(c.from), c.to);
+    write_all(second, text);
+    m_facade.reset();
+    design = open();
+    ASSERT_NE(design, nullptr);
+    KHD_DATABASE_UTILS* db = design->get_database_utils();
+    ASSERT_EQ(db->get_latest_snapshot(), 2u);
+    const bool loaded = db->load_design(2, 0, KHD_LOAD_SETTING{}, &error);
+    EXPECT_EQ(loaded, *c.error == '\0') << error;
+    if (*c.error != '\0') EXPECT_NE(error.find(std::string("chip.2.kdb: ") + c.error), std::string::npos) << error;
+    EXPECT_TRUE(db->load_design(1, 0, KHD_LOAD_SETTING{}, &error)) << error;
+  }
+}
+
 // The order a commit puts its files in place, seen as the renames into db/ (inotify): payload,
 // version index, list. What a run killed after each rename leaves (the files as of that moment) reads
 // with the previous snapshot the latest, loads, and the next commit takes the same id and leaves the
@@ -656,6 +697,15 @@ TEST_F(DesignDb, MalformedSnapshotPayloads) {
       {replace("snapshot 1", "snapshot x"), ":3:10:", "bad snapshot id \"x\""},
       {replace("name 0 \"io\" 0", "name 0 \"io\" 4294967296"), ":9:13:", "bad name flags \"4294967296\""},
       {replace("name 0 \"io\" 0", "name 0 \"io\""), ":9:1:", "expected \"name <parent> <leaf> <flags>\""},
+      // Every line of a fixed number of words, one word short and one word over.
+      {replace("kdb_format 1", "kdb_format"), ":1:1:", "expected \"kdb_format <version>\" first"},
+      {replace("revision \"chip\"", "revision"), ":2:1:", "\"revision\" takes exactly one value"},
+      {replace("name 0 \"io\" 0", "name 0 \"io\" 0 0"), ":9:1:", "expected \"name <parent> <leaf> <flags>\""},
+      {replace("entity 0 \"chip_top\" \"work\"", "entity 0 \"chip_top\" \"work\" x"), ":10:1:",
+       "expected \"entity <name> <entity> <library>\""},
+      {head + "netlist\n" + netlist_text, ":" + std::to_string(netlist_line) + ":1:", "expected \"netlist <byte count>\""},
+      {head + "netlist " + std::to_string(netlist_text.size()) + " 1\n" + netlist_text,
+       ":" + std::to_string(netlist_line) + ":1:", "expected \"netlist <byte count>\""},
       {head + "bogus 1\n" + tail, ":" + std::to_string(netlist_line) + ":1:", "unknown keyword \"bogus\""},
       {head + "netlist x\n" + netlist_text, ":" + std::to_string(netlist_line) + ":1:",
        "expected \"netlist <byte count>\""},

@@ -847,6 +847,18 @@ TEST_F(PartitionIo, BlockFileReaderRefusesWhatIsWrongWithItsPlace) {
       {"", "u2.kblk: empty file"},
       {"kblk_format 2\n", "u2.kblk:1:13: unsupported version \"2\""},
       {"kdb_format 1\n", "u2.kblk:1:1: expected \"kblk_format <version>\" first"},
+      // Every line of a fixed number of words, one word short and one word over.
+      {"kblk_format\n", "u2.kblk:1:1: expected \"kblk_format <version>\" first"},
+      {"kblk_format 1 1\n", "u2.kblk:1:1: expected \"kblk_format <version>\" first"},
+      {"kblk_format 1\nblock\n", "u2.kblk:2:1: \"block\" takes exactly one value"},
+      {"kblk_format 1\nblock \"u1|u2\" x\n", "u2.kblk:2:1: \"block\" takes exactly one value"},
+      {head + "name 0 \"r\"\n" + tail, "u2.kblk:6:1: expected \"name <parent> <leaf> <flags>\""},
+      {head + "name 0 \"r\" 0 0\n" + tail, "u2.kblk:6:1: expected \"name <parent> <leaf> <flags>\""},
+      {head + "assignment\n" + tail, "u2.kblk:6:1: expected \"assignment <settings line>\""},
+      {head + "assignment \"set_instance_assignment -name PRESERVE_REGISTER ON -to u1|u2|r\" x\n" + tail,
+       "u2.kblk:6:1: expected \"assignment <settings line>\""},
+      {head + "netlist\n" + body, "u2.kblk:6:1: expected \"netlist <byte count>\""},
+      {head + "netlist " + std::to_string(body.size()) + " 1\n" + body, "u2.kblk:6:1: expected \"netlist <byte count>\""},
       {"kblk_format 1\nname 0 \"x\" 0\n", "u2.kblk:2:1: \"name\" before \"block\""},
       // A block path is a path of the name tree: no empty level, wherever it stands.
       {"kblk_format 1\nblock \"a||b\"\n", "u2.kblk:2:7: \"a||b\" is no block path: it has an empty level"},

@@ -265,9 +265,14 @@ TEST(MalformedFiles, LineEndsBlankLinesAndCommentsAsThePlainFile) {
 TEST_F(ProjectFiles, SnapshotListAndVersionIndexRoundTrip) {
   std::vector<uint64_t> ids;
   std::string error;
-  // A revision never compiled has no list: an empty list, not an error.
+  // A revision never compiled has no list: an empty list, not an error; something else in the
+  // list's place is an error.
+  ids = {7};
   ASSERT_TRUE(platform::khd_read_snapshot_list(path("none.snapshots"), &ids, &error)) << error;
   EXPECT_TRUE(ids.empty());
+  fs::create_directories(path("dir.snapshots"));
+  EXPECT_FALSE(platform::khd_read_snapshot_list(path("dir.snapshots"), &ids, &error));
+  EXPECT_NE(error.find("dir.snapshots: cannot read the file"), std::string::npos) << error;
   ASSERT_TRUE(platform::khd_write_snapshot_list(path("r.snapshots"), {1, 4, 9}, &error)) << error;
   ASSERT_TRUE(platform::khd_read_snapshot_list(path("r.snapshots"), &ids, &error)) << error;
   EXPECT_EQ(ids, (std::vector<uint64_t>{1, 4, 9}));
@@ -329,6 +334,7 @@ class OutputsOutsideDatabase : public platform::test::TEMP_DIR_TEST {
     fs::create_hard_link(m_dir / "notes.txt", m_dir / "dbx" / "notes.txt");
     fs::create_hard_link(m_dir / "notes.txt", m_dir / "notes.hard");
     fs::create_symlink("a.journal", m_dir / "journal.link");
+    fs::create_symlink("export", m_dir / "export.link");
   }
 };
 
@@ -363,6 +369,10 @@ TEST_F(OutputsOutsideDatabase, RefusesEveryFileOfTheRunHoweverItIsNamed) {
       {"export/.core.kblk.tmp-3-3", "is a temporary of a block file"},
       {"db", "is the project database directory"},
       {"db/", "is the project database directory"},
+      {"export", "is the project's export directory"},
+      {"export/", "is the project's export directory"},
+      {"export.link", "is the project's export directory"},
+      {"dbx/../export", "is the project's export directory"},
       {"db/a.1.kdb", "is in the project database directory"},
       {"db/a.snapshots", "is in the project database directory"},
       {"db/sub/new.rcf", "is in the project database directory"},
@@ -385,6 +395,8 @@ TEST_F(OutputsOutsideDatabase, RefusesEveryFileOfTheRunHoweverItIsNamed) {
       // The one file the output is for, and only that one.
       {"a.rcf", nullptr, K::rcf},
       {"b.rcf", "is the routing-constraints file of revision \"b\"", K::rcf},
+      {"b.rcf", nullptr, K::rcf, ""},
+      {"b.journal", "is the record of a change of revision \"b\"", K::rcf, ""},
       {".a.rcf.tmp-5-0", "is a temporary of the routing-constraints file of revision \"a\"", K::rcf},
       {"a.ksf", "is the settings file of revision \"a\"", K::rcf},
       {"export/a.kdb", nullptr, K::exported_design},
@@ -471,6 +483,8 @@ TEST_F(OutputsOutsideDatabase, TheProjectDirectoryMayBeALinkOrRenamed) {
 
   const fs::path moved = m_dir.parent_path() / (m_dir.filename().string() + ".moved");
   fs::rename(m_dir, moved);
+  EXPECT_FALSE(allowed(*by_name, (moved / "db").string()));
+  EXPECT_FALSE(allowed(*by_name, (moved / "export").string()));
   EXPECT_FALSE(allowed(*by_name, (moved / "a.journal").string()));
   EXPECT_FALSE(allowed(*by_name, (moved / "a.netshell.kmsg").string()));
   EXPECT_FALSE(allowed(*by_name, (moved / "db" / "new.rcf").string()));
@@ -609,6 +623,9 @@ TEST_F(ProjectFiles, AFileNamedThroughAnotherNameOfTheProjectNeverGoesThroughIts
   const std::string project = linked_project(m_dir, outside.dir());
   platform::test::write_all(project + "/real/kept", "kept");
   platform::test::write_all(outside.path("kept"), "outside");
+  // A link of the user's to a directory below the project, and a link in that directory.
+  fs::create_directory_symlink(project + "/real", path("realalias"));
+  fs::create_directory_symlink(outside.dir(), project + "/real/sub");
   const platform::KHD_PROJECT_DIR handle = platform::khd_open_project(project);
   ASSERT_TRUE(handle->is_open());
   const std::string link = std::string(platform::k_file_is_link);
@@ -617,6 +634,8 @@ TEST_F(ProjectFiles, AFileNamedThroughAnotherNameOfTheProjectNeverGoesThroughIts
     std::string error;  // "" when read
     std::string text;
   } cases[] = {
+      {path("realalias") + "/kept", "", "kept"},
+      {path("realalias") + "/sub/kept", path("realalias") + "/sub: " + link, ""},
       {path("proj.link") + "/real/kept", "", "kept"},
       {path("proj.link") + "/inner/kept", path("proj.link") + "/inner: " + link, ""},
       {path("proj.link") + "/db/kept", path("proj.link") + "/db: " + link, ""},
@@ -647,6 +666,19 @@ TEST_F(ProjectFiles, AFileNamedThroughAnotherNameOfTheProjectNeverGoesThroughIts
     EXPECT_FALSE(fs::exists(outside.path(made)));
     EXPECT_FALSE(fs::exists(project + "/real/" + made));
   }
+  // A directory outside the project that is not there is nothing to read, and no error.
+  platform::DIR_HANDLE none;
+  std::string name;
+  std::string why = "untouched";
+  EXPECT_TRUE(platform::khd_open_file_dir(*handle, path("elsewhere") + "/absent/deeper/o.rcf", false, &none, &name,
+                                          &why))
+      << why;
+  EXPECT_FALSE(none.is_open());
+  EXPECT_EQ(why, "untouched");
+  // A ".." after a link is the system's: the handle names the directory it resolved, absolutely.
+  fs::create_directory_symlink(project + "/real", path("deep"));
+  EXPECT_EQ(platform::khd_open_project(path("deep") + "/..")->path(), fs::canonical(project).string());
+  EXPECT_EQ(platform::khd_open_project(project)->path(), project);
 }
 
 // The project directory exchanged again and again with a link to a copy of it (whose files differ)

@@ -51,6 +51,8 @@ TEST(RevisionFiles, EachNameIsWhatItsDirectoryAndRevisionMakeIt) {
       {P::project, "top.ksf", "to", K::none},
       {P::project, "top.ksf", "top.", K::none},
       {P::project, "topx.ksf", "top", K::none},
+      {P::project, "topxy.kmsg", "top", K::none},
+      {P::db, "top12.kdb", "top", K::none},
       {P::project, "top.b.ksf", "top", K::none},
       {P::project, "a.b.ksf", "a.b", K::settings},
       {P::project, "a.b.ksf", "a", K::none},

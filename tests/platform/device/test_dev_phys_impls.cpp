@@ -72,6 +72,7 @@ TEST(DevPhysImpls, MistakesAreNamedWhereTheyAre) {
       {"mode symbol, not the name", R"([["LAB", [1]]])", "z1.device.json:8:20: unknown physical implementation \"LAB\""},
       {"unknown name", R"([["NO_SUCH_FF", [1]]])", "z1.device.json:8:20: unknown physical implementation \"NO_SUCH_FF\""},
       {"row of one", R"([["LAB_FF"]])", "z1.device.json:8:19: a physical implementation row is [name, [block, ...]]"},
+      {"row of three", R"([["LAB_FF", [1], 2]])", "z1.device.json:8:19: a physical implementation row is [name, [block, ...]]"},
       {"blocks not a list", R"([["LAB_FF", 1]])", "z1.device.json:8:30: expected an array for the blocks of a physical implementation, found an integer"},
       {"not a list", R"({})", "z1.device.json:8:18: expected an array for \"phys_impls\", found an object"},
   };

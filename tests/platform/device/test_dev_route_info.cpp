@@ -197,6 +197,8 @@ TEST(DevRouteInfo, MalformedSectionsNameTheirPlace) {
       {"\"unoc_channels\"", "\"channels\"", "unknown key \"channels\" in \"routing\""},
       {"[100, 0, [101], \"unoc_virtual_clk\"]", "[100, 0]",
        "a routing element is [gid, block, [fan-in, ...]] or [gid, block, [fan-in, ...], port]"},
+      {"[100, 0, [101], \"unoc_virtual_clk\"]", "[100, 0, [101], \"unoc_virtual_clk\", 1]",
+       "a routing element is [gid, block, [fan-in, ...]] or [gid, block, [fan-in, ...], port]"},
       {"[100, 0,", "[4, 0,", "routing element 4 takes the gid of a die block: routing gids start at 7"},
       {"[101, 1, [102]]", "[100, 1, [102]]", "routing element 100 is listed twice"},
       {"[101, 1, [102]]", "[101, 9, [102]]", "the block of a routing element 9 is no block: the die has 7 blocks"},
@@ -218,6 +220,7 @@ TEST(DevRouteInfo, MalformedSectionsNameTheirPlace) {
       {"[0, 3]", "[0, 3], [0, 4]", "block 0 has two uNOC channels"},
       {"[0, 3]", "[0, -3]", "a uNOC channel must not be negative (found -3)"},
       {"[0, 3]", "[0]", "a uNOC channel is [block, channel]"},
+      {"[0, 3]", "[0, 3, 1]", "a uNOC channel is [block, channel]"},
       // Each field of another kind, and the gids and blocks below zero.
       {"\"elements\": [", "\"elements\": 7, \"kinds\": [", "expected an array for \"elements\", found an integer",
        "7, \"kinds\""},

@@ -136,6 +136,11 @@ TEST_F(HdbSettingsFileTest, MalformedLinesAreReportedWithLineAndColumn) {
       {"set_instance_assignment -name IO_STANDARD -to \"\" LVDS", "47: empty target"},
       {"set_instance_assignment -name IO_STANDARD -from a -to \"\" LVDS", "55: empty target"},
       {"set_instance_assignment -name IO_STANDARD -to a||b LVDS", "47: the target 'a||b' has an empty level"},
+      // Every spelling of an empty level, also beside an escape (a name in a target is read without
+      // its escapes first).
+      {"set_instance_assignment -name IO_STANDARD -to |a LVDS", "47: the target '|a' has an empty level"},
+      {"set_instance_assignment -name IO_STANDARD -to a| LVDS", "47: the target 'a|' has an empty level"},
+      {"set_instance_assignment -name IO_STANDARD -to \\\\|| LVDS", "47: the target '\\\\||' has an empty level"},
       {"set_location_assignment -to pin", "32: missing location"},
       {"set_location_assignment -name LOCATION PIN_1 -to p",
        "25: set_location_assignment takes no -name (it sets "

@@ -329,6 +329,15 @@ TEST(CdbLutmask, WidenToCommonBeforeCombining) {
   EXPECT_EQ((a | b).get_value(), 0xF8F8F8F8F8F8F8F8ull);
   a.invert_input(5);  // a does not depend on input 5: unchanged
   EXPECT_EQ(a.get_value(), 0x8888888888888888ull);
+  // The wider operand first, and operands of one width: each keeps its function.
+  CDB_LUTMASK c(3, 0xE8), d(1, 0x2);  // majority of three; input 0
+  CDB_LUTMASK::widen_to_common(c, d);
+  EXPECT_EQ(c, CDB_LUTMASK(3, 0xE8));
+  EXPECT_EQ(d, CDB_LUTMASK(3, 0xAA));
+  CDB_LUTMASK e(2, 0x6), f(2, 0x8);
+  CDB_LUTMASK::widen_to_common(e, f);
+  EXPECT_EQ(e, CDB_LUTMASK(2, 0x6));
+  EXPECT_EQ(f, CDB_LUTMASK(2, 0x8));
 }
 
 TEST(CdbLutmaskOracle, RotateMovesInputKToMappingK) {

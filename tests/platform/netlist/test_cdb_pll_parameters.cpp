@@ -153,6 +153,11 @@ TEST(CdbPllParameters, TextRoundTripAndRefusedTexts) {
       {"{\"real_internal\":{\"clocks\":[[0,1],[0,2]]}}", "lists output slot 0 twice"},
       {"{\"real_internal\":{\"clocks\":[[0,-1]]}}", "must lie within 0 .. 24"},
       {"{\"real_internal\":{\"clocks\":[[0]]}}", "must hold 2 integers"},
+      // Each fixed-width row one integer over.
+      {"{\"user_internal\":{\"counters\":[[1,1,0,0,0,0,0,0,0,0,0]]}}", "must hold 10 integers"},
+      {"{\"real_internal\":{\"clocks\":[[0,1,1]]}}", "must hold 2 integers"},
+      {"{\"real_external\":{\"outputs\":[[0,1,0,0,0,0,0,0,0]]}}", "must hold 8 integers"},
+      {"{\"real_external\":{\"outputs\":[[0,1,0,0,0,0,0]]}}", "must hold 8 integers"},
       {"{\"real_external\":{\"phase_margin\":1e39}}", "must be a finite float"},
       {"{\"real_external\":{\"down_spread\":5}}", "must be a string"},
       {"{\"real_external\":{\"outputs\":[[18,0,0,0,0,0,0,0]]}}", "18 is not an output slot"},

@@ -136,6 +136,7 @@ TEST(CgaObject, TextsThatAreNoObjectAreRefused) {
       R"({"type":1,"int":{"01":1}})",            // id with a leading zero
       R"({"type":1,"int":{"-1":1}})",
       R"({"type":1,"int":{"0":2147483648}})",    // beyond int
+      R"({"type":1,"int":{"0":-2147483649}})",   // below int
       R"({"type":1,"uint":{"0":-1}})",
       R"({"type":1,"uint":{"0":4294967296}})",          // beyond unsigned
       R"({"type":1,"uint":{"0":18446744073709551615}})",

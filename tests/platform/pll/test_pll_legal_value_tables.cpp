@@ -142,6 +142,21 @@ TEST_F(LEGAL_VALUE_TEST, RulesFollowFromTheSolutionAndTheTables) {
     }
     EXPECT_EQ(uints, c.uints);
   }
+  // A VCO phase runs for M's phase tap as for a used counter's; a counter that is not used runs none.
+  {
+    PLL_GENERIC_SOLUTION p = s;
+    p.m_ph = 3;
+    p.counters[2].ph = 4;  // counter 2 is not used
+    const std::pair<const char*, bool> phases[] = {{"vco_ph0_en", true},  {"vco_ph1_en", false},
+                                                   {"vco_ph2_en", true},  {"vco_ph3_en", true},
+                                                   {"vco_ph4_en", false}, {"vco_ph7_en", false}};
+    for (const auto& [key, on] : phases) {
+      std::vector<bool> bools;
+      ASSERT_TRUE(pll_legal_values_of_row(row(PLL_LEGAL_GROUP::IOPLL, key), &p, DEV_FAMILY_DRAVON, nullptr, &bools,
+                                          nullptr));
+      EXPECT_EQ(bools, std::vector<bool>{on}) << key;
+    }
+  }
   // The compensation mode closes the feedback: external (5, the M counter counting the external
   // feedback), global (4), internal (unset).
   struct MODE {
@@ -190,9 +205,9 @@ TEST_F(LEGAL_VALUE_TEST, RulesFollowFromTheSolutionAndTheTables) {
 // fractional PLL (type 1) of a Dravon table: charge pump 20 of 10, 20, 30, 40; resistor 4 M of 2, 4,
 // 8 M (both defaults at position 1).
 TEST(LegalValueTables, BitListsShorterThanTheirValueLists) {
-  const auto table_text = [](const std::string& bits) {
+  const auto table_text = [](const std::string& bits, int pump = 20) {
     return R"({"format": "korvan-pll-table", "version": 1, "family": "DRAVON", "types": [{"type": 1,
-  "int": {"charge_pump_current_default": 20, "loop_filter_resistor_default": 4000000},
+  "int": {"charge_pump_current_default": )" + std::to_string(pump) + R"(, "loop_filter_resistor_default": 4000000},
   "list": {"charge_pump_current_values": [10, 20, 30, 40], "charge_pump_current_bit_values": )" +
            bits + R"(,
            "loop_filter_resistor_values": [2000000, 4000000, 8000000], "loop_filter_resistor_bit_values": )" +
@@ -206,21 +221,25 @@ TEST(LegalValueTables, BitListsShorterThanTheirValueLists) {
   ASSERT_NE(rows[1], nullptr);
   struct CASE {
     const char* bits;  // both lists
-    std::vector<uint32_t> expected;
+    int pump;          // the charge pump's default
+    std::vector<uint32_t> pump_bits, resistor_bits;
   } cases[] = {
-      {"[6, 9]", {9}},  // the lists end at the defaults
-      {"[6]", {}},      // and before them
+      {"[6, 9]", 20, {9}, {9}},                   // the lists end at the defaults
+      {"[6]", 20, {}, {}},                        // and before them
+      {"[6, 9, 12, 15, 18]", 20, {9}, {9}},       // and after the value lists
+      {"[6, 9, 12, 15, 18]", 50, {}, {9}},        // a default no value list holds has no bits
+      {"[6, 9, 12, 15, 18]", 40, {15}, {9}},      // the last value
   };
   for (const CASE& c : cases) {
-    SCOPED_TRACE(c.bits);
+    SCOPED_TRACE(std::string(c.bits) + " " + std::to_string(c.pump));
     auto tables = std::make_unique<PLLC_PLL_MANAGER>();
     std::string error;
-    ASSERT_TRUE(tables->read_text(table_text(c.bits), "dravon.pll.json", &error)) << error;
+    ASSERT_TRUE(tables->read_text(table_text(c.bits, c.pump), "dravon.pll.json", &error)) << error;
     std::unique_ptr<PLLC_PLL_MANAGER> previous = platform::pll_exchange_device_tables(std::move(tables));
     for (const PLL_LEGAL_KEY_ROW* r : rows) {
       std::vector<uint32_t> uints;
       EXPECT_TRUE(pll_legal_values_of_row(*r, nullptr, DEV_FAMILY_DRAVON, &uints, nullptr, nullptr));
-      EXPECT_EQ(uints, c.expected) << r->key;
+      EXPECT_EQ(uints, r == rows[0] ? c.pump_bits : c.resistor_bits) << r->key;
     }
     (void)platform::pll_exchange_device_tables(std::move(previous));
   }

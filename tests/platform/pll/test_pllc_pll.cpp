@@ -2,6 +2,7 @@
 // information, the counter search against a brute-force search, and the properties of settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -107,6 +108,17 @@ TEST(PllcTables, BrokenFilesAreRefusedAtTheirPlace) {
       {"\"bandwidth_low\": 100000", "\"bandwidth_low\": true", "expected"},
       {"\"vco\": [[900, 3000, 1500, 1000, 2900], [450, 1500, 800, 1000, 1450]]", "\"vco\": [[900, 3000, 1500, 1000, 2900]]",
        "\"vco\" needs one row per VCO post-scale value (2)"},
+      {"\"vco\": [[900, 3000, 1500, 1000, 2900], [450, 1500, 800, 1000, 1450]]",
+       "\"vco\": [[900, 3000, 1500, 1000, 2900], [450, 1500, 800, 1000, 1450], [300, 1000, 500, 1000, 950]]",
+       "small.pll.json:16:14: \"vco\" needs one row per VCO post-scale value (2)"},
+      {"[900, 3000, 1500, 1000, 2900]", "[900, 3000, 1500, 1000]",
+       "small.pll.json:16:15: a VCO row is [min, max, center, gain, ss_max]"},
+      {"[900, 3000, 1500, 1000, 2900]", "[900, 3000, 1500, 1000, 2900, 1]",
+       "small.pll.json:16:15: a VCO row is [min, max, center, gain, ss_max]"},
+      {"\"timing\": [", "\"reconfig\": [[2, [20]], [3]], \"timing\": [",
+       "small.pll.json:13:28: a reconfiguration record is [type, [counter, ...]]"},
+      {"\"timing\": [", "\"reconfig\": [[2, [20], 1]], \"timing\": [",
+       "small.pll.json:13:17: a reconfiguration record is [type, [counter, ...]]"},
       {"[900, 3000", "[0, 3000", "a VCO row needs 0 < min <= max"},
       {"[900, 3000", "[3001, 3000", "a VCO row needs 0 < min <= max"},
       {"\"pfd_max_period\": 50000", "\"pfd_max_period\": 1000", "pfd_min_period is above pfd_max_period"},
@@ -145,6 +157,131 @@ TEST(PllcTables, BrokenFilesAreRefusedAtTheirPlace) {
   EXPECT_EQ(error, "b.pll.json: the PLL tables of this family were already read from a.pll.json");
 }
 
+// Each limit of a table file with a row on each side of it, and each field of the wrong kind: a
+// one-type file with one timing record, changed in one place.
+TEST(PllcTables, EveryLimitOnEachSide) {
+  const std::string base =
+      R"({"format": "korvan-pll-table", "version": 1, "family": "DRAVON", "types": [{"type": 0, "int": {}, )"
+      R"("timing": [{"vco": [[900, 3000, 1500, 1000, 2900]]}]}]})";
+  const std::string type = base.substr(base.find("{\"type\""), base.size() - 2 - base.find("{\"type\""));
+  const auto repeated = [](const std::string& item, int count) {
+    std::string list;
+    for (int i = 0; i < count; ++i) list += (i ? ", " : "") + item;
+    return list;
+  };
+  const auto bandwidth = [&](const std::string& rows) {
+    return R"("int": {"charge_pump_current_default": 1, "loop_filter_resistor_default": 1, )"
+           R"("loop_filter_capacitor_default": 1}, "bool": {"use_bandwidth_settings_table": true}, )"
+           R"("bandwidth_settings": [)" + rows + "], ";
+  };
+  const struct {
+    std::string from, to;
+    std::string error;  // "" : taken
+  } rows[] = {
+      // Lists: at most 4096 entries, each 0 .. 2^31 - 1.
+      {"\"int\": {}, ", "\"list\": {\"dpa_dividers\": [" + repeated("1", 4096) + "]}, ", ""},
+      {"\"int\": {}, ", "\"list\": {\"dpa_dividers\": [" + repeated("1", 4097) + "]}, ",
+       "\"dpa_dividers\" has more than 4096 entries"},
+      {"\"int\": {}, ", "\"list\": {\"dpa_dividers\": [0, 2147483647]}, ", ""},
+      {"\"int\": {}, ", "\"list\": {\"dpa_dividers\": [-1]}, ", "\"dpa_dividers\" must not be negative (found -1)"},
+      {"\"int\": {}, ", "\"list\": {\"dpa_dividers\": [2147483648]}, ", "\"dpa_dividers\" must be between 0 and 2147483647"},
+      {"\"int\": {}, ", "\"list\": {\"dpa_dividers\": 1}, ", "expected an array for \"dpa_dividers\", found an integer"},
+      {"\"int\": {}, ", "\"list\": [], ", "expected an object for \"list\", found an array"},
+      {"\"int\": {}, ", "\"double\": {\"bandwidth_low\": 1.7976931348623157e308}, ", ""},
+      {"\"int\": {}, ", "\"double\": {\"bandwidth_low\": 1e999}, ", "\"bandwidth_low\""},
+      {"\"int\": {}, ", "\"double\": {\"bandwidth_low\": -3}, ", ""},
+      // Time delays need a resolution above 0.
+      {"\"int\": {}, ", "\"int\": {\"time_delay_max\": 1, \"time_delay_resolution\": 1}, ", ""},
+      {"\"int\": {}, ", "\"int\": {\"time_delay_max\": 1, \"time_delay_resolution\": 0}, ",
+       "a PLL type with time delays needs a time_delay_resolution above 0"},
+      {"\"int\": {}, ", "\"int\": {\"time_delay_max\": 0, \"time_delay_resolution\": 0}, ", ""},
+      // A bandwidth row's loop divider lies within 1 .. 65536; the table holds at most 4096 rows.
+      {"\"int\": {}, ", bandwidth("[1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0]"), ""},
+      {"\"int\": {}, ", bandwidth("[65536, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0]"), ""},
+      {"\"int\": {}, ", bandwidth("[0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0]"),
+       "the loop divider of a bandwidth settings row must lie within 1 .. 65536"},
+      {"\"int\": {}, ", bandwidth("[65537, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0]"),
+       "the loop divider of a bandwidth settings row must lie within 1 .. 65536"},
+      {"\"int\": {}, ", bandwidth(repeated("[8, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0]", 4096)), ""},
+      {"\"int\": {}, ", bandwidth(repeated("[8, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0]", 4097)),
+       "\"bandwidth_settings\" has more than 4096 rows"},
+      {"\"int\": {}, ", bandwidth("[8, 1, 1, 1, -1, -1, -1, -1, -1, -1, -1]"), ""},
+      {"\"int\": {}, ", bandwidth("[8, 1, 1, 1, 0, 0, 0, 0, 0, 0, -2]"),
+       "a bandwidth settings row must be between -1 and 2147483647 (found -2)"},
+      {"\"int\": {}, ", bandwidth("[8, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0]").replace(0, 0, "\"x\": 1, "), "unknown key \"x\""},
+      // Reconfiguration records: kinds 0 .. 4, each once, counters 0 .. 24.
+      {"\"int\": {}, ", "\"reconfig\": [[0, []], [4, [0, 24]]], ", ""},
+      {"\"int\": {}, ", "\"reconfig\": [[5, []]], ", "a reconfiguration type must be between 0 and 4 (found 5)"},
+      {"\"int\": {}, ", "\"reconfig\": [[-1, []]], ", "a reconfiguration type must not be negative (found -1)"},
+      {"\"int\": {}, ", "\"reconfig\": [[2, []], [2, [1]]], ", "reconfiguration type given twice"},
+      {"\"int\": {}, ", "\"reconfig\": [[2, [25]]], ", "a scan-chain counter must be between 0 and 24 (found 25)"},
+      // Timing records: at least one, a speed grade as a text.
+      {"[{\"vco\": [[900, 3000, 1500, 1000, 2900]]}]", "[]", "a PLL type needs at least one timing record"},
+      {"[{\"vco\"", "[{\"speed\": 1, \"vco\"", "expected a string for \"speed\", found an integer"},
+      {"{\"vco\"", "{\"input_min_period\": 1000000000, \"input_max_period\": 1000000000, \"vco\"", ""},
+      {"{\"vco\"", "{\"input_min_period\": 1000000001, \"vco\"", "\"input_min_period\" must be between 0 and 1000000000"},
+      {"{\"vco\"", "{\"input_min_period\": 2, \"input_max_period\": 1, \"vco\"", "input_min_period is above input_max_period"},
+      {"{\"vco\"", "{\"input_min_period\": 2, \"input_max_period\": 0, \"vco\"", ""},
+      {"{\"vco\"", "{\"ss_spread_min_period\": 2, \"ss_spread_max_period\": 1, \"vco\"",
+       "ss_spread_min_period is above ss_spread_max_period"},
+      {"{\"vco\"", "{\"ss_spread_min_period\": 1, \"ss_spread_max_period\": 1, \"vco\"", ""},
+      {"[[900, 3000,", "[[1, 1,", ""},
+      {"[[900, 3000,", "[[1000000000, 1000000000,", ""},
+      {"[[900, 3000,", "[[1000000001, 1000000001,", "a VCO row must be between 0 and 1000000000"},
+      // The file's own fields, and the types: 0 .. 17, each once.
+      {"\"format\": \"korvan-pll-table\"", "\"format\": 1", "expected a string for \"format\", found an integer"},
+      {"\"version\": 1", "\"version\": \"1\"", "expected an integer for \"version\", found a string"},
+      {"\"version\": 1", "\"version\": 0", "unsupported version 0"},
+      {"\"family\": \"DRAVON\"", "\"family\": 1", "expected a string for \"family\", found an integer"},
+      {"\"types\": [", "\"typs\": [", "unknown key \"typs\""},
+      {"{\"type\": 0,", "{\"type\": 17,", ""},
+      {"{\"type\": 0,", "{\"type\": -1,", "\"type\" must not be negative (found -1)"},
+      {type, type + ", " + type, "PLL type 0 given twice"},
+      {type, type + ", " + std::string(type).replace(type.find('0'), 1, "1"), ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.to.substr(0, 160));
+    std::string text = base;
+    const size_t at = text.find(row.from);
+    ASSERT_NE(at, std::string::npos) << row.from;
+    text.replace(at, row.from.size(), row.to);
+    PLLC_PLL_MANAGER manager;
+    std::string error;
+    EXPECT_EQ(manager.read_text(text, "limits.pll.json", &error), row.error.empty()) << error;
+    if (!row.error.empty()) {
+      EXPECT_EQ(error.rfind("limits.pll.json:1:", 0), 0u) << error;
+      EXPECT_NE(error.find(row.error), std::string::npos) << error;
+    }
+  }
+}
+
+// A timing record holds one VCO row per post-scale value: as many rows as the largest post-scale
+// counter, and one row where the type has no post-scale counter (0).
+TEST(PllcTables, VcoRowsFollowThePostScaleCount) {
+  const struct {
+    int post_scale_max;
+    int rows;
+    bool taken;
+  } cases[] = {{0, 1, true}, {0, 0, false}, {0, 2, false}, {1, 1, true}, {1, 2, false}, {2, 2, true},
+               {2, 1, false}, {2, 3, false}, {16, 16, true}, {16, 15, false}, {16, 17, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.post_scale_max) + " / " + std::to_string(c.rows));
+    std::string vco;
+    for (int i = 0; i < c.rows; ++i) vco += std::string(i ? ", " : "") + "[900, 3000, 1500, 1000, 2900]";
+    const std::string text = R"({"format": "korvan-pll-table", "version": 1, "family": "DRAVON", "types": [{"type": 0,
+  "int": {"vco_post_scale_counter_max": )" + std::to_string(c.post_scale_max) +
+                             R"(}, "timing": [{"vco": [)" + vco + "]}]}]}\n";
+    PLLC_PLL_MANAGER manager;
+    std::string error;
+    EXPECT_EQ(manager.read_text(text, "rows.pll.json", &error), c.taken) << error;
+    if (!c.taken) {
+      const size_t column = text.find("\"vco\": [") + 7 - text.find('\n');  // the list's bracket, 1-based
+      EXPECT_EQ(error, "rows.pll.json:2:" + std::to_string(column) + ": \"vco\" needs one row per VCO post-scale value (" +
+                           std::to_string(std::max(1, c.post_scale_max)) + ")");
+    }
+  }
+}
+
 // A type whose loop values come from a bandwidth settings table gets every one of them above 0: from
 // the rows (C negative for any, then the default) or from the defaults. Each value of 0 is refused at
 // the row or the type; 1 is taken.
@@ -170,6 +307,8 @@ TEST(PllcTables, ABandwidthTableGivesLoopValuesAboveZero) {
       {"[8, 1, 1, -1,", "[8, 0, 1, -1,", "small.pll.json:14:27: I and R of a bandwidth settings row must be above 0"},
       {"[8, 1, 1, -1,", "[8, 1, 0, -1,", "small.pll.json:14:27: I and R of a bandwidth settings row must be above 0"},
       {"[8, 1, 1, 1,", "[8, 1, 1, 0,", "C of a bandwidth settings row is above 0, or negative for any"},
+      {"0, 0, 0, 0, 0], [8", "0, 0, 0, 0], [8", "small.pll.json:14:27: a bandwidth settings row is [loop divider, I, R, C"},
+      {"0, 0, 0, 0, 0], [8", "0, 0, 0, 0, 0, 0], [8", "small.pll.json:14:27: a bandwidth settings row is [loop divider, I, R, C"},
       {"\"charge_pump_current_default\": 1", "\"charge_pump_current_default\": 0",
        "small.pll.json:6:3: a PLL type with a bandwidth settings table needs charge_pump_current_default, "
        "loop_filter_resistor_default and loop_filter_capacitor_default above 0"},
@@ -699,6 +838,27 @@ TEST(PllcProp, PropertiesOfGivenSettings) {
   none.set_properties_from_internals(pll);
   EXPECT_EQ(none.m_down_spread, 0);
   EXPECT_EQ(none.m_spread_period, 0);
+  // Spread spectrum needs its count and both of the second setting's counters: each one absent, and
+  // a second setting above, at and below the first (M 6, N 1, a PFD period of 24000 ps).
+  const struct {
+    int m2, n2, ss;
+    double down, up;
+    int period;
+  } spreads[] = {{11, 2, 5, 1.0 / 12, 0, 240000}, {13, 2, 5, 0, 1.0 / 12, 240000}, {12, 2, 5, 0, 0, 240000},
+                 {11, 2, 1, 1.0 / 12, 0, 48000},  {11, 2, 2, 1.0 / 12, 0, 96000},    {0, 2, 5, 0, 0, 0},
+                 {11, 0, 5, 0, 0, 0},             {11, 2, 0, 0, 0, 0}};
+  for (const auto& c : spreads) {
+    SCOPED_TRACE(std::to_string(c.m2) + "/" + std::to_string(c.n2) + " ss " + std::to_string(c.ss));
+    pll.m_m2 = c.m2;
+    pll.m_n2 = c.n2;
+    pll.m_ss = c.ss;
+    PLLC_PLL_PROP spread(2);
+    spread.m_input_period = 12000;
+    spread.set_properties_from_internals(pll);
+    EXPECT_DOUBLE_EQ(spread.m_down_spread, c.down);
+    EXPECT_DOUBLE_EQ(spread.m_up_spread, c.up);
+    EXPECT_EQ(spread.m_spread_period, c.period);
+  }
 
   // Settings that mean nothing give no properties.
   const struct {

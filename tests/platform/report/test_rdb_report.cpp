@@ -116,6 +116,9 @@ TEST(RdbReport, MalformedTextIsRefusedWithItsPlace) {
   std::vector<RDB_TEXT_TABLE> tables;
   std::string error;
   ASSERT_TRUE(platform::rdb_read_report_text(good, "r.rpt", &tables, &error)) << error;
+  ASSERT_TRUE(platform::rdb_read_report_text("+===+\n; t ;\n+---+\n; a ; b ;\n+---+\n\n", "r.rpt", &tables, &error))
+      << error;
+  tables.clear();
   struct ROW {
     std::string text;
     std::string error;
@@ -132,6 +135,12 @@ TEST(RdbReport, MalformedTextIsRefusedWithItsPlace) {
       {"+---+\n; t ;\n+---+\n; h ;\n+---+\n; a ; b ;\n+---+\n",
        "r.rpt:6:1: the row has 2 cells, the table 1 columns"},
       {"+---+\n; t ;\n+---+\n; h ;\n+---+\n+---+\n", "r.rpt:6:1: a table without rows has no closing border"},
+      // A row holds as many cells as the header has columns, a summary's row two: one short, one over.
+      {"+---+\n; t ;\n+---+\n; h ; i ;\n+---+\n; a ;\n+---+\n", "r.rpt:6:1: the row has 1 cells, the table 2 columns"},
+      {"+---+\n; t ;\n+---+\n; h ; i ;\n+---+\n; a ; b ; c ;\n+---+\n",
+       "r.rpt:6:1: the row has 3 cells, the table 2 columns"},
+      {"+===+\n; t ;\n+---+\n; a ;\n+---+\n", "r.rpt:4:1: the row has 1 cells, the table 2 columns"},
+      {"+===+\n; t ;\n+---+\n; a ; b ; c ;\n+---+\n", "r.rpt:4:1: the row has 3 cells, the table 2 columns"},
       {"+---+\n; t ;\nx\n", "r.rpt:3:1: expected a border line after the title"},
       {"+---+\n;t;\n", "r.rpt:2:2: a cell must be set off by a space on each side"},
       {"+---+\n; \\q ;\n", "r.rpt:2:3: unknown escape '\\q'"},
@@ -142,6 +151,10 @@ TEST(RdbReport, MalformedTextIsRefusedWithItsPlace) {
       {"+---+\n; t \\;\n", "r.rpt:2:6: the row must end with an unescaped ';'"},
       {"Folder: a |b\n", "r.rpt:1:1: folder names are separated by \" | \""},
       {"+---+\nt\n", "r.rpt:2:1: expected a row of cells \"; ... ;\""},
+      {"+---+\n; t ;\n+---+\n", "r.rpt:4: the table ends before its header"},
+      {"+---+\n; t ;\n+---+\n; h ;\nx\n", "r.rpt:5:1: expected a border line after the header"},
+      {"+---+\n; a\\ ;\n", "r.rpt:2:4: an escape at the end of the line"},
+      {"Folder: a| b\n", "r.rpt:1:1: folder names are separated by \" | \""},
       // The narrowest border of a summary's title box opens a summary.
       {"+=+\n", "r.rpt:2: the table ends before its title"},
   };
