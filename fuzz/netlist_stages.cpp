@@ -97,6 +97,8 @@ void run_stages(CDB_ATOM_NETLIST& netlist) {
   platform::CGA_SCOPED_FAMILY cga(family);
   run_clock_utilities(atoms);
   run_reports(netlist, family);
+  platform::fuzz::run_dsp_family_free(atoms);
+  platform::fuzz::run_lcell_family_free(atoms);
 
   // Every exported query of the areas a tool asks on a loaded design, under every family.
   platform::fuzz::for_each_family([&](DEV_FAMILY_ENUM each) {

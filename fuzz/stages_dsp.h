@@ -6,10 +6,13 @@
 // checks, the core's register and clear answers for DSP atoms, the DSP parameter lists, the report
 // counts of DSP blocks and every member of the old static MAC interface that takes an atom. Setters
 // run last and write back the value the atom holds, so the netlist stays as the other stages meet it.
+// The rule lists' connectivity questions and the old interface's port-gated and refused operations,
+// the same under every family, run once per netlist (run_dsp_family_free).
 #pragma once
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "atomkit/include/cut_atom_legality.h"
@@ -39,15 +42,14 @@ inline bool is_pravix_atom(const CDB_ATOM_NODE* atom) {
   return atom->has_kind(CDB_KIND_DSP_PRAVIX) || atom->get_atom_type() == CDB_ATOM_PELGAR_DSP_PRAVIX_ENUM;
 }
 
-// One term of each input port of the atom, in slot order.
+// One term of each input port of the atom, in slot order (the ports met in a set: a DSP block has
+// dozens of ports and hundreds of terms).
 inline std::vector<const CDB_ATOM_ITERM*> first_iterms(const CDB_ATOM_NODE* atom) {
   std::vector<const CDB_ATOM_ITERM*> firsts;
-  for (unsigned slot = 0; slot < atom->iterm_slot_count(); ++slot) {
+  std::unordered_set<unsigned> ports;
+  for (unsigned slot = 0, n = atom->iterm_slot_count(); slot < n; ++slot) {
     const CDB_ATOM_ITERM* term = atom->iterm_slot(slot);
-    if (term == nullptr) continue;
-    bool seen = false;
-    for (const CDB_ATOM_ITERM* first : firsts) seen = seen || first->get_port_type() == term->get_port_type();
-    if (!seen) firsts.push_back(term);
+    if (term != nullptr && ports.insert(term->get_port_type()).second) firsts.push_back(term);
   }
   return firsts;
 }
@@ -55,12 +57,10 @@ inline std::vector<const CDB_ATOM_ITERM*> first_iterms(const CDB_ATOM_NODE* atom
 // One term of each output port of the atom, in slot order.
 inline std::vector<const CDB_ATOM_OTERM*> first_oterms(const CDB_ATOM_NODE* atom) {
   std::vector<const CDB_ATOM_OTERM*> firsts;
-  for (unsigned slot = 0; slot < atom->oterm_slot_count(); ++slot) {
+  std::unordered_set<unsigned> ports;
+  for (unsigned slot = 0, n = atom->oterm_slot_count(); slot < n; ++slot) {
     const CDB_ATOM_OTERM* term = atom->oterm_slot(slot);
-    if (term == nullptr || term->is_empty_slot()) continue;
-    bool seen = false;
-    for (const CDB_ATOM_OTERM* first : firsts) seen = seen || first->get_port_type() == term->get_port_type();
-    if (!seen) firsts.push_back(term);
+    if (term != nullptr && !term->is_empty_slot() && ports.insert(term->get_port_type()).second) firsts.push_back(term);
   }
   return firsts;
 }
@@ -167,7 +167,8 @@ inline void check_mac(CUT_MAC_UNIFIED_UTIL& mac, CDB_ATOM_NODE* atom) {
   (void)common->is_legal_output_port_widths(atom, nullptr);
 }
 
-// The connectivity questions of the rule lists, on one term of each port of the atom.
+// The connectivity questions of the rule lists, on one term of each port of the atom. They read the
+// atom's terms alone, the same under every family (run_dsp_family_free asks them once).
 inline void ask_connectivity(const CDB_ATOM_NODE* atom) {
   using COMMON = CUT_MAC_COMMON_UTIL;
   using PRAVIX = CUT_DSP_PRAVIX_UTIL;
@@ -303,8 +304,46 @@ inline void ask_refused_operations(CDB_ATOM_NODE* atom, bool setters) {
 #undef CUT_MAC_REFUSED
 }
 
+// The old static interface's port-gated questions and setters on every port the atom has: each
+// reports a DSP block that has the port and gives its fixed answer, reading nothing of the
+// family's, and the setters write nothing.
+inline void ask_old_mac_gated(CDB_ATOM_NODE* atom) {
+  using U = CUT_MAC_UTIL;
+  for (const CDB_ATOM_ITERM* term : first_iterms(atom)) {
+    const DB_INPUT_PORT_TYPE port = term->get_port_type();
+    (void)U::control_signal_has_output_register(atom, port);
+    (void)U::is_input_port_registered(atom, port);
+    (void)U::is_pipeline_registered(atom, port);
+    (void)U::is_output_register_used(atom, port);
+    (void)U::get_input_port_clock(atom, port);
+    (void)U::get_input_port_clear(atom, port);
+    (void)U::get_pipeline_clock(atom, port);
+    (void)U::get_pipeline_clear(atom, port);
+    (void)U::get_output_register_clock(atom, port);
+    (void)U::get_output_register_clear(atom, port);
+    U::set_input_port_clock(atom, port, 0);
+    U::set_input_port_clear(atom, port, 0);
+    U::set_pipeline_clock(atom, port, 0);
+    U::set_pipeline_clear(atom, port, 0);
+    U::set_output_register_clock(atom, port, 0);
+    U::set_output_register_clear(atom, port, 0);
+  }
+  for (const CDB_ATOM_OTERM* term : first_oterms(atom)) {
+    const DB_OUTPUT_PORT_TYPE port = term->get_port_type();
+    (void)U::is_output_port_registered(atom, port);
+    (void)U::get_output_port_clock(atom, port);
+    (void)U::get_output_port_clear(atom, port);
+    (void)U::get_output_bank_clock(atom, port);
+    (void)U::get_output_bank_clear(atom, port);
+    U::set_output_port_clock(atom, port, 0);
+    U::set_output_port_clear(atom, port, 0);
+    U::set_output_bank_clock(atom, port, 0);
+    U::set_output_bank_clear(atom, port, 0);
+  }
+}
+
 // The old static interface's questions about today's DSP atoms (the reports read some of them), on
-// every port the atom has and every clock input.
+// every port the atom has and every clock input (the port-gated ones in ask_old_mac_gated).
 inline void ask_old_mac(CDB_ATOM_NODE* atom) {
   using U = CUT_MAC_UTIL;
   (void)U::get_num_pipeline_register_in_the_mac(atom);
@@ -327,16 +366,6 @@ inline void ask_old_mac(CDB_ATOM_NODE* atom) {
     const DB_INPUT_PORT_TYPE port = term->get_port_type();
     (void)U::get_input_port_width(atom, port);
     (void)U::get_input_port_original_width(atom, port);
-    (void)U::control_signal_has_output_register(atom, port);
-    (void)U::is_input_port_registered(atom, port);
-    (void)U::is_pipeline_registered(atom, port);
-    (void)U::is_output_register_used(atom, port);
-    (void)U::get_input_port_clock(atom, port);
-    (void)U::get_input_port_clear(atom, port);
-    (void)U::get_pipeline_clock(atom, port);
-    (void)U::get_pipeline_clear(atom, port);
-    (void)U::get_output_register_clock(atom, port);
-    (void)U::get_output_register_clear(atom, port);
     // The output an input is seen at, for each register stage (any input port has an answer).
     (void)U::get_observable_port_type(port, false, false);
     (void)U::get_observable_port_type(port, true, false);
@@ -355,19 +384,13 @@ inline void ask_old_mac(CDB_ATOM_NODE* atom) {
     (void)U::get_output_port_width(atom, port);
     (void)U::get_output_port_original_width(atom, port);
     (void)U::get_output_bank_width(atom, port);
-    (void)U::is_output_port_registered(atom, port);
-    (void)U::get_output_port_clock(atom, port);
-    (void)U::get_output_port_clear(atom, port);
-    (void)U::get_output_bank_clock(atom, port);
-    (void)U::get_output_bank_clear(atom, port);
     // The wire LUTs after the output, skipped forwards.
     if (CDB_ATOM_ITERM* fanout = term->get_first_fanout(CDB_TRAVERSE::FLATTEN)) (void)U::cut_filter_out_dk_buffers_dst(fanout);
   }
-  ask_refused_operations(atom, false);
 }
 
 // The old static interface's setters, last: widths and the migration-cell id written back where the
-// atom holds them, the port-gated and refused setters (which write nothing).
+// atom holds them.
 inline void write_back_old_mac(CDB_ATOM_NODE* atom) {
   using U = CUT_MAC_UTIL;
   const CGA_INTERFACE* cga = cga_current_interface();
@@ -417,23 +440,6 @@ inline void write_back_old_mac(CDB_ATOM_NODE* atom) {
   }
   int id = 0;
   if (cga->get_int_data(atom, CGA_INT_DK_ID, &id)) U::set_dk_id(atom, U::get_dk_id(atom));
-  for (const CDB_ATOM_ITERM* term : first_iterms(atom)) {
-    const DB_INPUT_PORT_TYPE port = term->get_port_type();
-    U::set_input_port_clock(atom, port, 0);
-    U::set_input_port_clear(atom, port, 0);
-    U::set_pipeline_clock(atom, port, 0);
-    U::set_pipeline_clear(atom, port, 0);
-    U::set_output_register_clock(atom, port, 0);
-    U::set_output_register_clear(atom, port, 0);
-  }
-  for (const CDB_ATOM_OTERM* term : first_oterms(atom)) {
-    const DB_OUTPUT_PORT_TYPE port = term->get_port_type();
-    U::set_output_port_clock(atom, port, 0);
-    U::set_output_port_clear(atom, port, 0);
-    U::set_output_bank_clock(atom, port, 0);
-    U::set_output_bank_clear(atom, port, 0);
-  }
-  ask_refused_operations(atom, true);
 }
 
 // The editing questions, each writing back what the atom holds (only where it holds it): the netlist
@@ -484,15 +490,34 @@ inline void write_back_mac(CUT_MAC_UNIFIED_UTIL& mac, CDB_ATOM_NODE* atom) {
   }
 }
 
-}  // namespace dsp_stage
-
-inline void run_dsp_stage(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATOM_NODE*>& atoms,
-                          DEV_FAMILY_ENUM family) {
-  using namespace dsp_stage;
+// The DSP atoms of the design.
+inline std::vector<CDB_ATOM_NODE*> dsp_atoms_of(const std::vector<CDB_ATOM_NODE*>& atoms) {
   std::vector<CDB_ATOM_NODE*> dsp_atoms;
   for (CDB_ATOM_NODE* atom : atoms) {
     if (atom->is_mac() || is_pravix_atom(atom)) dsp_atoms.push_back(atom);
   }
+  return dsp_atoms;
+}
+
+}  // namespace dsp_stage
+
+// What is the same under every family, once per netlist: the connectivity questions of the rule lists
+// on every DSP atom (they read terms alone), and the old static interface's port-gated and refused
+// operations, which report the atom and write nothing.
+inline void run_dsp_family_free(const std::vector<CDB_ATOM_NODE*>& atoms) {
+  for (CDB_ATOM_NODE* atom : dsp_stage::dsp_atoms_of(atoms)) {
+    dsp_stage::ask_connectivity(atom);
+    if (dsp_stage::is_pravix_atom(atom)) continue;
+    dsp_stage::ask_old_mac_gated(atom);
+    dsp_stage::ask_refused_operations(atom, false);
+    dsp_stage::ask_refused_operations(atom, true);
+  }
+}
+
+inline void run_dsp_stage(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATOM_NODE*>& atoms,
+                          DEV_FAMILY_ENUM family) {
+  using namespace dsp_stage;
+  const std::vector<CDB_ATOM_NODE*> dsp_atoms = dsp_atoms_of(atoms);
   if (dsp_atoms.empty()) return;
 
   // Each facade is made as the legality checker and the reports make it: for the current device.
@@ -509,7 +534,6 @@ inline void run_dsp_stage(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATOM_
       std::vector<CUT_ATOM_PARAMETER> list;
       params.get_parameter_list(atom, &list, false, extended);
     }
-    ask_connectivity(atom);
     if (is_pravix_atom(atom)) {
       ask_pravix(pravix, atom);
       continue;

@@ -1,10 +1,10 @@
 // The exported queries of the logic-cell utilities, under one family (its typical device current, when
 // it has one), as the netlist_stages target runs them on every netlist text that loads: kinds, wires
 // and constants, masks and logic types at every output, chains and their legality, latches (detection
-// at every output and the stored information's checks), unateness of every arc, LUT-RAM masks and the
-// per-family tables. The queries that edit the netlist (inversions absorbed, inputs rotated, masks
-// recomputed and cleared, and the self test under each of its switches) run once, after every other
-// stage.
+// at every output and the stored information's checks), LUT-RAM masks and the per-family tables. The
+// unateness of every arc, the same under every family, runs once per netlist (run_lcell_family_free).
+// The queries that edit the netlist (inversions absorbed, inputs rotated, masks recomputed and
+// cleared, and the self test under each of its switches) run once, after every other stage.
 #pragma once
 
 #include <memory>
@@ -31,17 +31,32 @@ namespace platform::fuzz {
 namespace lcell_stage {
 
 // The terms of an atom of one literal index each: a multi-bit port is asked once.
+// Each is the term get_input_term_by_type(port, 0) (get_output_term_by_type) finds, the first slot of
+// its port with index 0, found in one walk of the slots: looked up term by term, a wide port (a DSP
+// block's) walked every slot for each of its terms.
 inline std::vector<CDB_ATOM_ITERM*> first_iterms(CDB_ATOM_NODE* atom) {
+  std::unordered_set<unsigned> ports;
+  std::unordered_set<const CDB_ATOM_ITERM*> firsts;
+  for (unsigned slot = 0, n = atom->iterm_slot_count(); slot < n; ++slot) {
+    const CDB_ATOM_ITERM* term = atom->iterm_slot(slot);
+    if (term->get_index() == 0 && ports.insert(term->get_port_type()).second) firsts.insert(term);
+  }
   std::vector<CDB_ATOM_ITERM*> terms;
   for (CDB_ATOM_ITERM* term : iterms(atom)) {
-    if (atom->get_input_term_by_type(term->get_port_type(), 0) == term) terms.push_back(term);
+    if (firsts.count(term) != 0) terms.push_back(term);
   }
   return terms;
 }
 inline std::vector<CDB_ATOM_OTERM*> first_oterms(CDB_ATOM_NODE* atom) {
+  std::unordered_set<unsigned> ports;
+  std::unordered_set<const CDB_ATOM_OTERM*> firsts;
+  for (unsigned slot = 0, n = atom->oterm_slot_count(); slot < n; ++slot) {
+    const CDB_ATOM_OTERM* term = atom->oterm_slot(slot);
+    if (term->get_literal_index() == 0 && ports.insert(term->get_port_type()).second) firsts.insert(term);
+  }
   std::vector<CDB_ATOM_OTERM*> terms;
   for (CDB_ATOM_OTERM* term : oterms(atom)) {
-    if (atom->get_output_term_by_type(term->get_port_type(), 0) == term) terms.push_back(term);
+    if (firsts.count(term) != 0) terms.push_back(term);
   }
   return terms;
 }
@@ -91,8 +106,6 @@ inline void run_atom_queries(CDB_ATOM_NODE* atom, const DEV_DK_INFO* dk_info) {
   if (dk_info != nullptr && (lcell || atom->is_lcell() || atom->is_ff()))
     (void)UTIL::get_dk_id_from_atom_properties(dk_info, atom, 0);
 
-  const std::vector<CDB_ATOM_ITERM*> ins = first_iterms(atom);
-  const std::vector<CDB_ATOM_OTERM*> outs = first_oterms(atom);
   for (CDB_ATOM_ITERM* iterm : iterms(atom)) {
     (void)UTIL::get_iterm_from_non_router_created_wire(iterm);
     if (lcell) (void)UTIL::iterm_inversion_may_be_absorbed_by_lut(iterm);
@@ -110,7 +123,13 @@ inline void run_atom_queries(CDB_ATOM_NODE* atom, const DEV_DK_INFO* dk_info) {
       (void)UTIL::oterm_inversion_may_be_absorbed_by_lut(oterm);
     }
   }
-  // Every arc of the atom, and the buried forms through the first buried port.
+}
+
+// The unateness of every arc of the atom, and the buried forms through the first buried port: it
+// reads the atom and its masks alone, the same under every family (run_lcell_family_free asks it once).
+inline void run_unateness_queries(CDB_ATOM_NODE* atom) {
+  const std::vector<CDB_ATOM_ITERM*> ins = first_iterms(atom);
+  const std::vector<CDB_ATOM_OTERM*> outs = first_oterms(atom);
   const auto buried = static_cast<DB_BURIED_PORT_TYPE>(0);
   for (const CDB_ATOM_ITERM* in : ins) {
     for (const CDB_ATOM_OTERM* out : outs)
@@ -145,6 +164,11 @@ inline void run_chain_queries(const std::vector<CDB_ATOM_NODE*>& atoms) {
 }
 
 }  // namespace lcell_stage
+
+// What is the same under every family, once per netlist: the unateness of every arc of every atom.
+inline void run_lcell_family_free(const std::vector<CDB_ATOM_NODE*>& atoms) {
+  for (CDB_ATOM_NODE* atom : atoms) lcell_stage::run_unateness_queries(atom);
+}
 
 inline void run_lcell_stage(CDB_ATOM_NETLIST& netlist, const std::vector<CDB_ATOM_NODE*>& atoms,
                             DEV_FAMILY_ENUM family) {

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdarg>
 #include <set>
+#include <span>
+#include <type_traits>
 #include <utility>
 
 #include "atomkit/dsp/cut_mac_internal.h"
@@ -15,6 +17,104 @@
 #include "platform/hierarchy/hdb_msg_location.h"
 
 using namespace cut_mac;
+
+namespace {
+
+// The rows of cut_mac_basic_tables.def as constant data, each generation's rows of each kind an array
+// in table order: every utility of a generation points at them, so a facade (the core builds one for
+// each register question it asks of a DSP block) costs no table building. A row carries its
+// generation (0 DW, 1 PG, 2 HV: the order of TABLE_FAMILY) until rows_of sorts it out.
+template <typename ROW>
+struct GENERATION_ROW {
+  int generation;
+  ROW row;
+};
+constexpr int k_generation_DW = 0;
+constexpr int k_generation_PG = 1;
+constexpr int k_generation_HV = 2;
+
+// Every kind's rows expand to nothing, but those of the kind the array below takes, in turn.
+#define MAC_ICLK(fam, port, w0, w1, w2, c0, c1, c2)
+#define MAC_OWYSW(fam, port, w, fixed)
+#define MAC_OCLK(fam, port, w, c)
+#define MAC_IW(fam, port, c, fixed)
+#define MAC_OW(fam, port, c, fixed)
+#undef MAC_ICLK
+#define MAC_ICLK(fam, port, w0, w1, w2, c0, c1, c2)                                                     \
+  {k_generation_##fam,                                                                                  \
+   {port, WYS_PARAM_##w0, WYS_PARAM_##w1, WYS_PARAM_##w2, CGA_ENUM_##c0, CGA_ENUM_##c1, CGA_ENUM_##c2}},
+constexpr GENERATION_ROW<CUT_MAC_WYS_IPORT_TO_CLK_PARAM_ELEMENT> k_iport_to_clk_rows[] = {
+#include "atomkit/dsp/cut_mac_basic_tables.def"
+};
+#undef MAC_ICLK
+#define MAC_ICLK(fam, port, w0, w1, w2, c0, c1, c2)
+#undef MAC_OWYSW
+#define MAC_OWYSW(fam, port, w, fixed) {k_generation_##fam, {port, WYS_PARAM_##w, fixed}},
+constexpr GENERATION_ROW<CUT_MAC_OPORT_TO_WYS_WIDTH_PARAM_ELEMENT> k_oport_to_wys_width_rows[] = {
+#include "atomkit/dsp/cut_mac_basic_tables.def"
+};
+#undef MAC_OWYSW
+#define MAC_OWYSW(fam, port, w, fixed)
+#undef MAC_OCLK
+#define MAC_OCLK(fam, port, w, c) {k_generation_##fam, {port, WYS_PARAM_##w, CGA_ENUM_##c}},
+constexpr GENERATION_ROW<CUT_MAC_WYS_OPORT_TO_CLK_PARAM_ELEMENT> k_oport_to_clk_rows[] = {
+#include "atomkit/dsp/cut_mac_basic_tables.def"
+};
+#undef MAC_OCLK
+#define MAC_OCLK(fam, port, w, c)
+#undef MAC_IW
+#define MAC_IW(fam, port, c, fixed) {k_generation_##fam, {port, CGA_UINT_##c, fixed}},
+constexpr GENERATION_ROW<CUT_MAC_IPORT_TO_CGA_WIDTH_PARAM_ELEMENT> k_iport_to_width_rows[] = {
+#include "atomkit/dsp/cut_mac_basic_tables.def"
+};
+#undef MAC_IW
+#define MAC_IW(fam, port, c, fixed)
+#undef MAC_OW
+#define MAC_OW(fam, port, c, fixed) {k_generation_##fam, {port, CGA_UINT_##c, fixed}},
+constexpr GENERATION_ROW<CUT_MAC_OPORT_TO_CGA_WIDTH_PARAM_ELEMENT> k_oport_to_width_rows[] = {
+#include "atomkit/dsp/cut_mac_basic_tables.def"
+};
+#undef MAC_ICLK
+#undef MAC_OWYSW
+#undef MAC_OCLK
+#undef MAC_IW
+#undef MAC_OW
+
+// The rows of one generation, in table order.
+template <const auto& ROWS, int GENERATION>
+constexpr auto rows_of() {
+  constexpr size_t count = [] {
+    size_t n = 0;
+    for (const auto& row : ROWS) n += row.generation == GENERATION ? 1 : 0;
+    return n;
+  }();
+  std::array<std::remove_cvref_t<decltype(ROWS[0].row)>, count> rows{};
+  size_t i = 0;
+  for (const auto& row : ROWS) {
+    if (row.generation == GENERATION) rows[i++] = row.row;
+  }
+  return rows;
+}
+template <const auto& ROWS, int GENERATION>
+constexpr auto k_rows_of = rows_of<ROWS, GENERATION>();
+
+struct BASIC_TABLES {
+  std::span<const CUT_MAC_WYS_IPORT_TO_CLK_PARAM_ELEMENT> iport_to_clk;
+  std::span<const CUT_MAC_OPORT_TO_WYS_WIDTH_PARAM_ELEMENT> oport_to_wys_width;
+  std::span<const CUT_MAC_WYS_OPORT_TO_CLK_PARAM_ELEMENT> oport_to_clk;
+  std::span<const CUT_MAC_IPORT_TO_CGA_WIDTH_PARAM_ELEMENT> iport_to_width;
+  std::span<const CUT_MAC_OPORT_TO_CGA_WIDTH_PARAM_ELEMENT> oport_to_width;
+};
+template <int GENERATION>
+constexpr BASIC_TABLES tables_of() {
+  return {k_rows_of<k_iport_to_clk_rows, GENERATION>, k_rows_of<k_oport_to_wys_width_rows, GENERATION>,
+          k_rows_of<k_oport_to_clk_rows, GENERATION>, k_rows_of<k_iport_to_width_rows, GENERATION>,
+          k_rows_of<k_oport_to_width_rows, GENERATION>};
+}
+constexpr BASIC_TABLES k_basic_tables[] = {tables_of<k_generation_DW>(), tables_of<k_generation_PG>(),
+                                           tables_of<k_generation_HV>()};
+
+}  // namespace
 
 bool BASIC_MAC_ATOM_PARAM_MOD::set_bool_param(CDB_ATOM_NODE* atom, CGA_BOOL_DATA_ENUM param, bool value) {
   ATTR_SNAPSHOT::forget(atom);
@@ -32,35 +132,13 @@ CUT_MAC_BASIC_UTIL::CUT_MAC_BASIC_UTIL(CUT_MAC_ATOM_PARAM_MOD_PTR atom_param_mod
 CUT_MAC_BASIC_UTIL::~CUT_MAC_BASIC_UTIL() = default;
 
 void CUT_MAC_BASIC_UTIL::fill_tables(TABLE_FAMILY family) {
-  m_iport_to_clk_param_tbl.clear();
-  m_oport_to_wys_width_param_tbl.clear();
-  m_oport_to_clk_param_tbl.clear();
-  m_iport_to_width_param_tbl.clear();
-  m_oport_to_width_param_tbl.clear();
-  constexpr TABLE_FAMILY DW = TABLE_FAMILY::DW;
-  constexpr TABLE_FAMILY PG = TABLE_FAMILY::PG;
-  constexpr TABLE_FAMILY HV = TABLE_FAMILY::HV;
-#define MAC_ICLK(fam, port, w0, w1, w2, c0, c1, c2)                                                          \
-  if (family == fam)                                                                                          \
-    m_iport_to_clk_param_tbl.push_back({port, WYS_PARAM_##w0, WYS_PARAM_##w1, WYS_PARAM_##w2, CGA_ENUM_##c0, \
-                                        CGA_ENUM_##c1, CGA_ENUM_##c2});
-#define MAC_OWYSW(fam, port, w, fixed) \
-  if (family == fam) m_oport_to_wys_width_param_tbl.push_back({port, WYS_PARAM_##w, fixed});
-#define MAC_OCLK(fam, port, w, c) \
-  if (family == fam) m_oport_to_clk_param_tbl.push_back({port, WYS_PARAM_##w, CGA_ENUM_##c});
-#define MAC_IW(fam, port, c, fixed) \
-  if (family == fam) m_iport_to_width_param_tbl.push_back({port, CGA_UINT_##c, fixed});
-#define MAC_OW(fam, port, c, fixed) \
-  if (family == fam) m_oport_to_width_param_tbl.push_back({port, CGA_UINT_##c, fixed});
-#include "atomkit/dsp/cut_mac_basic_tables.def"
-#undef MAC_ICLK
-#undef MAC_OWYSW
-#undef MAC_OCLK
-#undef MAC_IW
-#undef MAC_OW
-  if (family == HV) m_clk_param_type = CUT_MAC_CLK_PARAM_TYPE_CLKEN;
-  (void)DW;
-  (void)PG;
+  const BASIC_TABLES& tables = k_basic_tables[static_cast<size_t>(family)];
+  m_iport_to_clk_param_tbl = tables.iport_to_clk;
+  m_oport_to_wys_width_param_tbl = tables.oport_to_wys_width;
+  m_oport_to_clk_param_tbl = tables.oport_to_clk;
+  m_iport_to_width_param_tbl = tables.iport_to_width;
+  m_oport_to_width_param_tbl = tables.oport_to_width;
+  if (family == TABLE_FAMILY::HV) m_clk_param_type = CUT_MAC_CLK_PARAM_TYPE_CLKEN;
 }
 
 const CUT_MAC_CLEAR_GROUPINGS& CUT_MAC_BASIC_UTIL::clear_groupings(TABLE_FAMILY family) {

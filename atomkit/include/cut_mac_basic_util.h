@@ -23,6 +23,7 @@
 // by all utilities one class generator built; widths are written through CGA_INTERFACE directly.
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -161,13 +162,13 @@ class CUT_MAC_BASIC_UTIL {
   virtual bool is_clear_bit_used(const CDB_ATOM_NODE* atom_mac, unsigned short clear_bit) const = 0;
 
   std::vector<CUT_MAC_IPORT_TO_CGA_WIDTH_PARAM_ELEMENT> get_iport_to_wdith_param_tbl() const {
-    return m_iport_to_width_param_tbl;
+    return {m_iport_to_width_param_tbl.begin(), m_iport_to_width_param_tbl.end()};
   }
   std::vector<CUT_MAC_OPORT_TO_CGA_WIDTH_PARAM_ELEMENT> get_oport_to_wdith_param_tbl() const {
-    return m_oport_to_width_param_tbl;
+    return {m_oport_to_width_param_tbl.begin(), m_oport_to_width_param_tbl.end()};
   }
   std::vector<CUT_MAC_WYS_IPORT_TO_CLK_PARAM_ELEMENT> get_iport_to_clk_param_tbl() const {
-    return m_iport_to_clk_param_tbl;
+    return {m_iport_to_clk_param_tbl.begin(), m_iport_to_clk_param_tbl.end()};
   }
   virtual bool disabled_clock2() const { return false; }
 
@@ -225,11 +226,12 @@ class CUT_MAC_BASIC_UTIL {
   // Posts a warning located at the atom and deletes it (warnings are posted under don't-post too).
   static void post_warning(MSG_POST* warning, const CDB_ATOM_NODE* atom_mac, bool locate = true);
 
-  std::vector<CUT_MAC_WYS_IPORT_TO_CLK_PARAM_ELEMENT> m_iport_to_clk_param_tbl;
-  std::vector<CUT_MAC_OPORT_TO_WYS_WIDTH_PARAM_ELEMENT> m_oport_to_wys_width_param_tbl;
-  std::vector<CUT_MAC_WYS_OPORT_TO_CLK_PARAM_ELEMENT> m_oport_to_clk_param_tbl;
-  std::vector<CUT_MAC_IPORT_TO_CGA_WIDTH_PARAM_ELEMENT> m_iport_to_width_param_tbl;
-  std::vector<CUT_MAC_OPORT_TO_CGA_WIDTH_PARAM_ELEMENT> m_oport_to_width_param_tbl;
+  // The generation's rows (constant data shared by every utility of the generation).
+  std::span<const CUT_MAC_WYS_IPORT_TO_CLK_PARAM_ELEMENT> m_iport_to_clk_param_tbl;
+  std::span<const CUT_MAC_OPORT_TO_WYS_WIDTH_PARAM_ELEMENT> m_oport_to_wys_width_param_tbl;
+  std::span<const CUT_MAC_WYS_OPORT_TO_CLK_PARAM_ELEMENT> m_oport_to_clk_param_tbl;
+  std::span<const CUT_MAC_IPORT_TO_CGA_WIDTH_PARAM_ELEMENT> m_iport_to_width_param_tbl;
+  std::span<const CUT_MAC_OPORT_TO_CGA_WIDTH_PARAM_ELEMENT> m_oport_to_width_param_tbl;
   CUT_MAC_CLK_PARAM_TYPE_ENUM m_clk_param_type = CUT_MAC_CLK_PARAM_TYPE_CLOCK;
   bool m_debug_dump = false;
   bool m_dont_post_error_messages = false;

@@ -168,26 +168,36 @@ bool output_depends_on(const CDB_ATOM_OTERM* oterm, const CDB_ATOM_ITERM* iterm)
 }
 
 // The bit of a multi-bit input that carries a signal: the first bit driven by one, else the last
-// bit before a missing term. The bits are found in one walk of the slots, each bit at its first slot
-// as get_input_term_by_type finds it: asked bit by bit, a wide port (a DSP block's) walked every slot
-// for each of its bits.
+// bit before a missing term. The bits are found in two walks of the slots (the port's widest bit,
+// then each bit at its first slot, as get_input_term_by_type finds it): asked bit by bit, a wide port
+// (a DSP block's) walked every slot for each of its bits. The walks read the atom's own terms from
+// their array, and the list holds the port's bits only: the query is asked for every arc of a DSP
+// block of hundreds of terms.
 CDB_ATOM_ITERM* choose_input_term(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port) {
   CUT_UNATE_CHECK(atom != nullptr, "node != 0");
   auto* node = const_cast<CDB_ATOM_NODE*>(atom);
   const unsigned slots = node->iterm_slot_count();
-  // Bits 0 .. slots - 1 are all that the walk below can reach (bit 0 also when there is no slot).
-  std::vector<CDB_ATOM_ITERM*> bits(std::max(slots, 1U), nullptr);
-  for (unsigned slot = 0; slot < slots; ++slot) {
-    CDB_ATOM_ITERM* term = node->iterm_slot(slot);
-    if (static_cast<uint16_t>(term->get_port_type()) != static_cast<uint16_t>(port)) continue;
-    const unsigned bit = term->get_index();
-    if (bit < bits.size() && bits[bit] == nullptr) bits[bit] = term;
-  }
-  CDB_ATOM_ITERM* current = bits[0];
+  const unsigned own = node->base_iterm_slot_count();
+  CDB_ATOM_ITERM* const own_terms = own != 0 ? node->iterm_slot(0) : nullptr;
+  const auto for_each_bit = [&](auto&& fn) {
+    for (unsigned slot = 0; slot < slots; ++slot) {
+      CDB_ATOM_ITERM* term = slot < own ? own_terms + slot : node->iterm_slot(slot);
+      // Bits 0 .. slots - 1 are all that the walk below can reach.
+      if (static_cast<uint16_t>(term->get_port_type()) == static_cast<uint16_t>(port) && term->get_index() < slots)
+        fn(term);
+    }
+  };
+  size_t width = 0;
+  for_each_bit([&](const CDB_ATOM_ITERM* term) { width = std::max<size_t>(width, term->get_index() + 1u); });
+  std::vector<CDB_ATOM_ITERM*> bits(width, nullptr);
+  for_each_bit([&](CDB_ATOM_ITERM* term) {
+    if (bits[term->get_index()] == nullptr) bits[term->get_index()] = term;
+  });
+  CDB_ATOM_ITERM* current = bits.empty() ? nullptr : bits[0];
   if (current == nullptr) return nullptr;
   for (unsigned next = 1; next < slots; ++next) {
     if (current->is_connected(false) && !(current->is_constant() && current->get_source() == nullptr)) break;
-    CDB_ATOM_ITERM* following = bits[next];
+    CDB_ATOM_ITERM* following = next < bits.size() ? bits[next] : nullptr;
     if (following == nullptr) break;
     current = following;
   }

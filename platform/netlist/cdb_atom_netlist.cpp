@@ -615,20 +615,33 @@ CDB_ATOM_ITERM* CDB_ATOM_NODE::get_input_term_by_type(DB_INPUT_PORT_TYPE port, u
   return nullptr;
 }
 
+// The atom's own output terms lie in one array, the terms added later in its extension, which is
+// looked up once (not once a slot: an atom given terms one by one, as the subgraph import gives them,
+// was searched in time quadratic in its terms).
 CDB_ATOM_OTERM* CDB_ATOM_NODE::get_output_term_by_type(DB_OUTPUT_PORT_TYPE port, unsigned short index) const {
   auto* self = const_cast<CDB_ATOM_NODE*>(this);
-  for (unsigned slot = 0, n = oterm_slot_count(); slot < n; ++slot) {
-    CDB_ATOM_OTERM* term = self->oterm_slot(slot);
-    if (term->m_port == static_cast<uint16_t>(port) && term->m_literal == index) return term;
+  CDB_ATOM_OTERM* terms = self->oterm_array();
+  for (unsigned slot = 0; slot < m_oterm_count; ++slot) {
+    if (terms[slot].m_port == static_cast<uint16_t>(port) && terms[slot].m_literal == index) return terms + slot;
+  }
+  if (const platform::CDB_ATOM_EXTENSION* ext = extension()) {
+    for (CDB_ATOM_OTERM* term : ext->extra_oterms) {
+      if (term->m_port == static_cast<uint16_t>(port) && term->m_literal == index) return term;
+    }
   }
   return nullptr;
 }
 
 CDB_ATOM_OTERM* CDB_ATOM_NODE::get_preferred_oterm() const {
   auto* self = const_cast<CDB_ATOM_NODE*>(this);
-  for (unsigned slot = 0, n = oterm_slot_count(); slot < n; ++slot) {
-    CDB_ATOM_OTERM* term = self->oterm_slot(slot);
-    if (!term->is_empty_slot()) return term;
+  CDB_ATOM_OTERM* terms = self->oterm_array();
+  for (unsigned slot = 0; slot < m_oterm_count; ++slot) {
+    if (!terms[slot].is_empty_slot()) return terms + slot;
+  }
+  if (const platform::CDB_ATOM_EXTENSION* ext = extension()) {
+    for (CDB_ATOM_OTERM* term : ext->extra_oterms) {
+      if (!term->is_empty_slot()) return term;
+    }
   }
   return nullptr;
 }
