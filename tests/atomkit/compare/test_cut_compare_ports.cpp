@@ -208,6 +208,19 @@ TEST_F(PORT_TEST, EachBitOfAWidePortIsComparedAndNamedByItsIndex) {
                            source_info(atoms[0], m_src1->get_string_hpath()),
                            source_info(atoms[1], m_src2->get_string_hpath())}));
   }
+  // A bit the reference atom has no term for (a netlist file may leave one out) against one the
+  // compared atom ties: different; against one it leaves open too: the same.
+  for (const bool tied : {true, false}) {
+    SCOPED_TRACE(tied ? "tied" : "open");
+    CDB_ATOM_NODE* ref = m_b.atom(CDB_ATOM_DRAVON_MLAB_ENUM, tied ? "ref_t" : "ref_o", {{DB_PORT_A_BYTE_MASK, 0}}, {});
+    CDB_ATOM_NODE* other = m_b.atom(CDB_ATOM_DRAVON_MLAB_ENUM, tied ? "oth_t" : "oth_o",
+                                    {{DB_PORT_A_BYTE_MASK, 0}, {DB_PORT_A_BYTE_MASK, 1}}, {});
+    for (CDB_ATOM_NODE* atom : {ref, other}) atom->set_wysiwyg_type(platform::WYS_LUTRAM_10);
+    m_b.wire(NETLIST_BUILDER::out(m_src1, DB_REG_OUT), ref, DB_PORT_A_BYTE_MASK, 0);
+    m_b.wire(NETLIST_BUILDER::out(m_src1, DB_REG_OUT), other, DB_PORT_A_BYTE_MASK, 0);
+    if (tied) m_b.vcc(other, DB_PORT_A_BYTE_MASK, 1);
+    EXPECT_EQ(quiet(CUT_COMPARE_ATOMS(), {ref, other}, CUT_COMPARE_CHECK_SAME_SOURCE), !tied);
+  }
 }
 
 // The three difference reports answer true only when, after the call, both infos exist and the
