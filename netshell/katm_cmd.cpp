@@ -307,25 +307,37 @@ bool KATM_FRAMEWORK::lock_revision(platform::KHD_LOCK_MODE mode) {
     post(make_EKATM_PROJECT_OPEN_FAILED(get_project(), message_file + ": " + refusal));
     return false;
   }
-  set_message_file(message_file, name, where.project);
+  set_message_file(message_file, name, where.project, revision);
   platform::katm_test_wait_at("locked");
   return true;
 }
 
 void KATM_FRAMEWORK::set_message_file(const std::string& path, const std::string& name,
-                                      platform::KHD_PROJECT_DIR dir) {
+                                      platform::KHD_PROJECT_DIR dir, const std::string& revision) {
   // Under the save gate: a stop reads these on its own thread.
   const platform::KATM_SAVE_SCOPE gate;
   m_message_file = path;
   m_message_name = name;
   m_message_dir = std::move(dir);
+  m_message_revision = revision;
 }
 
 bool KATM_FRAMEWORK::write_message_file(platform::MSG_FILE_RECORDER* recorder, std::string* error) {
   const platform::KATM_SAVE_SCOPE save;
   if (m_message_file.empty() || m_message_written) return true;
   m_message_written = true;
-  return recorder->write(*m_message_dir, m_message_name, error);
+  // Asked of the lock registry, not of m_revision_lock: a stop writes the file on its own thread.
+  std::string lost;
+  const auto still_held = [&] {
+    return !platform::KHD_REVISION_LOCK::lost(*m_message_dir, m_message_revision, &lost);
+  };
+  bool kept = false;
+  if (recorder->write(*m_message_dir, m_message_name, still_held, &kept, error)) return true;
+  if (kept) {
+    *error = lost + "; the message file there stays, as the run that took the revision may have written it, "
+                    "so this run's messages are only those shown here";
+  }
+  return false;
 }
 
 void KATM_FRAMEWORK::set_recorder(platform::MSG_FILE_RECORDER* recorder) {

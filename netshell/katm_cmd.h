@@ -86,7 +86,9 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   const std::string& message_file() const { return m_message_file; }
   // Writes what `recorder` holds as the run's message file, relative to the project directory the
   // run opened; false with *error. Nothing to write (true) while message_file() is empty, or once it
-  // was written.
+  // was written. A run whose lock file lost its name meanwhile (KHD_REVISION_LOCK::still_held) may
+  // have let another run take the revision and write its messages: it replaces no file there, and
+  // writes its own only where none is.
   bool write_message_file(platform::MSG_FILE_RECORDER* recorder, std::string* error);
   // The recorder of the run's messages (katm_main_callback's), for a stop's message file; null when
   // none records.
@@ -137,8 +139,10 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   bool run_requested_action();
   // Applies the project assignments the options added (rcf) to the revision's settings.
   bool apply_added_assignments();
-  // Sets (or, with "", clears) the run's message file: its path for messages, its name in `dir`.
-  void set_message_file(const std::string& path, const std::string& name, platform::KHD_PROJECT_DIR dir);
+  // Sets (or, with "", clears) the run's message file: its path for messages, its name in `dir`, and
+  // the revision whose lock the run holds.
+  void set_message_file(const std::string& path, const std::string& name, platform::KHD_PROJECT_DIR dir,
+                        const std::string& revision = "");
 
   std::string m_rcf_file;
   platform::DIR_HANDLE m_rcf_dir;
@@ -155,6 +159,7 @@ class KATM_FRAMEWORK : public KEXE_FRAMEWORK {
   std::string m_message_file;
   std::string m_message_name;  // its name in the project directory
   platform::KHD_PROJECT_DIR m_message_dir;
+  std::string m_message_revision;
   bool m_message_written = false;
   platform::MSG_FILE_RECORDER* m_recorder = nullptr;
   // The located project and the (project, revision) arguments it was located for.

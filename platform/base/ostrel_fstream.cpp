@@ -467,7 +467,29 @@ bool ATOMIC_FILE_WRITER::hand_over(std::string* temp, std::string* error) {
 }
 
 bool ATOMIC_FILE_WRITER::commit(std::string* error) {
+  return commit([] { return true; }, nullptr, error);
+}
+
+bool ATOMIC_FILE_WRITER::commit(const std::function<bool()>& may_replace, bool* kept, std::string* error) {
+  if (kept != nullptr) *kept = false;
   if (!finish_temp(error)) return false;
+  if (!may_replace()) {
+    // A link fails where a file is, which then stays.
+    if (::linkat(m_dir_fd, m_temp.c_str(), m_dir_fd, m_target.c_str(), 0) != 0) {
+      const int err = errno;
+      if (kept != nullptr) *kept = err == EEXIST;
+      fail(err == EEXIST ? "a file of that name is there, which this writer may not replace" : "cannot give the file its name",
+           err == EEXIST ? 0 : err);
+      if (error) *error = m_error;
+      abandon();
+      return false;
+    }
+    ::unlinkat(m_dir_fd, m_temp.c_str(), 0);
+    m_temp.clear();
+    (void)::fsync(m_dir_fd);
+    close_dir();
+    return true;
+  }
   const int old_fd = open_large_old_file(m_dir_fd, m_target);
   if (::renameat(m_dir_fd, m_temp.c_str(), m_dir_fd, m_target.c_str()) != 0) {
     if (old_fd >= 0) ::close(old_fd);
@@ -547,10 +569,16 @@ bool write_file_atomic(const std::string& path, std::string_view contents, std::
 
 bool write_file_atomic(const DIR_HANDLE& dir, const std::string& name, std::string_view contents,
                        std::string* error) {
+  return write_file_atomic(dir, name, contents, [] { return true; }, nullptr, error);
+}
+
+bool write_file_atomic(const DIR_HANDLE& dir, const std::string& name, std::string_view contents,
+                       const std::function<bool()>& may_replace, bool* kept, std::string* error) {
+  if (kept != nullptr) *kept = false;
   ATOMIC_FILE_WRITER out;
   if (!out.open(dir, name, error)) return false;
   out.write(contents);
-  return out.commit(error);
+  return out.commit(may_replace, kept, error);
 }
 
 bool regular_file_is_readable(const std::string& path, std::string* reason) {

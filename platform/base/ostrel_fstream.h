@@ -41,6 +41,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -213,6 +214,9 @@ bool write_file_atomic(const std::string& path, std::string_view contents, std::
 // The same for the file `name` in the directory `dir`: made, renamed and synced relative to it.
 bool write_file_atomic(const DIR_HANDLE& dir, const std::string& name, std::string_view contents,
                        std::string* error);
+// The same, replacing a file there only while `may_replace` says so (ATOMIC_FILE_WRITER::commit).
+bool write_file_atomic(const DIR_HANDLE& dir, const std::string& name, std::string_view contents,
+                       const std::function<bool()>& may_replace, bool* kept, std::string* error);
 
 // Replaces the file at `path` atomically with bytes written in pieces:
 //     platform::ATOMIC_FILE_WRITER out;
@@ -245,6 +249,12 @@ class ATOMIC_FILE_WRITER {
   // Syncs the temporary and renames it over the target; false with the first failure's text in
   // *error (when not null). The writer is closed either way.
   bool commit(std::string* error);
+  // The same for a writer that may lose, while it writes, the right to replace the target (a run
+  // whose lock was taken away, so that another run may have written the file meanwhile):
+  // `may_replace` is asked once the temporary is synced, just before it would go in place. When it
+  // says no, the file takes the target's name only where nothing has it (a hard link, which never
+  // replaces a file); a file there stays, and the call is false with *kept (when not null) set.
+  bool commit(const std::function<bool()>& may_replace, bool* kept, std::string* error);
   // Syncs the temporary and leaves it beside the target for the caller, which renames it over the
   // target or removes it (a change of several files that puts them in place together): *temp gets
   // its name in the target's directory, and the writer forgets it. False, as commit() is, with the

@@ -22,10 +22,11 @@
 //        linked to its name (which fails when a record is there already), and the directory synced.
 //        Its writer keeps it locked (flock) for as long as it is there, so that another program
 //        tells a commit under way from an interrupted one.
-//     2. checks that the run still holds the revision: the lock file's name names the file the run
-//        locked (KHD_REVISION_LOCK::still_held). A lock file removed or replaced meanwhile (as a
-//        clean-up of "stale" lock files does) lets another run take the revision, whose work this
-//        commit would overwrite: it stops here and changes nothing.
+//     2. checks that the run still holds the revision: the lock file's name has named the file the
+//        run locked all along (KHD_REVISION_LOCK::still_held). A lock file removed, replaced or
+//        moved away and back meanwhile (as a clean-up of "stale" lock files does) lets another run
+//        take the revision, whose work this commit would overwrite: it stops here and changes
+//        nothing.
 //     3. renames each temporary over its file, in the order given, and syncs their directories;
 //     4. removes the record and syncs the project directory.
 //   The first "decides" file renamed is the moment the change happens. A run killed before it

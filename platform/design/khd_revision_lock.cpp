@@ -5,21 +5,26 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/base/cfg_switches.h"
 #include "platform/base/dir_handle.h"
@@ -47,15 +52,31 @@ struct HELD {
   // the name still names the file.
   int dir_fd = -1;
   std::string name;
-  // An exclusive holder's lock file's change time once it wrote its process id: renaming the file or
-  // giving it another name changes it, so a file moved away (letting another run make a new one and
-  // take the revision) and moved back is told from one left alone.
+  // The watches of the file and of the project directory in this process's instance (WATCHER), and
+  // what they saw; -1: not watched, for the reason in `unwatched`.
+  int file_watch = -1;
+  int dir_watch = -1;
+  KHD_LOCK_EVENTS seen;
+  std::string unwatched;
+  // Where the file is not watched: an exclusive holder's lock file's change time once it wrote its
+  // process id. Renaming the file or giving it another name changes it, so a file moved away
+  // (letting another run make a new one and take the revision) and moved back is told from one left
+  // alone; but so does setting its time stamps, mode or owner.
   struct timespec changed {};
+};
+
+// The one inotify instance of a process: its watches tell what became of the lock files it holds.
+struct WATCHER {
+  int fd = -1;
+  // The process that made it. A child made by fork shares its queue: reading it there would take
+  // the parent's events, so a child makes one of its own.
+  pid_t pid = 0;
 };
 
 struct REGISTRY {
   std::mutex mutex;
   std::map<std::string, HELD> held;  // by "device:inode" of the lock file, or its path without one
+  WATCHER watcher;
 };
 
 REGISTRY& registry() {
@@ -84,6 +105,139 @@ std::string revision_identity(const DIR_HANDLE& project, const std::string& revi
 std::string lost_lock_text(const std::string& path, const std::string& what) {
   return path + ": the revision's lock file " + what +
          " while this run held the revision, so another run may have taken it meanwhile: this run saves nothing";
+}
+
+// The refusal of a hold that was not watched (`why`) and whose file's change time moved: a rename
+// and a time stamp set look the same there.
+std::string changed_lock_text(const std::string& path, const std::string& why) {
+  return path +
+         ": the revision's lock file was changed while this run held the revision: its change time moved, "
+         "which renaming it or giving it another name (a hard link) does, and so does setting its time stamps, "
+         "mode or owner; this run cannot tell which (" +
+         why +
+         "), so another run may have taken the revision meanwhile: this run saves nothing; run it again, and "
+         "leave the lock file alone while a run holds the revision";
+}
+
+// Why the file system of `fd` cannot be watched for what becomes of a lock file; "" when it can. A
+// watch sees only what is done on this machine: not the changes of other machines that share it.
+std::string unwatchable_file_system(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return "its file system cannot be told: " + errno_text(errno);
+  constexpr uint32_t k_network[] = {
+      0x6969,      // NFS
+      0x517B,      // SMB
+      0xFF534D42,  // CIFS
+      0xFE534D42,  // SMB2
+      0x65735546,  // FUSE (sshfs and the like)
+      0x01021997,  // 9P
+      0x00C36400,  // Ceph
+      0x5346414F,  // AFS
+      0x6B414653,  // kAFS
+      0x01161970,  // GFS2
+      0x7461636F,  // OCFS2
+      0x47504653,  // GPFS
+      0x0BD00BD0,  // Lustre
+  };
+  const auto type = static_cast<uint32_t>(static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFu);
+  if (std::find(std::begin(k_network), std::end(k_network), type) == std::end(k_network)) return "";
+  return "its file system is shared over a network, where this machine does not see the others' changes";
+}
+
+// Reads every event waiting in this process's instance into the holds it concerns. Under the
+// registry's mutex.
+void read_lock_events(REGISTRY& r) {
+  if (r.watcher.fd < 0 || r.watcher.pid != ::getpid()) return;
+  alignas(struct inotify_event) char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(r.watcher.fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // EAGAIN: nothing more waits
+    const auto size = static_cast<size_t>(n);
+    for (size_t at = 0; at + sizeof(struct inotify_event) <= size;) {
+      struct inotify_event event {};
+      std::memcpy(&event, buffer + at, sizeof event);
+      const size_t name_at = at + sizeof event;
+      if (event.len > size - name_at) break;
+      // The name is padded with NULs to an aligned length.
+      std::string_view name(buffer + name_at, event.len);
+      name = name.substr(0, name.find('\0'));
+      at = name_at + event.len;
+      for (auto& [key, held] : r.held) {
+        if (held.pid != r.watcher.pid || held.file_watch < 0) continue;
+        const bool on_file = event.wd == held.file_watch;
+        if ((event.mask & IN_Q_OVERFLOW) != 0 || on_file || event.wd == held.dir_watch)
+          khd_lock_event(&held.seen, on_file, event.mask, name, held.name);
+      }
+    }
+  }
+}
+
+void close_watcher(REGISTRY& r) {
+  if (r.watcher.fd >= 0) ::close(r.watcher.fd);
+  r.watcher = WATCHER{};
+}
+
+// Ends the watches of `held`: the directory's only when no other hold of this process uses it, and
+// the instance with the last watch.
+void unwatch(REGISTRY& r, HELD& held) {
+  if (held.file_watch < 0) return;
+  const int fd = r.watcher.fd;
+  ::inotify_rm_watch(fd, held.file_watch);
+  held.file_watch = -1;
+  const int dir_watch = std::exchange(held.dir_watch, -1);
+  bool used = false;
+  for (const auto& [key, other] : r.held) {
+    if (other.pid != r.watcher.pid || other.file_watch < 0) continue;
+    used = true;
+    if (other.dir_watch == dir_watch) return;
+  }
+  ::inotify_rm_watch(fd, dir_watch);
+  if (!used) close_watcher(r);
+}
+
+// Starts watching the lock file of `held` (open) and the directory `dir_fd` that holds it; else
+// says why in held.unwatched. Under the registry's mutex.
+void watch(REGISTRY& r, HELD& held, int dir_fd) {
+  // What waits in the queue happened before this hold, to the holds before it (the lock file made
+  // by this acquire is one of those events).
+  read_lock_events(r);
+  if (r.watcher.pid != ::getpid()) {
+    // The instance of the process this one was forked from: its queue stays that process's.
+    close_watcher(r);
+  }
+  held.unwatched = unwatchable_file_system(held.fd);
+  if (!held.unwatched.empty()) return;
+  if (r.watcher.fd < 0) {
+    r.watcher.fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (r.watcher.fd < 0) {
+      held.unwatched = "it could not be watched: " + errno_text(errno);
+      close_watcher(r);
+      return;
+    }
+    r.watcher.pid = ::getpid();
+  }
+  // By the descriptors: the names may be another file's already.
+  const auto add = [&](int fd, uint32_t mask) {
+    return ::inotify_add_watch(r.watcher.fd, ("/proc/self/fd/" + std::to_string(fd)).c_str(), mask);
+  };
+  held.file_watch = add(held.fd, IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF);
+  const int file_err = errno;
+  held.dir_watch = held.file_watch < 0 ? -1
+                                        : add(dir_fd, IN_ONLYDIR | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                                                          IN_MOVED_TO | IN_ATTRIB);
+  if (held.dir_watch < 0) {
+    held.unwatched = "it could not be watched: " + errno_text(held.file_watch < 0 ? file_err : errno);
+    if (held.file_watch >= 0) {
+      ::inotify_rm_watch(r.watcher.fd, held.file_watch);
+      held.file_watch = -1;
+    }
+    // The instance stays only for the holds it watches.
+    if (std::none_of(r.held.begin(), r.held.end(), [&](const auto& other) {
+          return other.second.pid == r.watcher.pid && other.second.file_watch >= 0;
+        }))
+      close_watcher(r);
+  }
 }
 
 // The process id an exclusive holder wrote; 0 when there is none.
@@ -229,6 +383,33 @@ std::vector<long> khd_flock_holders(std::string_view locks, unsigned major_numbe
       pids.push_back(static_cast<long>(pid));
   }
   return pids;
+}
+
+void khd_lock_event(KHD_LOCK_EVENTS* seen, bool on_file, uint32_t mask, std::string_view name,
+                    std::string_view lock_name) {
+  // Events lost, or a watch gone (its file system unmounted): from now on nothing is known.
+  if ((mask & (IN_Q_OVERFLOW | IN_IGNORED)) != 0) {
+    seen->unseen = true;
+    return;
+  }
+  if (on_file) {
+    // The file's own name moving is seen in the directory; any other move is of another name.
+    if ((mask & (IN_MOVE_SELF | IN_DELETE_SELF)) != 0) seen->other_name = true;
+    if ((mask & IN_ATTRIB) != 0) {
+      // A change through the name came to the directory's watch first; without one, the link count
+      // changed. Repeats of one event in a row are merged in the queue, so pairs are all one can count.
+      if (seen->through_name > 0) {
+        --seen->through_name;
+      } else {
+        seen->other_name = true;
+      }
+    }
+    return;
+  }
+  if (name != lock_name) return;
+  if ((mask & IN_ATTRIB) != 0 && seen->through_name < INT_MAX) ++seen->through_name;
+  constexpr uint32_t k_name_events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+  if (seen->name_event == 0) seen->name_event = mask & k_name_events;
 }
 
 long khd_lock_holder_pid(std::string_view text) {
@@ -427,6 +608,7 @@ std::unique_ptr<KHD_REVISION_LOCK> KHD_REVISION_LOCK::acquire(const DIR_HANDLE& 
   held.dir_fd = project.is_open() ? ::fcntl(project.fd(), F_DUPFD_CLOEXEC, 0) : -1;
   held.name = name;
   if (exclusive && ::fstat(fd, &st) == 0) held.changed = st.st_ctim;
+  if (held.dir_fd >= 0) watch(r, held, held.dir_fd);
   ++(exclusive ? held.exclusive : held.shared);
   return std::unique_ptr<KHD_REVISION_LOCK>(new KHD_REVISION_LOCK(key, path, mode, true));
 }
@@ -439,6 +621,9 @@ KHD_REVISION_LOCK::~KHD_REVISION_LOCK() {
   HELD& held = it->second;
   --(m_mode == KHD_LOCK_MODE::exclusive ? held.exclusive : held.shared);
   if (held.exclusive > 0 || held.shared > 0) return;
+  // The other holds' events first: the watches go with this hold, and the instance with the last.
+  read_lock_events(r);
+  unwatch(r, held);
   if (held.fd >= 0) {
     if (held.os_exclusive) (void)!::ftruncate(held.fd, 0);
     ::flock(held.fd, LOCK_UN);
@@ -450,22 +635,37 @@ KHD_REVISION_LOCK::~KHD_REVISION_LOCK() {
 
 namespace {
 
-// Whether the lock file's name still names the file held under `key`; else *error names `path`.
+// What the watches saw of the name, in a refusal's words: the first thing that happened to it.
+std::string name_event_text(uint32_t event) {
+  if ((event & IN_MOVED_FROM) != 0) return "was moved away and back";
+  if ((event & IN_DELETE) != 0) return "was removed and then linked back under its name";
+  return "was replaced by another file and then put back";  // a file moved or linked onto the name
+}
+
+// Whether the lock file's name has named the file held under `key` all along; else *error names
+// `path` and what the run found.
 bool name_names_held(const std::string& key, const std::string& path, std::string* error) {
   int fd = -1;
   int dir_fd = -1;
   std::string name;
   bool exclusive = false;
   struct timespec changed {};
+  bool watched = false;
+  KHD_LOCK_EVENTS seen;
+  std::string unwatched;
   {
     REGISTRY& r = registry();
     std::lock_guard lock(r.mutex);
+    read_lock_events(r);
     if (const HELD* held = held_here(r, key)) {
       fd = held->fd;
       dir_fd = held->dir_fd;
       name = held->name;
       exclusive = held->os_exclusive;
       changed = held->changed;
+      watched = held->file_watch >= 0;
+      seen = held->seen;
+      unwatched = held->unwatched;
     }
   }
   // A shared hold of a directory that cannot take a lock file has no file to lose.
@@ -478,14 +678,26 @@ bool name_names_held(const std::string& key, const std::string& path, std::strin
   };
   if (::fstat(fd, &held) != 0) return lost("cannot be examined (" + errno_text(errno) + ")");
   if (::fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
-    return lost(errno == ENOENT ? "was removed" : "cannot be examined (" + errno_text(errno) + ")");
+    if (errno != ENOENT) return lost("cannot be examined (" + errno_text(errno) + ")");
+    return lost(held.st_nlink == 0 ? "was removed" : "was moved away (it has another name now)");
   }
   if (named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
     return lost(S_ISLNK(named.st_mode) ? "was replaced by a symbolic link" : "was replaced by another file");
   }
-  // The name names the file again, but it was renamed or linked meanwhile (moved away and back).
+  // The name names the file again; whether it did all along, the watches tell (what they saw before
+  // events were lost holds too).
+  if (watched && seen.name_event != 0) return lost(name_event_text(seen.name_event));
+  // A second name is refused to an exclusive holder, which writes into the file (see acquire); a
+  // copy of the project made of hard links may give one to a reader's.
+  if (watched && exclusive && seen.other_name) {
+    return lost(held.st_nlink > 1 ? "has been given a second name (a hard link)"
+                                  : "was given a second name (a hard link), since removed,");
+  }
+  if (watched && !seen.unseen) return true;
   if (exclusive && (held.st_ctim.tv_sec != changed.tv_sec || held.st_ctim.tv_nsec != changed.tv_nsec)) {
-    return lost("was renamed or linked");
+    if (error != nullptr)
+      *error = changed_lock_text(path, watched ? "events that would tell were lost: too many came at once" : unwatched);
+    return false;
   }
   return true;
 }

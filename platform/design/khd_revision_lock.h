@@ -79,10 +79,23 @@ class KHD_REVISION_LOCK {
   // Whether this hold took the revision for the process (it held none of it before).
   bool first() const { return m_first; }
   const std::string& path() const { return m_path; }
-  // Whether the lock file's name still names the file this hold locked. A lock file removed (as a
-  // clean-up of "stale" lock files does) or replaced by another file or a link while a run holds it
-  // lets another run lock the revision under the same name: a run that finds so must not save. False
-  // with *error naming the lock file and what became of it.
+  // Whether the lock file's name has named the file this hold locked all along. A lock file removed
+  // (as a clean-up of "stale" lock files does), replaced by another file or a link, or moved away
+  // and back while a run holds it lets another run lock the revision under the same name meanwhile:
+  // a run that finds so must not save. So does, for an exclusive hold, a second name given to the
+  // file (a hard link). Its time stamps, mode or owner set meanwhile put nothing at risk and pass.
+  // False with *error naming the lock file and what the run found.
+  //
+  // How it is told: a hold of a lock file is watched (inotify(7)) from when it is taken: the file,
+  // for a rename and for a change of its attributes, and the project directory, for any entry made,
+  // removed or moved under the lock file's name and for a change of the file's attributes through
+  // that name. The events wait in the kernel's queue (the library starts no thread) and are read
+  // here and whenever this process takes or gives up a hold. A change of the link count reaches only
+  // the file's watch; one of a time stamp, the mode or the owner reaches both. Where the file cannot
+  // be watched (the per-user limit of watch instances, a file system shared over a network, whose
+  // other machines' changes the kernel does not see) or the queue overflowed, an exclusive hold
+  // falls back to the file's change time, which a rename and a time stamp both move: it then refuses
+  // either, and says that it could not tell them apart and how to go on.
   bool still_held(std::string* error) const;
 
   // Whether this process holds the revision through a lock file that the name no longer names (see
@@ -123,6 +136,27 @@ std::vector<std::string> khd_remove_ended_writers_temp_files(const DIR_HANDLE& d
 // (the caller's own process) is left out. Only messages show them.
 std::vector<long> khd_flock_holders(std::string_view locks, unsigned major_number, unsigned minor_number,
                                     uint64_t inode, long except);
+// What the watches of a held lock file saw happen to it (see still_held), gathered event by event
+// in the order the kernel queued them.
+struct KHD_LOCK_EVENTS {
+  // The first event on the lock file's own name in the directory (IN_DELETE, IN_MOVED_FROM,
+  // IN_MOVED_TO or IN_CREATE): from then on, for a while at least, the name named another file or
+  // none. 0 while there was none.
+  uint32_t name_event = 0;
+  // A name of the file other than its own in the directory was made, removed or renamed (its link
+  // count changed, or it moved without its name in the directory moving).
+  bool other_name = false;
+  // Events were lost (the queue overflowed) or a watch ended: what happened is not known.
+  bool unseen = false;
+  // Changes of attributes through the name whose twin on the file's own watch is still to come.
+  int through_name = 0;
+};
+// Adds one event (inotify(7)'s mask, and the name an event of the directory's watch carries) to
+// `seen`: on the file's watch when `on_file`, else on the watch of the directory that holds the lock
+// file `lock_name`.
+void khd_lock_event(KHD_LOCK_EVENTS* seen, bool on_file, uint32_t mask, std::string_view name,
+                    std::string_view lock_name);
+
 // The process id a lock file's text names (an exclusive holder writes its id and a newline); 0 when
 // the text names none. Only messages show it.
 long khd_lock_holder_pid(std::string_view text);

@@ -507,4 +507,10 @@ bool MSG_FILE_RECORDER::write(const DIR_HANDLE& dir, const std::string& name, st
   return write_file_atomic(dir, name, m_file.to_text(), error);
 }
 
+bool MSG_FILE_RECORDER::write(const DIR_HANDLE& dir, const std::string& name, const std::function<bool()>& may_replace,
+                              bool* kept, std::string* error) {
+  stop();
+  return write_file_atomic(dir, name, m_file.to_text(), may_replace, kept, error);
+}
+
 }  // namespace platform

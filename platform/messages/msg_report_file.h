@@ -18,6 +18,7 @@
 //     count) and changes nothing on failure: the file's earlier messages stay.
 //   - Every message a writer accepts reads back equal; texts may hold any bytes.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -104,6 +105,11 @@ class MSG_FILE_RECORDER {
   bool write(const std::string& path, std::string* error);
   // The same for the file `name` in the directory `dir` (dir_handle.h), written relative to it.
   bool write(const DIR_HANDLE& dir, const std::string& name, std::string* error);
+  // The same, replacing a file there only while `may_replace` says so, asked just before the new
+  // file would go in place; else the file is written only where none is, and a file there stays
+  // (false with *kept set). For a run that may have lost its lock meanwhile.
+  bool write(const DIR_HANDLE& dir, const std::string& name, const std::function<bool()>& may_replace, bool* kept,
+             std::string* error);
   const MSG_REPORT_FILE& file() const { return m_file; }
 
  private:

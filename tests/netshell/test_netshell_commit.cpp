@@ -180,40 +180,86 @@ class NetshellCommit : public ::testing::Test {
 // The memory update pauses inside its commit with its snapshot written; meanwhile its lock file is
 // removed and a design import takes the revision through a new one, commits the design as snapshot 2
 // and says so. The update, let go on, finds its lock file gone: it fails naming it and saves
-// nothing, so the imported design stays snapshot 2.
+// nothing, so the imported design stays snapshot 2. Nor does it replace the import's message file
+// with its own: it says so, and writes its own only where no file is (the import's removed).
 TEST_F(NetshellCommit, AnUpdateWhoseLockFileIsRemovedSavesNothingOverAnImportThatTookTheRevision) {
   if (!strace_works()) GTEST_SKIP() << "strace cannot trace here";
-  const fs::path project = copy_of_example("removed");
-  fs::create_directories(project / "export");
-  fs::copy_file(project / "db" / "sampler.1.kdb", project / "export" / "sampler.kdb");
-  const std::string imported = read_all(project / "export" / "sampler.kdb");
-  // A memory word the update takes in, so that its snapshot differs from the imported one.
+  for (const bool import_messages_kept : {true, false}) {
+    SCOPED_TRACE(import_messages_kept ? "the import's message file there" : "no message file there");
+    const fs::path project = copy_of_example(import_messages_kept ? "removed" : "removed_no_messages");
+    fs::create_directories(project / "export");
+    fs::copy_file(project / "db" / "sampler.1.kdb", project / "export" / "sampler.kdb");
+    const std::string imported = read_all(project / "export" / "sampler.kdb");
+    // A memory word the update takes in, so that its snapshot differs from the imported one.
+    std::string mif = read_all(project / "sampler_ram_a.mif");
+    ASSERT_NE(mif.find("BEGIN\n"), std::string::npos);
+    mif.insert(mif.find("BEGIN\n") + 6, "    0 : 5A;\n");
+    platform::test::write_all((project / "sampler_ram_a.mif").string(), mif);
+
+    // The first sync of the update is its payload's.
+    PAUSED_RUN update(m_temp.dir() / "nowait.ini", project, {"--update_mif"}, "fsync", 1,
+                      m_temp.dir() / "update.log");
+    std::string seen;
+    ASSERT_TRUE(update.stopped([&] { return has_file_like(project / "db", ".sampler.2.kdb.tmp-"); }, &seen)) << seen;
+    EXPECT_FALSE(fs::exists(project / "sampler.journal"));
+    fs::remove(project / "sampler.lock");
+    const COMMAND_RUN import = run(project, {"--import_design"});
+    EXPECT_EQ(import.code, 0) << import.output;
+    EXPECT_NE(import.output.find("as snapshot 2"), std::string::npos) << import.output;
+    const std::string import_messages = read_all(project / "sampler.netshell.kmsg");
+    EXPECT_NE(import_messages.find("as snapshot 2"), std::string::npos) << import_messages;
+    if (!import_messages_kept) fs::remove(project / "sampler.netshell.kmsg");
+    const COMMAND_RUN updated = update.finish();
+    EXPECT_EQ(updated.code, 1) << updated.output;
+    const std::string lost = (project / "sampler.lock").string() +
+                             ": the revision's lock file was replaced by another file while this run held the "
+                             "revision, so another run may have taken it meanwhile: this run saves nothing";
+    EXPECT_NE(updated.output.find(lost), std::string::npos) << updated.output;
+    EXPECT_NE(updated.output.find("Nothing was saved"), std::string::npos) << updated.output;
+    EXPECT_EQ(snapshots(project), (std::vector<uint64_t>{1, 2}));
+    const std::string second = read_all(project / "db" / "sampler.2.kdb");
+    EXPECT_EQ(second.substr(second.find("\nnetlist ")), imported.substr(imported.find("\nnetlist ")));
+    EXPECT_FALSE(fs::exists(project / "sampler.journal"));
+    const std::string not_written = "Warning (39073): Can't write the message file sampler.netshell.kmsg of this run: " +
+                                    lost +
+                                    "; the message file there stays, as the run that took the revision may have "
+                                    "written it, so this run's messages are only those shown here";
+    if (import_messages_kept) {
+      EXPECT_EQ(read_all(project / "sampler.netshell.kmsg"), import_messages);
+      EXPECT_EQ(first_line_with(updated.output, "Warning (39073)"), not_written) << updated.output;
+    } else {
+      const std::string messages = read_all(project / "sampler.netshell.kmsg");
+      EXPECT_NE(messages.find(lost), std::string::npos) << messages;
+      EXPECT_EQ(updated.output.find("Warning (39073)"), std::string::npos) << updated.output;
+    }
+    EXPECT_FALSE(has_file_like(project, ".sampler.netshell.kmsg.tmp-"));
+  }
+}
+
+// Time stamps, mode and owner set on the lock file while the update goes on (a backup that puts
+// access times back, a clean-up that touches what it looked at) leave its name naming the file the
+// update locked: the update saves its snapshot.
+TEST_F(NetshellCommit, AnUpdateWhoseLockFileIsTouchedSavesItsSnapshot) {
+  if (!strace_works()) GTEST_SKIP() << "strace cannot trace here";
+  const fs::path project = copy_of_example("touched");
   std::string mif = read_all(project / "sampler_ram_a.mif");
   ASSERT_NE(mif.find("BEGIN\n"), std::string::npos);
   mif.insert(mif.find("BEGIN\n") + 6, "    0 : 5A;\n");
   platform::test::write_all((project / "sampler_ram_a.mif").string(), mif);
-
-  // The first sync of the update is its payload's.
   PAUSED_RUN update(m_temp.dir() / "nowait.ini", project, {"--update_mif"}, "fsync", 1, m_temp.dir() / "update.log");
   std::string seen;
   ASSERT_TRUE(update.stopped([&] { return has_file_like(project / "db", ".sampler.2.kdb.tmp-"); }, &seen)) << seen;
-  EXPECT_FALSE(fs::exists(project / "sampler.journal"));
-  fs::remove(project / "sampler.lock");
-  const COMMAND_RUN import = run(project, {"--import_design"});
-  EXPECT_EQ(import.code, 0) << import.output;
-  EXPECT_NE(import.output.find("as snapshot 2"), std::string::npos) << import.output;
+  const std::string lock = (project / "sampler.lock").string();
+  const COMMAND_RUN touched =
+      run_command("cd " + shell_quote(project.string()) +
+                  " && touch sampler.lock && touch -a sampler.lock && chmod $(stat -c %a sampler.lock) sampler.lock && "
+                  "chown $(stat -c %u:%g sampler.lock) sampler.lock");
+  ASSERT_EQ(touched.code, 0) << touched.output;
   const COMMAND_RUN updated = update.finish();
-  EXPECT_EQ(updated.code, 1) << updated.output;
-  EXPECT_NE(updated.output.find((project / "sampler.lock").string() +
-                                ": the revision's lock file was replaced by another file while this run held the "
-                                "revision, so another run may have taken it meanwhile: this run saves nothing"),
-            std::string::npos)
-      << updated.output;
-  EXPECT_NE(updated.output.find("Nothing was saved"), std::string::npos) << updated.output;
+  EXPECT_EQ(updated.code, 0) << updated.output;
+  EXPECT_EQ(updated.output.find("lock file"), std::string::npos) << updated.output;
   EXPECT_EQ(snapshots(project), (std::vector<uint64_t>{1, 2}));
-  const std::string second = read_all(project / "db" / "sampler.2.kdb");
-  EXPECT_EQ(second.substr(second.find("\nnetlist ")), imported.substr(imported.find("\nnetlist ")));
-  EXPECT_FALSE(fs::exists(project / "sampler.journal"));
+  EXPECT_NE(read_all(project / "sampler.netshell.kmsg").find("Processed Memory Initialization File"), std::string::npos);
 }
 
 // Once the update's files go in place, a run on a new lock file waits for them (or, not waiting,

@@ -393,6 +393,49 @@ TEST_F(FileTest, AtomicWriteCreatesAndReplaces) {
   EXPECT_EQ(entries(), std::vector<std::string>{"settings.ksf"});  // no temporary left behind
 }
 
+// A writer that may lose the right to replace its target while it writes is asked once its new file
+// is written and synced, just before it goes in place: while it may, the file is replaced; once it
+// may not, a file there stays (the call fails, saying so) and the new file goes in only where none is.
+// No temporary stays either way.
+TEST_F(FileTest, AtomicWriteThatMayNoLongerReplaceLeavesAFileThere) {
+  const struct {
+    bool there;
+    bool may_replace;
+    bool written;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, false, true}, {false, true, true}};
+  platform::DIR_HANDLE dir;
+  ASSERT_TRUE(platform::open_directory(m_dir.string(), &dir));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.there ? "a file there" : "no file there") + (c.may_replace ? ", may replace" : ", may not"));
+    const std::string target = path("run.kmsg");
+    fs::remove(target);
+    if (c.there) platform::test::write_all(target, "another run's\n");
+    int asked = 0;
+    const auto may_replace = [&] {
+      ++asked;
+      // Asked with the new file whole beside the target, which is as it was.
+      std::vector<std::string> names = entries();
+      EXPECT_EQ(names.size(), c.there ? 2u : 1u);
+      const auto temp = std::find_if(names.begin(), names.end(), [](const std::string& name) {
+        return name.starts_with(".run.kmsg.tmp-");
+      });
+      EXPECT_NE(temp, names.end());
+      if (temp != names.end()) EXPECT_EQ(read(path(*temp)), "this run's\n");
+      EXPECT_EQ(read(target), c.there ? "another run's\n" : "");
+      return c.may_replace;
+    };
+    bool kept = !c.there;
+    std::string error;
+    EXPECT_EQ(platform::write_file_atomic(dir, "run.kmsg", "this run's\n", may_replace, &kept, &error), c.written)
+        << error;
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(kept, !c.written);
+    EXPECT_EQ(read(target), c.written ? "this run's\n" : "another run's\n");
+    EXPECT_EQ(error, c.written ? "" : "cannot write \"" + target + "\": a file of that name is there, which this writer may not replace");
+    EXPECT_EQ(entries(), std::vector<std::string>{"run.kmsg"});
+  }
+}
+
 // What stands where the atomic writer would put its file: a regular file is replaced; a link (to a
 // file outside, to a directory, to nothing), a FIFO, a socket-like special file or a directory is
 // refused before a byte is written, and stays as it was with what it points to; no temporary is

@@ -16,8 +16,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -203,43 +205,142 @@ TEST_F(Commit, AFailedRenameTakesTheChangeBackUntilAFileDecidesIt) {
   EXPECT_EQ(revision_state(m_dir), expected_after);
 }
 
-// A lock file removed, replaced by another file or a link, or moved away and back, before the change's
-// files go in place (as a clean-up of "stale" lock files would, letting another run lock the revision
-// meanwhile) stops the
-// change: it names the lock file and leaves every file as it was. Once its files go in place, the
-// change goes on: no other run reads the revision until the record is gone (see below).
+// Fills the queue of this process's watches of its lock files past its length (the system's
+// max_queued_events) with events of another file of the directory: what happens to the lock file
+// meanwhile can then no longer be told from them, and the check falls back to its change time.
+void overflow_lock_watches(const fs::path& dir) {
+  const long length = std::stol("0" + read_all("/proc/sys/fs/inotify/max_queued_events"));
+  const fs::path a = dir / "flood.a";
+  const fs::path b = dir / "flood.b";
+  write_all(a.string(), "");
+  // Two events (moved from, moved to) a rename.
+  for (long events = 0; events <= length; events += 4) {
+    ASSERT_EQ(::rename(a.c_str(), b.c_str()), 0);
+    ASSERT_EQ(::rename(b.c_str(), a.c_str()), 0);
+  }
+  fs::remove(a);
+}
+
+// A lock file removed, replaced by another file or a link, moved away (and back), or given a second
+// name, before the change's files go in place (as a clean-up of "stale" lock files would, letting
+// another run lock the revision meanwhile) stops the change: it names the lock file and what became
+// of it, and leaves every file as it was. Once its files go in place, the change goes on: no other
+// run reads the revision until the record is gone (see below). Its time stamps, mode, owner or
+// contents set meanwhile leave its name naming it: the change goes on. Where the watches of the
+// file lost track (their queue overflowed), a rename and a time stamp set look alike: both stop the
+// change, which then says that the file was changed and how to go on.
 TEST_F(Commit, ALockFileTakenAwayBeforeTheFilesGoInPlaceStopsTheChange) {
   const FILE_TREE before = revision_state(m_dir);
   const FILE_TREE expected_after = after();
   const std::string lock = path("top.lock");
+  // The revision's files, without what was done to the lock file (its other names, a directory it
+  // was moved to).
+  const auto state = [&] {
+    FILE_TREE tree = revision_state(m_dir);
+    std::erase_if(tree, [](const auto& entry) { return entry.first.starts_with("top.lock") || entry.first.starts_with("aside"); });
+    return tree;
+  };
+  const auto set_times = [&](struct timespec atime, struct timespec mtime) {
+    const struct timespec times[2] = {atime, mtime};
+    ASSERT_EQ(::utimensat(AT_FDCWD, lock.c_str(), times, 0), 0);
+  };
+  const auto old_times = [&] {
+    struct stat st {};
+    ::stat(lock.c_str(), &st);
+    return st;
+  };
+  // What a run says that finds its lock file lost, and what it says where its watches lost track.
+  const auto lost = [&](const std::string& what) {
+    return lock + ": the revision's lock file " + what +
+           " while this run held the revision, so another run may have taken it meanwhile: this run saves nothing";
+  };
+  const std::string changed =
+      lock +
+      ": the revision's lock file was changed while this run held the revision: its change time moved, which "
+      "renaming it or giving it another name (a hard link) does, and so does setting its time stamps, mode or "
+      "owner; this run cannot tell which (events that would tell were lost: too many came at once), so another "
+      "run may have taken the revision meanwhile: this run saves nothing; run it again, and leave the lock file "
+      "alone while a run holds the revision";
+  // `says`: what a watched run says (none: the change goes on); `unwatched`: what it says where the
+  // watches lost track (none: not tried; a queue filled to overflow takes 8,000 renames).
   const struct {
     const char* what;
     std::function<void()> take_away;
-    const char* says;
+    std::optional<std::string> says;
+    std::optional<std::string> unwatched;
   } ways[] = {
-      {"removed", [&] { fs::remove(lock); }, "was removed"},
-      {"replaced by a file", [&] { fs::remove(lock); write_all(lock, ""); }, "was replaced by another file"},
+      {"removed", [&] { fs::remove(lock); }, lost("was removed"), lost("was removed")},
+      {"replaced by a file", [&] { fs::remove(lock); write_all(lock, ""); }, lost("was replaced by another file"), {}},
       {"replaced by a link", [&] { fs::remove(lock); fs::create_symlink("elsewhere.lock", lock); },
-       "was replaced by a symbolic link"},
-      // Later than the file's last change by the run (a clock tick), as any other run's change is.
+       lost("was replaced by a symbolic link"), {}},
+      {"moved away", [&] { fs::rename(lock, lock + ".away"); }, lost("was moved away (it has another name now)"), {}},
       {"moved away and back",
        [&] {
-         std::this_thread::sleep_for(std::chrono::milliseconds(10));
          fs::rename(lock, lock + ".away");
          fs::rename(lock + ".away", lock);
        },
-       "was renamed or linked"},
+       lost("was moved away and back"), changed},
+      {"moved to another directory and back",
+       [&] {
+         fs::create_directories(m_dir / "aside");
+         fs::rename(lock, m_dir / "aside" / "top.lock");
+         fs::rename(m_dir / "aside" / "top.lock", lock);
+       },
+       lost("was moved away and back"), {}},
+      {"removed and linked back",
+       [&] {
+         fs::create_hard_link(lock, lock + ".copy");
+         fs::remove(lock);
+         fs::create_hard_link(lock + ".copy", lock);
+         fs::remove(lock + ".copy");
+       },
+       lost("was removed and then linked back under its name"), {}},
+      {"replaced and put back",
+       [&] {
+         fs::create_hard_link(lock, lock + ".copy");
+         write_all(lock + ".other", "");
+         fs::rename(lock + ".other", lock);
+         fs::rename(lock + ".copy", lock);
+       },
+       lost("was replaced by another file and then put back"), {}},
       {"given a second name for a while",
        [&] {
-         std::this_thread::sleep_for(std::chrono::milliseconds(10));
          fs::create_hard_link(lock, lock + ".copy");
          fs::remove(lock + ".copy");
        },
-       "was renamed or linked"},
+       lost("was given a second name (a hard link), since removed,"), changed},
+      {"given a second name in another directory",
+       [&] {
+         fs::create_directories(m_dir / "aside");
+         fs::create_hard_link(lock, m_dir / "aside" / "second");
+       },
+       lost("has been given a second name (a hard link)"), {}},
+      {"touched", [&] { set_times({0, UTIME_NOW}, {0, UTIME_NOW}); }, {}, changed},
+      {"touched for its access time only", [&] { set_times({0, UTIME_NOW}, {0, UTIME_OMIT}); }, {}, changed},
+      {"access time put back (as an archiver does)", [&] { set_times(old_times().st_atim, {0, UTIME_OMIT}); }, {},
+       changed},
+      {"both times put back", [&] { set_times(old_times().st_atim, old_times().st_mtim); }, {}, {}},
+      {"mode set to the one it has", [&] { ASSERT_EQ(::chmod(lock.c_str(), old_times().st_mode & 07777), 0); }, {},
+       changed},
+      {"owner set to the one it has",
+       [&] { ASSERT_EQ(::chown(lock.c_str(), old_times().st_uid, old_times().st_gid), 0); }, {}, changed},
+      {"written to", [&] { write_all(lock, "12345\n"); }, {}, {}},
+  };
+  const auto restore = [&] {
+    for (const char* leftover : {"", ".away", ".copy", ".other"}) fs::remove(lock + leftover);
+    fs::remove_all(m_dir / "aside");
+    for (const auto& [name, bytes] : before) write_all(path(name), bytes);
+    fs::remove(m_dir / "db" / "top.2.kdb");
   };
   for (const auto& way : ways) {
+    // At every step for the ways a clean-up takes; for the others, at the last step before the check
+    // and the first after it.
+    const bool every_step = way.what == std::string_view("removed") || way.what == std::string_view("moved away and back") ||
+                            std::string_view(way.what).starts_with("replaced by") ||
+                            way.what == std::string_view("given a second name for a while");
     for (const char* at : {"written top.2.kdb", "written top.ksf", "recorded", "renamed top.2.kdb", "renamed top.ksf"}) {
-      const bool stops = std::string(at).rfind("renamed", 0) != 0;
+      if (!every_step && at != std::string_view("recorded") && at != std::string_view("renamed top.2.kdb")) continue;
+      const bool stops = way.says && std::string(at).rfind("renamed", 0) != 0;
       SCOPED_TRACE(std::string(way.what) + " at " + at);
       const SCOPED_OBSERVER observer([&](const std::string& step) {
         if (step == at) way.take_away();
@@ -247,20 +348,37 @@ TEST_F(Commit, ALockFileTakenAwayBeforeTheFilesGoInPlaceStopsTheChange) {
       std::string error;
       EXPECT_EQ(change(m_dir, &error), !stops) << error;
       if (stops) {
-        EXPECT_EQ(error, lock + ": the revision's lock file " + way.says +
-                             " while this run held the revision, so another run may have taken it meanwhile: this "
-                             "run saves nothing");
-        EXPECT_EQ(revision_state(m_dir), before);
+        EXPECT_EQ(error, *way.says);
+        EXPECT_EQ(state(), before);
       } else {
-        EXPECT_EQ(revision_state(m_dir), expected_after);
+        EXPECT_EQ(state(), expected_after);
       }
       EXPECT_FALSE(fs::exists(m_dir / "top.journal"));
-      // Back to the start for the next row.
-      fs::remove(lock);
-      for (const auto& [name, bytes] : before) write_all(path(name), bytes);
-      fs::remove(m_dir / "db" / "top.2.kdb");
+      restore();
     }
+    if (!way.unwatched) continue;
+    // With the watches' queue overflowed first.
+    SCOPED_TRACE(std::string(way.what) + " once the watches lost track");
+    const SCOPED_OBSERVER observer([&](const std::string& step) {
+      if (step != "written top.ksf") return;
+      overflow_lock_watches(m_dir);
+      // Later than the file's last change by the run (a clock tick), as any other run's change is.
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      way.take_away();
+    });
+    std::string error;
+    EXPECT_FALSE(change(m_dir, &error));
+    EXPECT_EQ(error, *way.unwatched);
+    EXPECT_EQ(state(), before);
+    restore();
   }
+  // Nothing done to the lock file: an overflowed queue alone stops nothing.
+  const SCOPED_OBSERVER observer([&](const std::string& step) {
+    if (step == "written top.ksf") overflow_lock_watches(m_dir);
+  });
+  std::string error;
+  EXPECT_TRUE(change(m_dir, &error)) << error;
+  EXPECT_EQ(state(), expected_after);
 }
 
 // Another run that takes the revision through a new lock file while this one's change goes on (its
@@ -321,14 +439,13 @@ TEST_F(Commit, AnotherRunOnANewLockFileNeverLosesAChangeItReported) {
       if (step != "written top.ksf") return;
       fs::rename(m_dir / "top.lock", m_dir / "top.lock.away");
       code = exit_code(other_run(0));
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
       fs::remove(m_dir / "top.lock");
       fs::rename(m_dir / "top.lock.away", m_dir / "top.lock");
     });
     std::string error;
     EXPECT_FALSE(change(m_dir, &error));
     EXPECT_EQ(code, 0);
-    EXPECT_NE(error.find("top.lock: the revision's lock file was renamed or linked while this run held the revision"),
+    EXPECT_NE(error.find("top.lock: the revision's lock file was moved away and back while this run held the revision"),
               std::string::npos)
         << error;
     EXPECT_EQ(read_all(path("top.ksf")), "settings 1\nother\n");

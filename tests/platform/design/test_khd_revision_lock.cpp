@@ -1,20 +1,27 @@
 // The revision lock: counting within one process, refusal and bounded wait while another process
 // holds it, release when that process is killed, commits under the lock, and the removal of the
 // temporary files of ended writers.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/cfg_switches.h"
+#include "platform/base/dir_handle.h"
 #include "platform/design/khd_revision_lock.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
@@ -400,6 +407,216 @@ TEST_F(RevisionLock, AHardLinkedLockFileIsNotWrittenInPlace) {
     EXPECT_EQ(read_all(lock_path()), std::to_string(::getpid()) + "\n");
   }
   EXPECT_EQ(read_all(victim.string()), "precious\n");
+}
+
+// What a hold makes of the events its watches queue (inotify(7)), in the order this kernel queues
+// them for what users do: a change of attributes through the name reaches the directory's watch (with
+// the name) and then the file's; a change of the link count, the file's alone.
+TEST(RevisionLockEvents, TheEventsTellWhatBecameOfTheLockFile) {
+  struct EVENT {
+    bool on_file;
+    uint32_t mask;
+    const char* name;
+  };
+  const EVENT through_name{false, IN_ATTRIB, "top.lock"};
+  const EVENT on_file{true, IN_ATTRIB, ""};
+  const EVENT moved{true, IN_MOVE_SELF, ""};
+  const auto in_dir = [](uint32_t mask, const char* name) { return EVENT{false, mask, name}; };
+  const struct {
+    const char* what;
+    std::vector<EVENT> events;
+    uint32_t name_event;
+    bool other_name;
+    bool unseen;
+    int through_name;
+  } cases[] = {
+      {"nothing", {}, 0, false, false, 0},
+      {"touched", {through_name, on_file}, 0, false, false, 0},
+      {"touched twice", {through_name, on_file, through_name, on_file}, 0, false, false, 0},
+      {"touched, the file's event still to come", {through_name}, 0, false, false, 1},
+      {"touched twice, the file's events still to come", {through_name, through_name}, 0, false, false, 2},
+      {"a second name made in another directory", {on_file}, 0, true, false, 0},
+      {"a second name made and removed beside it",
+       {on_file, in_dir(IN_CREATE, "copy"), on_file, in_dir(IN_DELETE, "copy")}, 0, true, false, 0},
+      {"a second name made, then touched", {on_file, through_name, on_file}, 0, true, false, 0},
+      {"touched, then a second name made", {through_name, on_file, on_file}, 0, true, false, 0},
+      {"another file of the directory touched", {in_dir(IN_ATTRIB, "top.lock.bak")}, 0, false, false, 0},
+      {"another file's name made, removed and moved",
+       {in_dir(IN_CREATE, "top.loc"), in_dir(IN_DELETE, "top.lockx"), in_dir(IN_MOVED_FROM, "xtop.lock")}, 0, false,
+       false, 0},
+      {"a second name renamed", {moved}, 0, true, false, 0},
+      {"moved away and back",
+       {in_dir(IN_MOVED_FROM, "top.lock"), in_dir(IN_MOVED_TO, "away"), moved, in_dir(IN_MOVED_FROM, "away"),
+        in_dir(IN_MOVED_TO, "top.lock"), moved},
+       IN_MOVED_FROM, true, false, 0},
+      {"removed", {on_file, in_dir(IN_DELETE, "top.lock")}, IN_DELETE, true, false, 0},
+      {"removed and made anew",
+       {on_file, in_dir(IN_DELETE, "top.lock"), in_dir(IN_CREATE, "top.lock"), in_dir(IN_ATTRIB, "top.lock")},
+       IN_DELETE, true, false, 1},
+      {"replaced by a file moved onto its name",
+       {in_dir(IN_CREATE, "o"), in_dir(IN_MOVED_FROM, "o"), in_dir(IN_MOVED_TO, "top.lock"), on_file}, IN_MOVED_TO,
+       true, false, 0},
+      {"made anew first", {in_dir(IN_CREATE, "top.lock"), in_dir(IN_DELETE, "top.lock")}, IN_CREATE, false, false, 0},
+      {"events lost", {in_dir(IN_Q_OVERFLOW, "")}, 0, false, true, 0},
+      {"a watch ended", {EVENT{true, IN_IGNORED, ""}}, 0, false, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::KHD_LOCK_EVENTS seen;
+    for (const EVENT& event : c.events) platform::khd_lock_event(&seen, event.on_file, event.mask, event.name, "top.lock");
+    EXPECT_EQ(seen.name_event, c.name_event);
+    EXPECT_EQ(seen.other_name, c.other_name);
+    EXPECT_EQ(seen.unseen, c.unseen);
+    EXPECT_EQ(seen.through_name, c.through_name);
+  }
+  // The count of changes through the name waiting for their twin stops at its largest value.
+  platform::KHD_LOCK_EVENTS seen;
+  seen.through_name = INT_MAX;
+  platform::khd_lock_event(&seen, false, IN_ATTRIB, "top.lock", "top.lock");
+  EXPECT_EQ(seen.through_name, INT_MAX);
+  platform::khd_lock_event(&seen, true, IN_ATTRIB, "", "top.lock");
+  EXPECT_EQ(seen.through_name, INT_MAX - 1);
+  EXPECT_FALSE(seen.other_name);
+}
+
+// A reading run's hold is lost as a changing run's is when its lock file's name stops naming the
+// file for a while: another run could take the revision meanwhile. A second name does not lose it
+// (a copy of the project made of hard links), nor do time stamps set on the file.
+TEST_F(RevisionLock, AReadersHoldIsLostWhenTheNameStopsNamingItsFile) {
+  const struct {
+    const char* what;
+    std::function<void()> action;
+    const char* says;  // null: still held
+  } cases[] = {
+      {"touched", [&] { ASSERT_EQ(::utimensat(AT_FDCWD, lock_path().c_str(), nullptr, 0), 0); }, nullptr},
+      {"given a second name", [&] { fs::create_hard_link(lock_path(), m_dir / "backup.lock"); }, nullptr},
+      {"moved away and back",
+       [&] {
+         fs::rename(lock_path(), lock_path() + ".away");
+         fs::rename(lock_path() + ".away", lock_path());
+       },
+       "was moved away and back"},
+      {"removed", [&] { fs::remove(lock_path()); }, "was removed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      auto reader = take(KHD_LOCK_MODE::shared);
+      ASSERT_TRUE(reader);
+      c.action();
+      std::string error;
+      EXPECT_EQ(reader->still_held(&error), c.says == nullptr) << error;
+      if (c.says != nullptr) {
+        EXPECT_EQ(error, lock_path() + ": the revision's lock file " + c.says +
+                             " while this run held the revision, so another run may have taken it meanwhile: this "
+                             "run saves nothing");
+      }
+    }
+    fs::remove(m_dir / "backup.lock");
+  }
+}
+
+// Two holds of one process in one project directory share the directory's watch: the lock file made
+// by the second hold's own lock call is no change to it, and once the first hold ends, the second's
+// name is still watched. The watches go with the last hold: no descriptor stays behind.
+TEST_F(RevisionLock, HoldsOfOneDirectoryShareItsWatchUntilTheLastEnds) {
+  const auto open_descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  const auto descriptors_before = open_descriptors();
+  const auto take_other = [&] {
+    return KHD_REVISION_LOCK::acquire(m_dir.string(), "other", KHD_LOCK_MODE::exclusive, std::chrono::milliseconds(0),
+                                      nullptr, nullptr);
+  };
+  const std::string other_lock = (m_dir / "other.lock").string();
+  {
+    auto first = take(KHD_LOCK_MODE::exclusive);
+    ASSERT_TRUE(first);
+    auto second = take_other();
+    ASSERT_TRUE(second);
+    std::string error;
+    EXPECT_TRUE(second->still_held(&error)) << error;
+    EXPECT_TRUE(first->still_held(&error)) << error;
+    first.reset();
+    // Touched: still held, so the watch of its name is there, and so it sees a move away and back.
+    ASSERT_EQ(::utimensat(AT_FDCWD, other_lock.c_str(), nullptr, 0), 0);
+    EXPECT_TRUE(second->still_held(&error)) << error;
+    fs::rename(other_lock, other_lock + ".away");
+    fs::rename(other_lock + ".away", other_lock);
+    EXPECT_FALSE(second->still_held(&error));
+    EXPECT_NE(error.find("was moved away and back"), std::string::npos) << error;
+  }
+  EXPECT_EQ(open_descriptors(), descriptors_before);
+  // Taken again from nothing, a hold is watched afresh.
+  auto again = take_other();
+  ASSERT_TRUE(again);
+  ASSERT_EQ(::utimensat(AT_FDCWD, other_lock.c_str(), nullptr, 0), 0);
+  std::string error;
+  EXPECT_TRUE(again->still_held(&error)) << error;
+}
+
+// A process made by fork shares its parent's queue of events: one that takes a lock of its own, and
+// reads its events, takes none of the parent's.
+TEST_F(RevisionLock, AForkedProcessReadsNoneOfItsParentsEvents) {
+  auto held = take(KHD_LOCK_MODE::exclusive);
+  ASSERT_TRUE(held);
+  fs::rename(lock_path(), lock_path() + ".away");
+  fs::rename(lock_path() + ".away", lock_path());
+  const pid_t child = ::fork();
+  if (child == 0) {
+    auto other = KHD_REVISION_LOCK::acquire(m_dir.string(), "other", KHD_LOCK_MODE::exclusive,
+                                            std::chrono::milliseconds(0), nullptr, nullptr);
+    std::string error;
+    ::_exit(other && other->still_held(&error) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::string error;
+  EXPECT_FALSE(held->still_held(&error));
+  EXPECT_NE(error.find("was moved away and back"), std::string::npos) << error;
+}
+
+// A process that cannot make a watch instance (its descriptors or the user's instances used up):
+// its hold falls back to the file's change time, which refuses a time stamp set on the file as it
+// refuses a move away and back, and says which it cannot tell apart and why; a file left alone passes.
+TEST_F(RevisionLock, AHoldThatCannotBeWatchedFallsBackToTheChangeTimeAndSaysSo) {
+  const fs::path report = m_dir / "report.txt";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    platform::DIR_HANDLE project;
+    if (!platform::open_directory(m_dir.string(), &project)) ::_exit(2);
+    // Room for two more descriptors (the lock file and the hold's own of the directory), not three.
+    int probe[3];
+    for (int& fd : probe) fd = ::open("/dev/null", O_RDONLY);
+    for (const int fd : probe) ::close(fd);
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    struct rlimit low = limit;
+    low.rlim_cur = static_cast<rlim_t>(probe[2]);
+    if (::setrlimit(RLIMIT_NOFILE, &low) != 0) ::_exit(3);
+    std::string error;
+    auto held = KHD_REVISION_LOCK::acquire(project, "top", KHD_LOCK_MODE::exclusive, std::chrono::milliseconds(0),
+                                           nullptr, &error);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    if (!held) ::_exit(4);
+    std::string text = held->still_held(&error) ? "held\n" : "lost: " + error + "\n";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // a clock tick after the hold's own change
+    ::utimensat(AT_FDCWD, lock_path().c_str(), nullptr, 0);
+    text += held->still_held(&error) ? "held\n" : "lost: " + error + "\n";
+    write_all(report.string(), text);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(read_all(report.string()),
+            "held\nlost: " + lock_path() +
+                ": the revision's lock file was changed while this run held the revision: its change time moved, "
+                "which renaming it or giving it another name (a hard link) does, and so does setting its time "
+                "stamps, mode or owner; this run cannot tell which (it could not be watched: Too many open files), "
+                "so another run may have taken the revision meanwhile: this run saves nothing; run it again, and "
+                "leave the lock file alone while a run holds the revision\n");
 }
 
 TEST_F(RevisionLock, AReadOnlyProjectCanStillBeReadButNotChanged) {
