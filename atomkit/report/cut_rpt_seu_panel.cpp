@@ -517,18 +517,22 @@ bool count_lut(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* v, std::map<int64_t, int>* a
   return true;
 }
 
+// Whether a memory holds the address and data widths its bits follow from on the port (a netlist
+// file may leave them out); one that does not is reported, and the SEU report leaves its bits out.
+bool holds_widths(const CDB_ATOM_NODE* atom, CDB_RAM_PORT_ENUM port) {
+  using SIZE = CUT_RAM_UTIL::SIZE;
+  const std::string missing = CUT_RAM_UTIL::get_missing_size(atom, port, {SIZE::address_width, SIZE::data_width});
+  if (missing.empty()) return true;
+  cut_post_atom_not_supported(atom, "it holds no " + missing + "; the SEU report leaves its bits out");
+  return false;
+}
+
 bool count_emb(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* v, std::vector<unsigned>* counted_locations,
                std::unordered_set<unsigned>* counted_set, DEV_DEVICE* device) {
   if (!atom->is_ram()) return false;
   const int block_type = platform::cut_rpt_ram_block_type(atom);
   if (block_type != CDB_RAM_BLOCK_TYPE_MEDIUM && block_type != CDB_RAM_BLOCK_TYPE_LARGE) return false;
-  using SIZE = CUT_RAM_UTIL::SIZE;
-  const std::string missing =
-      CUT_RAM_UTIL::get_missing_size(atom, CDB_RAM_PORT_BOTH, {SIZE::address_width, SIZE::data_width});
-  if (!missing.empty()) {
-    cut_post_atom_not_supported(atom, "it holds no " + missing + "; the SEU report leaves its bits out");
-    return false;
-  }
+  if (!holds_widths(atom, CDB_RAM_PORT_BOTH)) return false;
 
   int64_t loc = -1;
   if (atom->get_location_element() == DEV_ELEMENT_RAM_UID) {
@@ -621,13 +625,7 @@ bool CUT_RPT_SEU_PANEL::emb_count(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* values,
 
 bool CUT_RPT_SEU_PANEL::lutram_count(CDB_ATOM_NODE* atom, CUT_SEU_VALUES* values, DEV_DEVICE* /*device*/) {
   if (!atom->is_lutram()) return false;
-  using SIZE = CUT_RAM_UTIL::SIZE;
-  const std::string missing =
-      CUT_RAM_UTIL::get_missing_size(atom, CDB_RAM_PORT_A, {SIZE::address_width, SIZE::data_width});
-  if (!missing.empty()) {
-    cut_post_atom_not_supported(atom, "it holds no " + missing + "; the SEU report leaves its bits out");
-    return false;
-  }
+  if (!holds_widths(atom, CDB_RAM_PORT_A)) return false;
   const unsigned a = CUT_RAM_UTIL::get_address_width(atom, CDB_RAM_PORT_A);
   const unsigned d = CUT_RAM_UTIL::get_data_width(atom, CDB_RAM_PORT_A);
   const int64_t bits = memory_bits(a, d);

@@ -208,6 +208,109 @@ TEST_F(PORT_TEST, EachBitOfAWidePortIsComparedAndNamedByItsIndex) {
                            source_info(atoms[0], m_src1->get_string_hpath()),
                            source_info(atoms[1], m_src2->get_string_hpath())}));
   }
+  // A bit the reference atom has no term for (a netlist file may leave one out) against one the
+  // compared atom ties: different; against one it leaves open too: the same.
+  for (const bool tied : {true, false}) {
+    SCOPED_TRACE(tied ? "tied" : "open");
+    CDB_ATOM_NODE* ref = m_b.atom(CDB_ATOM_DRAVON_MLAB_ENUM, tied ? "ref_t" : "ref_o", {{DB_PORT_A_BYTE_MASK, 0}}, {});
+    CDB_ATOM_NODE* other = m_b.atom(CDB_ATOM_DRAVON_MLAB_ENUM, tied ? "oth_t" : "oth_o",
+                                    {{DB_PORT_A_BYTE_MASK, 0}, {DB_PORT_A_BYTE_MASK, 1}}, {});
+    for (CDB_ATOM_NODE* atom : {ref, other}) atom->set_wysiwyg_type(platform::WYS_LUTRAM_10);
+    m_b.wire(NETLIST_BUILDER::out(m_src1, DB_REG_OUT), ref, DB_PORT_A_BYTE_MASK, 0);
+    m_b.wire(NETLIST_BUILDER::out(m_src1, DB_REG_OUT), other, DB_PORT_A_BYTE_MASK, 0);
+    if (tied) m_b.vcc(other, DB_PORT_A_BYTE_MASK, 1);
+    EXPECT_EQ(quiet(CUT_COMPARE_ATOMS(), {ref, other}, CUT_COMPARE_CHECK_SAME_SOURCE), !tied);
+  }
+}
+
+// The three difference reports answer true only when, after the call, both infos exist and the
+// compared atom's was made in this call: the reference's info present or made now, the compared
+// atom's made now (partner present) or not (partner absent, or its text empty); false without a
+// messenger.
+TEST_F(PORT_TEST, DifferenceReportsAnswerWhetherBothInfosWereMade) {
+  struct REPORTER : CUT_COMPARE_ATOMS {
+    using CUT_COMPARE_ATOMS::khd_boundry_error_msg;
+    using CUT_COMPARE_ATOMS::param_error_msg;
+    using CUT_COMPARE_ATOMS::port_error_msg;
+  };
+  const REPORTER reporter;
+  enum KIND { PARAM, PORT, BOUNDARY };
+  const struct {
+    KIND kind;
+    bool messenger;
+    bool compared;  // a compared atom is given
+    const char* compared_text;
+    bool answer;
+  } rows[] = {
+      {PARAM, true, true, "2", true},      {PARAM, true, false, "2", false}, {PARAM, true, true, "", false},
+      {PARAM, false, true, "2", false},    {PORT, true, true, "src2", true}, {PORT, true, false, "src2", false},
+      {PORT, true, true, "", false},       {PORT, false, true, "src2", false}, {BOUNDARY, true, true, "", true},
+      {BOUNDARY, true, false, "", false},  {BOUNDARY, false, true, "", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.kind) + (row.messenger ? " messenger" : "") + (row.compared ? " compared" : "") +
+                 " '" + row.compared_text + "'");
+    CUT_MSGR msgr(CUT_MSGR::QUEUE);
+    CUT_MSGR* m = row.messenger ? &msgr : nullptr;
+    const CDB_ATOM_NODE* b = row.compared ? m_b_atom : nullptr;
+    MSG_POST* error = nullptr;
+    MSG_I* info = nullptr;
+    bool answer = false;
+    switch (row.kind) {
+      case PARAM:
+        answer = reporter.param_error_msg(m_a, b, "p", "1", row.compared_text, error, info, m);
+        break;
+      case PORT:
+        answer = reporter.port_error_msg(m_a, b, "dataa", "src1", row.compared_text, CUT_COMPARE_CHECK_SAME_SOURCE,
+                                         error, info, m);
+        break;
+      case BOUNDARY:
+        answer = reporter.khd_boundry_error_msg(m_a, b, error, info, m);
+        break;
+    }
+    EXPECT_EQ(answer, row.answer);
+    EXPECT_EQ(error != nullptr, row.messenger);
+    if (row.messenger && row.compared) {
+      // A second compared atom: the reference's info is kept, the new atom's made.
+      const MSG_I* first = info;
+      bool again = false;
+      switch (row.kind) {
+        case PARAM:
+          again = reporter.param_error_msg(m_a, m_src3, "p", "1", "3", error, info, m);
+          break;
+        case PORT:
+          again = reporter.port_error_msg(m_a, m_src3, "dataa", "src1", "src3", CUT_COMPARE_CHECK_SAME_SOURCE, error,
+                                          info, m);
+          break;
+        case BOUNDARY:
+          again = reporter.khd_boundry_error_msg(m_a, m_src3, error, info, m);
+          break;
+      }
+      EXPECT_TRUE(again);
+      EXPECT_EQ(info, first);
+    }
+    delete error;
+  }
+  // Without a name for the error (and none made before), no error and no infos.
+  {
+    CUT_MSGR msgr(CUT_MSGR::QUEUE);
+    MSG_POST* error = nullptr;
+    MSG_I* info = nullptr;
+    EXPECT_FALSE(reporter.param_error_msg(m_a, m_b_atom, nullptr, "1", "2", error, info, &msgr));
+    EXPECT_FALSE(reporter.port_error_msg(m_a, m_b_atom, nullptr, "src1", "src2", CUT_COMPARE_CHECK_SAME_SOURCE, error,
+                                         info, &msgr));
+    EXPECT_EQ(error, nullptr);
+    EXPECT_EQ(info, nullptr);
+  }
+  // A check type other than the three source checks builds no error.
+  for (const CUT_COMPARE_CHECK_TYPE check : {CUT_COMPARE_CHECK_ALL, CUT_COMPARE_CHECK_PARAMETERS}) {
+    CUT_MSGR msgr(CUT_MSGR::QUEUE);
+    MSG_POST* error = nullptr;
+    MSG_I* info = nullptr;
+    EXPECT_FALSE(reporter.port_error_msg(m_a, m_b_atom, "dataa", "src1", "src2", check, error, info, &msgr));
+    EXPECT_EQ(error, nullptr);
+    EXPECT_EQ(info, nullptr);
+  }
 }
 
 TEST_F(PORT_TEST, RingsOfRouterCreatedWiresEnd) {

@@ -204,7 +204,7 @@ TEST(CutAcfValueFromText, StoredTextsReadAsPointToPointValues) {
     EXPECT_TRUE(platform::cut_acf_value_from_text(on, &value));
     EXPECT_TRUE(value) << on;
   }
-  for (const char* off : {"OFF", "TRUE", "1", "", "ON ", " ON", "ONE"}) {
+  for (const char* off : {"OFF", "TRUE", "1", "", "ON ", " ON", "ONE", "O", "NN", "OX", "IN"}) {
     bool value = true;
     EXPECT_TRUE(platform::cut_acf_value_from_text(off, &value));
     EXPECT_FALSE(value) << "'" << off << "'";
@@ -231,7 +231,9 @@ TEST(CutAcfValueFromText, StoredTextsReadAsPointToPointValues) {
   }
   const std::pair<const char*, double> doubles[] = {
       {"2.5ns", 2.5}, {" -1e3x", -1000.0}, {".5", 0.5},   {"5.", 5.0},    {"x2.5", 0.0},
-      {"1e", 1.0},    {"inf", 0.0},        {"0x10", 0.0}, {"1e999", 0.0}, {"", 0.0}};
+      {"1e", 1.0},    {"inf", 0.0},        {"0x10", 0.0}, {"1e999", 0.0}, {"", 0.0},
+      {"+2.5", 2.5},  {"1E+2", 100.0},     {"2e-1", 0.2}, {"3e-", 3.0},   {"3e+x", 3.0},
+      {"+", 0.0},     {"-.", 0.0},         {"+-1", 0.0}};
   for (const auto& [text, expected] : doubles) {
     double value = -1;
     EXPECT_TRUE(platform::cut_acf_value_from_text(text, &value));

@@ -407,6 +407,11 @@ TEST_F(M20kLegalityTest, HalvrinForwardingLogicAndQuadPortTable) {
       {"forwarding in wide mode", [](M20K_SPEC& s) { s.dw_a = s.dw_b = 21, s.a_din = 21, s.b_dout = 21; }, coherent,
        {CUT_MSG_ID_ECUT_CUT_RAM_FORWADING_LOGIC_NO_WIDE_MODE},
        "When using Forwarding Logic in WYSIWYG RAM primitive \"ram\" wide mode is not allow in \"Simple Dual Port\" "},
+      {"forwarding at the widest narrow width", [](M20K_SPEC& s) { s.dw_a = s.dw_b = 20, s.a_din = 20, s.b_dout = 20; },
+       coherent, {}, nullptr},
+      {"forwarding with port A alone wide",
+       [](M20K_SPEC& s) { s.dw_a = 21, s.a_din = 21, s.dw_b = 20, s.b_dout = 20; }, coherent,
+       {CUT_MSG_ID_ECUT_CUT_RAM_FORWARDING_NO_MIX_WIDTH, CUT_MSG_ID_ECUT_CUT_RAM_FORWADING_LOGIC_NO_WIDE_MODE}, nullptr},
       {"forwarding with byte enables",
        [](M20K_SPEC& s) {
          s.be_width_b = 1, s.b_be = 1;
@@ -422,6 +427,20 @@ TEST_F(M20kLegalityTest, HalvrinForwardingLogicAndQuadPortTable) {
        },
        quad_widths(0, 0), {CUT_MSG_ID_ECUT_CUT_RAM_INVALID_BYTE_ENABLE},
        "WYSIWYG RAM Primitive \"ram\" maximum for \"portabyteenamask\" in \"Simple Quad Port\" is two. "},
+      {"quad port with two byte-enable bits on port B",
+       [&](M20K_SPEC& s) {
+         quad(s);
+         s.be_width_b = 2, s.b_be = 2;
+       },
+       quad_widths(0, 0), {CUT_MSG_ID_ECUT_CUT_RAM_INVALID_BYTE_ENABLE},
+       "WYSIWYG RAM Primitive \"ram\" maximum for \"portbbyteenamask\" in \"Simple Quad Port\" is two. "},
+      {"quad port with data widths of 11",
+       [&](M20K_SPEC& s) {
+         quad(s);
+         s.dw_a = s.dw_b = 11, s.a_din = s.b_din = s.b_dout = 11;
+       },
+       quad_widths(0, 0),
+       {CUT_MSG_ID_ECUT_CUT_RAM_QUAD_PORT_INVALID_WIDTH, CUT_MSG_ID_ECUT_CUT_RAM_QUAD_PORT_INVALID_WIDTH}, nullptr},
       {"quad port with different data-in counts",
        [&](M20K_SPEC& s) {
          quad(s);
@@ -744,6 +763,27 @@ TEST_F(M20kLegalityTest, AsicPrototypeRulesTable) {
          s.dw_a = s.dw_b = 40, s.a_din = 40, s.b_dout = 40;
        },
        {}, {}},
+      {"1024 by 20 passes",
+       [](M20K_SPEC& s) {
+         s.logical_depth = 1024, s.logical_width = 20;
+         s.dw_a = s.dw_b = 20, s.a_din = 20, s.b_dout = 20;
+       },
+       {}, {}},
+      // A depth of one shape with the width of another is none of the three.
+      {"1024 by 40 is not a readback shape",
+       [](M20K_SPEC& s) {
+         s.logical_depth = 1024, s.logical_width = 40;
+         s.dw_a = s.dw_b = 40, s.a_din = 40, s.b_dout = 40;
+       },
+       {CUT_MSG_ID_WCUT_WARNING_RAM_EMULATION_DATA_WIDTH_MODE_NOT_SUPPORTED},
+       {CUT_MSG_ID_ECUT_RAM_EMULATION_DATA_WIDTH_MODE_NOT_SUPPORTED}},
+      {"2048 by 20 is not a readback shape",
+       [](M20K_SPEC& s) {
+         s.logical_depth = 2048, s.logical_width = 20;
+         s.dw_a = s.dw_b = 20, s.a_din = 20, s.b_dout = 20;
+       },
+       {CUT_MSG_ID_WCUT_WARNING_RAM_EMULATION_DATA_WIDTH_MODE_NOT_SUPPORTED},
+       {CUT_MSG_ID_ECUT_RAM_EMULATION_DATA_WIDTH_MODE_NOT_SUPPORTED}},
   };
   for (const ASIC_CASE& c : cases) {
     for (bool downgrade : {true, false}) {

@@ -76,6 +76,32 @@ class FEASIBILITY_TEST : public PLL_TEST {
   CUT_PLL_COMPUTATION_UTIL m_computation{15};
 };
 
+// The texts of the messages a queue-mode messenger holds, taken from it.
+std::vector<std::string> queued_texts(CUT_MSGR& msgr) {
+  std::list<MSG_POST*> queued;
+  msgr.transfer_to(queued);
+  std::vector<std::string> texts;
+  for (MSG_POST* m : queued) {
+    texts.push_back(m->get_text());
+    delete m;
+  }
+  return texts;
+}
+
+// The configuration of the Dravon PLL type 15 that a table text of the test's own gives.
+struct TABLE_CONFIG {
+  bool read(const std::string& text) {
+    if (!manager.read_text(text, "test.pll.json", &error)) return false;
+    config.m_type = 15;
+    config.m_family = "Dravon";
+    config.m_manager = &manager;
+    return manager.init_pll_info(&config.m_info, config, false);
+  }
+  PLLC_PLL_MANAGER manager;
+  PLL_CONFIG config;
+  std::string error;
+};
+
 // The debug lines of the query's summary tree ("PLL_COMP:" lines).
 std::vector<std::string> summary_lines(const std::vector<std::string>& debug) {
   std::vector<std::string> out;
@@ -433,15 +459,8 @@ TEST_F(FEASIBILITY_TEST, OutputClockChecksCompareExactRatios) {
     CUT_PLL_UTIL::set_user_external_parameters(p, user);
     CUT_PLL_UTIL::set_real_external_parameters(p, achieved);
     CUT_MSGR msgr(CUT_MSGR::QUEUE);
-    std::list<MSG_POST*> queued;
     EXPECT_TRUE(impl().check_output_clock_parameters(p, config, DB_CLOCK_OUT, 0, &msgr));
-    msgr.transfer_to(queued);
-    std::vector<std::string> texts;
-    for (MSG_POST* m : queued) {
-      texts.push_back(m->get_text());
-      delete m;
-    }
-    EXPECT_EQ(texts, row.findings);
+    EXPECT_EQ(queued_texts(msgr), row.findings);
   }
 }
 
@@ -542,14 +561,9 @@ TEST_F(FEASIBILITY_TEST, PfdFrequencyAgainstTheBandwidth) {
   int n = 0;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    PLLC_PLL_MANAGER manager;
-    std::string error;
-    ASSERT_TRUE(manager.read_text(table(row.rule), "pfd.pll.json", &error)) << error;
-    PLL_CONFIG config;
-    config.m_type = 15;
-    config.m_family = "Dravon";
-    ASSERT_TRUE(manager.init_pll_info(&config.m_info, config, false));
-    config.m_manager = &manager;
+    TABLE_CONFIG tables;
+    ASSERT_TRUE(tables.read(table(row.rule))) << tables.error;
+    PLL_CONFIG& config = tables.config;
     CDB_ATOM_NODE* p = typed_pll("pfd" + std::to_string(n++), CDB_PLL_TYPE_ENHANCED);
     wire(m_b.ff("src" + std::to_string(n)), DB_REG_OUT, p, DB_CLOCK, 0);
     if (row.inclk1 != 0) {
@@ -565,14 +579,96 @@ TEST_F(FEASIBILITY_TEST, PfdFrequencyAgainstTheBandwidth) {
     ep.set_bandwidth_range_high(row.range_high);
     CUT_MSGR msgr(CUT_MSGR::QUEUE);
     EXPECT_TRUE(impl().check_pfd_frequency_against_bandwidth(p, &config, ip, ep, &msgr));
-    std::list<MSG_POST*> queued;
-    msgr.transfer_to(queued);
-    std::vector<std::string> texts;
-    for (MSG_POST* m : queued) {
-      texts.push_back(m->get_text());
-      delete m;
+    EXPECT_EQ(queued_texts(msgr), row.findings);
+  }
+}
+
+// The achieved bandwidth against the requested type, with the tables' bandwidth settings on, the
+// type's limits 1 MHz (low) and 2 MHz (high) and a relative tolerance of 0.1. Type 0 wants a
+// bandwidth up to the low limit, type 2 one from the high limit, type 1 one between them, in value
+// form the real bandwidth, in range form the real range (its low end for type 0, its high end for
+// type 2, overlapping the limits for type 1); type 4 wants the requested value within the
+// tolerance. Each row at a limit and one hertz past it.
+TEST_F(FEASIBILITY_TEST, BandwidthAgainstTheRequestedType) {
+  const auto table = [](bool settings, bool range) {
+    return std::string(R"({"format": "korvan-pll-table", "version": 1, "family": "DRAVON", "types": [
+  {"type": 15, "int": {"number_of_output_counters": 4, "m_counter_max": 64, "n_counter_max": 8,
+                       "charge_pump_current_default": 50, "loop_filter_resistor_default": 5000,
+                       "loop_filter_capacitor_default": 3},
+   "bool": {"use_bandwidth_settings_table": )") +
+           (settings ? "true" : "false") + R"(, "use_bandwidth_range": )" + (range ? "true" : "false") + R"(},
+   "double": {"bandwidth_low": 1000000, "bandwidth_high": 2000000, "bandwidth_relative_tolerance": 0.1},
+   "timing": [{"vco": [[100, 100000, 1000, 100, 1000]]}]}]})";
+  };
+  const auto type_finding = [](const char* type, const std::string& required, const std::string& achieved) {
+    return std::string("Can't achieve requested ") + type + " bandwidth type; current PLL requires a bandwidth value of " +
+           required + " -- achieved bandwidth of " + achieved;
+  };
+  const std::string below = "less than 1.000 Mhz";
+  const std::string above = "greater than 2.000 Mhz";
+  const std::string between = "between 1.000 Mhz and 2.000 Mhz";
+  enum FORM { VALUE, RANGE, NO_SETTINGS };
+  const struct {
+    const char* what;
+    FORM form;
+    int type;
+    int user, real;  // bandwidths (Hz); in range form the real range's low and high ends
+    std::vector<std::string> findings;
+  } rows[] = {
+      {"type 0 at the low limit", VALUE, 0, 0, 1000000, {}},
+      {"type 0 past the low limit", VALUE, 0, 0, 1000001, {type_finding("high", below, "1.000 Mhz")}},
+      {"type 2 at the high limit", VALUE, 2, 0, 2000000, {}},
+      {"type 2 below the high limit", VALUE, 2, 0, 1999999, {type_finding("low", above, "2.000 Mhz")}},
+      {"type 1 at the low limit", VALUE, 1, 0, 1000000, {}},
+      {"type 1 at the high limit", VALUE, 1, 0, 2000000, {}},
+      {"type 1 below the low limit", VALUE, 1, 0, 999999, {type_finding("medium", between, "1.000 Mhz")}},
+      {"type 1 past the high limit", VALUE, 1, 0, 2000001, {type_finding("medium", between, "2.000 Mhz")}},
+      {"type 3 takes no limit", VALUE, 3, 0, 5000000, {}},
+      {"no bandwidth settings: no limit", NO_SETTINGS, 0, 0, 5000000, {}},
+      {"type 4 at the tolerance above", VALUE, 4, 1100000, 1000000, {}},
+      {"type 4 past the tolerance above", VALUE, 4, 1100001, 1000000,
+       {"Can't achieve requested bandwidth of 1.100 MHz for PLL \"bw11\" -- achieved bandwidth of 1.000 MHz"}},
+      {"type 4 at the tolerance below", VALUE, 4, 900000, 1000000, {}},
+      {"type 4 past the tolerance below", VALUE, 4, 899999, 1000000,
+       {"Can't achieve requested bandwidth of 0.900 MHz for PLL \"bw13\" -- achieved bandwidth of 1.000 MHz"}},
+      {"type 4 without a requested value", VALUE, 4, 0, 1000000,
+       {"Can't check the bandwidth of PLL \"bw14\" -- the value is zero"}},
+      {"range, type 0, low end at the low limit", RANGE, 0, 1000000, 1500000, {}},
+      {"range, type 0, low end past the low limit", RANGE, 0, 1000001, 1500000,
+       {type_finding("high", below, "1.50 MHz to 1.00 MHz")}},
+      {"range, type 2, high end at the high limit", RANGE, 2, 1500000, 2000000, {}},
+      {"range, type 2, high end below the high limit", RANGE, 2, 1500000, 1999999,
+       {type_finding("low", above, "2.00 MHz to 1.50 MHz")}},
+      {"range, type 1, touching the high limit", RANGE, 1, 2000000, 3000000, {}},
+      {"range, type 1, above the high limit", RANGE, 1, 2000001, 3000000,
+       {type_finding("medium", between, "3.00 MHz to 2.00 MHz")}},
+      {"range, type 1, touching the low limit", RANGE, 1, 500000, 1000000, {}},
+      {"range, type 1, below the low limit", RANGE, 1, 500000, 999999,
+       {type_finding("medium", between, "1.00 MHz to 0.50 MHz")}},
+  };
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TABLE_CONFIG tables;
+    ASSERT_TRUE(tables.read(table(row.form != NO_SETTINGS, row.form == RANGE))) << tables.error;
+    PLL_CONFIG& config = tables.config;
+    CDB_ATOM_NODE* p = typed_pll("bw" + std::to_string(n++), CDB_PLL_TYPE_ENHANCED);
+    CDB_ATOM_PLL_EXTERNAL_PARAMETERS user;
+    user.set_bandwidth_type(row.type);
+    CDB_ATOM_PLL_EXTERNAL_PARAMETERS real;
+    if (row.form == RANGE) {
+      real.set_bandwidth_range_low(row.user);
+      real.set_bandwidth_range_high(row.real);
+    } else {
+      user.set_bandwidth(row.user);
+      real.set_bandwidth(row.real);
     }
-    EXPECT_EQ(texts, row.findings);
+    CUT_PLL_UTIL::set_user_external_parameters(p, user);
+    CUT_PLL_UTIL::set_real_external_parameters(p, real);
+    CUT_MSGR msgr(CUT_MSGR::QUEUE);
+    const platform::MSG_CAPTURE debug_lines;  // the check's debug line of an explicit bandwidth
+    EXPECT_TRUE(impl().check_bandwidth(p, &config, &msgr));
+    EXPECT_EQ(queued_texts(msgr), row.findings);
   }
 }
 

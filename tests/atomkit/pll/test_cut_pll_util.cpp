@@ -312,8 +312,11 @@ TEST_F(PLL_TEST, PortsNamesAndUsedOutputClocks) {
   EXPECT_EQ(internal_error_text([&] { CUT_PLL_UTIL::is_input_clock_used(p, 2); }),
             "inclk_index < CUT_PLL_UTIL::get_num_of_inclk(pll)");
   CDB_ATOM_NODE* f = m_b.ff("f");
-  EXPECT_EQ(internal_error_text([&] { CUT_PLL_UTIL::get_num_of_inclk(f); }),
-            "The atom being passed to this function must be a PLL");
+  for (const auto& misuse : std::vector<std::function<void()>>{
+           [&] { CUT_PLL_UTIL::get_num_of_inclk(f); }, [&] { CUT_PLL_UTIL::get_input_port_size(f, DB_CLOCK); },
+           [&] { CUT_PLL_UTIL::get_output_port_size(f, DB_CLOCK_OUT); }}) {
+    EXPECT_EQ(internal_error_text(misuse), "The atom being passed to this function must be a PLL");
+  }
 }
 
 TEST_F(PLL_TEST, ModesAreAtomBits) {

@@ -510,6 +510,37 @@ TEST(CutRptEntityTables, AnAtomWithoutAnInstanceNameCountsInNoEntity) {
   EXPECT_EQ(capture.texts(MSG_TYPE_ERROR), errors);
 }
 
+// The preservation rows of a partition count the atoms of its sub-blocks that are partitions too: a
+// blackbox whose child netlist is a preserved (not modifiable) partition adds its atoms to the shares
+// with sub-blocks and none to those without; a blackbox without a child (a netlist file may give one)
+// adds nothing. The columns: the two partitions of the design, then the sub-block's own.
+TEST(CutRptEntityTables, PreservationRowsCountPreservedSubBlocksAndSkipABoxWithoutOne) {
+  SAVED_FLAGS saved;
+  REPORT_DESIGN d(DEV_FAMILY_PELGAR);
+  int own_luts = 0;
+  for (const CDB_ATOM_NODE* atom : d.netlist->nodes(CDB_TRAVERSE::LOCAL)) own_luts += atom->is_lcell_comb() ? 1 : 0;
+  CDB_ATOM_BLACKBOX* sub = d.builder().box("u_sub", {}, {});
+  platform::test::NETLIST_BUILDER inside = d.builder().child(sub, "u_sub");
+  for (const char* name : {"s0", "s1", "s2"}) inside.lut(name, 2);
+  inside.netlist().set_modifiable(false);
+  d.builder().box("u_empty", {}, {});
+  std::vector<REGION> regions = design_regions(d, true);
+  regions.emplace_back();
+  regions.back().region_name = "u_sub";
+  regions.back().region_netlist = &inside.netlist();
+  const TEXTS texts = table_texts(d.utility().collect_partial_reconfiguration_utilization_table_fractional(
+      "Partitions", regions, true, false, CUT_RPT_REPORT_MODE_NORMAL));
+  std::vector<std::vector<std::string>> comb_rows;
+  for (const std::vector<std::string>& row : texts)
+    if (!row.empty() && row[0] == "    Preserved Combinational ALUTs") comb_rows.push_back(row);
+  ASSERT_EQ(comb_rows.size(), 2u);  // with sub-blocks, then without
+  char share[32];
+  std::snprintf(share, sizeof share, "%.2f%%",
+                static_cast<double>(static_cast<float>(3 * 100.0 / static_cast<double>(own_luts + 3))));
+  EXPECT_EQ(comb_rows[0], (std::vector<std::string>{"    Preserved Combinational ALUTs", share, share, "100.00%"}));
+  EXPECT_EQ(comb_rows[1], (std::vector<std::string>{"    Preserved Combinational ALUTs", "0.00%", "0.00%", "100.00%"}));
+}
+
 TEST(CutRptEntityTables, NoTableWithoutANameSpaceOrADevice) {
   SAVED_FLAGS saved;
   REPORT_DESIGN d(DEV_FAMILY_PELGAR);

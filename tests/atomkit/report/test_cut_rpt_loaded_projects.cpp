@@ -439,6 +439,44 @@ TEST(CutRptLoadedProjects, AGeneratedProject) {
   EXPECT_GT(f.luts, CUT_RPT_UTILITY::get_dev_elements_available(DEV_ELEMENT_LE_COMB));
 }
 
+// A generated project with LUT RAMs, loaded from disk: every MLAB cell counts its bits (data width
+// x 2^address width, as the test reads them from the atoms) in the SEU report's LUTRAM bits, and the
+// panel is made. The generator's MLAB cells are one bit of 32 words each, four a LUT RAM.
+TEST(CutRptLoadedProjects, AGeneratedProjectsLutramBitsInTheSeuReport) {
+  LOADED_PROJECT p;
+  ASSERT_TRUE(p.open_generated("--stages 20 --lutrams 3"));
+  const CGA_INTERFACE* cga = cga_current_interface();
+  int64_t own_bits = 0;
+  int mlabs = 0;
+  CUT_SEU_VALUES values{};
+  values.set_tech_type(p.device->get_basic_info()->get_family_enum());
+  values.set_neutron_flux(1.0);
+  for (CDB_ATOM_NODE* atom : p.netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
+    if (!atom->is_lutram()) continue;
+    ++mlabs;
+    unsigned data = 0;
+    unsigned address = 0;
+    ASSERT_TRUE(cga->get_uint_data(atom, CGA_UINT_DATA_WIDTH, &data));
+    ASSERT_TRUE(cga->get_uint_data(atom, CGA_UINT_ADDRESS_WIDTH, &address));
+    own_bits += int64_t{data} << address;
+    EXPECT_TRUE(CUT_RPT_SEU_PANEL::lutram_count(atom, &values, nullptr));
+  }
+  EXPECT_EQ(mlabs, 3 * 4);
+  EXPECT_EQ(own_bits, 3 * 4 * 32);
+  EXPECT_EQ(values.get_bit_count_utilization(CUT_SEU_BIT_LUTRAM, CUT_SEU_CAT_MLAB), own_bits);
+
+  std::string error;
+  HDB_ASSIGNMENT_FIELDS on;
+  on.variable = ACF_VAR_SEU_FIT_REPORT;
+  on.value = "ON";
+  on.section_kind = ACF_SECTION_SEU;
+  ASSERT_NE(p.facade->get_hdb()->add_assignment(on, &error), nullptr) << error;
+  platform::MSG_CAPTURE capture;
+  std::unique_ptr<RDB_OBJECT> seu(CUT_RPT_SEU_PANEL::create_panel(p.facade.get(), true));
+  EXPECT_NE(seu, nullptr);
+  EXPECT_TRUE(capture.texts(MSG_TYPE_ERROR).empty());
+}
+
 // A design whose logic needs more ALMs than the part has: the synthesis estimate says so beyond
 // 100 %, and a failed fit shows its real figure.
 TEST(CutRptLoadedProjects, ADesignLargerThanItsPart) {

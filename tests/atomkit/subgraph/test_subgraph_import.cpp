@@ -382,6 +382,15 @@ TEST_F(IMPORT_TEST, MalformedDocumentsAreErrorsNamingTheirPlace) {
        "literal index \"x\" is not a 16-bit unsigned decimal"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "DB_DATA_B DB_DATA_B 65536"})"),
        "literal index \"65536\" is not a 16-bit unsigned decimal"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "DB_DATA_B DB_DATA_B 1x"})"),
+       "literal index \"1x\" is not a 16-bit unsigned decimal"},
+      // The index of a mapped terminal: bracketed from 1 on, a decimal as above.
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c_mapping": {"DB_INPUT_PORT_TYPE::DB_DATA_B[0]": "K::a"}})"),
+       "index 0 is written without brackets"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c_mapping": {"DB_INPUT_PORT_TYPE::DB_DATA_B[]": "K::a"}})"),
+       "literal index \"\" is not a 16-bit unsigned decimal"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c_mapping": {"DB_INPUT_PORT_TYPE::DB_DATA_B[65536]": "K::a"}})"),
+       "literal index \"65536\" is not a 16-bit unsigned decimal"},
       // Node ids are whole numbers from 0 to 2147483646, whatever JSON number form they take.
       {R"({"node-info": [{"id": true, "data": "FF"}], "edge-info": []})", "node-info[0].id: expected a whole number, found a boolean"},
       {R"({"node-info": [{"id": 1.5, "data": "FF"}], "edge-info": []})", "node-info[0].id: id 1.5E0 is not a whole number"},
@@ -407,6 +416,10 @@ TEST_F(IMPORT_TEST, MalformedDocumentsAreErrorsNamingTheirPlace) {
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata dangling-iterms": [{"usage": "DB_DATA_B"}]})"), "member \"type\" not found"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata dangling-oterms": [{"type": "DB_DATA_B"}]})"), "\"DB_DATA_B\" names no port"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata dangling-oterms": [{"type": "DB_SUM_OUT", "literal_index": -1}]})"),
+       "expected a whole number from 0 to 65535"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata dangling-oterms": [{"type": "DB_SUM_OUT", "literal_index": 65536}]})"),
+       "expected a whole number from 0 to 65535"},
+      {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata dangling-oterms": [{"type": "DB_SUM_OUT", "literal_index": 1.5}]})"),
        "expected a whole number from 0 to 65535"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "metadata dangling-oterms": {}})"), "expected an array"},
       {doc(R"({"id": 0, "data": "LCELL_COMB", "cdb_atom_bits": []})"), "node-info[0].cdb_atom_bits: expected an object"},
@@ -440,6 +453,10 @@ TEST_F(IMPORT_TEST, MalformedDocumentsAreErrorsNamingTheirPlace) {
   EXPECT_EQ(import_error(doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "21653 21653 0"})")), "");
   EXPECT_EQ(import_error(doc(R"({"id": 0, "data": "LCELL_COMB", "metadata is_vcc": "DB_DATA_B DB_DATA_B 65535"})")), "");
   EXPECT_EQ(import_error(doc(R"({"id": 0, "data": "LCELL_COMB", "metadata dangling-oterms": [{"type": "24809"}]})")), "");
+  EXPECT_EQ(import_error(doc(R"({"id": 0, "data": "LCELL_COMB", "metadata dangling-oterms": [{"type": "DB_SUM_OUT", "literal_index": 65535}]})")),
+            "");
+  EXPECT_EQ(import_error(doc(R"({"id": 0, "data": "LCELL_COMB", "metadata a2c_mapping": {"DB_INPUT_PORT_TYPE::DB_DATA_B[1]": "K::a"}})")),
+            "");
   // A boundary port (of a walk with boundaries) comes as a blackbox without a child, with its terms.
   const std::string port = R"({"id": 0, "data": "BOUNDARY_PORT CDB_ATOM_BOUNDARY_PORT_ENUM"})";
   EXPECT_EQ(import_error(doc(port)), "");
