@@ -9,7 +9,8 @@
 namespace {
 
 // Creates the term at (port, index) unless the atom has one. Its instance name is a synthesized
-// child of the atom's instance name, marked registered; the term keeps a text name beside it.
+// child of the atom's instance name, marked registered; the term keeps a text name beside it. An
+// atom without an instance name, or with one as deep as names go, gives the term the text alone.
 void cut_create_observable_oterm(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, unsigned short index,
                                  const std::string& name) {
   if (atom->get_output_term_by_type(port, index) != nullptr) return;
@@ -18,9 +19,10 @@ void cut_create_observable_oterm(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, 
   oterm->set_literal_index(index);
   HDB_INSTANCE_NAME* iname =
       HDB_INSTANCE_NAME::create_synthesized_name(atom->get_instance_name(), name, false, true, nullptr);
-  KORVAN_ASSERT_MODULE(iname != 0, "CUT");
-  iname->get_flag().set_registered(true);
-  oterm->set_instance_name(iname);
+  if (iname != nullptr) {
+    iname->get_flag().set_registered(true);
+    oterm->set_instance_name(iname);
+  }
   oterm->set_name(atom->get_name() + "|" + name);
   oterm->set_flags(CUT_OBSERVABLE_OTERM_FLAGS);
 }

@@ -8,7 +8,8 @@
 void cut_add_observable_oterms(CDB_ATOM_NODE* atom);
 // Visits the atom with the back-annotation visitor: ordinary atoms are left as they are.
 void cut_flag_oterm_for_back_annotation(CDB_ATOM_NODE* atom);
-// Makes sure the atom has an observable output term at (port, index), named base_name + index.
+// Makes sure the atom has an observable output term at (port, index), named base_name + index: its
+// text name always, its instance name below the atom's where the atom has one with room below it.
 void cut_create_bus_style_observable_oterm(CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port, unsigned short index,
                                            const char* base_name);
 

@@ -145,15 +145,13 @@ HDB_INSTANCE_NAME* tree_base_of(const CDB_ATOM_NODE* atom) {
 
 // A new plain name under the parent of the destination atom's name; for an atom without one (a
 // netlist file's text the name tree refused), under its netlist's part of the tree. Null when that
-// has no name either.
+// has no name either, or lies as deep as names go (a blackbox's name whose atoms' texts are too deep).
 HDB_INSTANCE_NAME* created_name(const CDB_ATOM_NODE* dest, const char* leaf, const char* missing_parent) {
   const HDB_INSTANCE_NAME* dest_name = dest->get_instance_name();
   HDB_INSTANCE_NAME* parent = dest_name != nullptr ? dest_name->get_parent() : tree_base_of(dest);
   if (parent == nullptr) return nullptr;
   KORVAN_ASSERT_MODULE_TEXT(!parent->is_wildcard(), "CUT", missing_parent);
-  HDB_INSTANCE_NAME* made = HDB_INSTANCE_NAME::create_name(parent, leaf);
-  KORVAN_ASSERT_MODULE_TEXT(made != nullptr, "CUT", "the name hierarchy takes the created name");
-  return made;
+  return HDB_INSTANCE_NAME::create_name(parent, leaf);
 }
 
 // The base of a cell named after its destination: its naming output's name, else its own; a

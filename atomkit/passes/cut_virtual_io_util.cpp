@@ -470,10 +470,11 @@ void transfer_name(CDB_ATOM_NODE* cell, CDB_ATOM_NODE* real) {
   CUT_VIO_CHECK_TEXT(pad != nullptr, "pad!=NULL");
   HDB_INSTANCE_NAME* name = cell->get_instance_name();
   HDB_INSTANCE_NAME* buffer_name = nullptr;
+  // A cell named as deep as names go has no room below it: the buffer is named as for a cell
+  // without a name.
   if (name != nullptr) {
     buffer_name = HDB_INSTANCE_NAME::create_synthesized_name(name, real->is_io_ibuf() ? "input" : "output", true,
                                                              false, nullptr);
-    CUT_VIO_CHECK_TEXT(buffer_name != nullptr, "cannot find a unique name");
   }
   if (buffer_name != nullptr) {
     real->set_instance_name(buffer_name);

@@ -653,6 +653,13 @@ bool CUT_CLKBUF_UTIL::remap_inclks_and_clkselects(CDB_ATOM_NODE* atom, const std
       result = false;
       break;
     }
+    if (lut.inputs > 0 && atom->get_instance_name()->get_depth() >= k_hdb_max_name_depth) {
+      cut_post_atom_not_supported(atom,
+                                  "its instance name lies as deep as names go, so no select cell can be named "
+                                  "below it; its input clocks are not remapped");
+      result = false;
+      break;
+    }
     if (lut.inputs > 0 && num_luts_needed != nullptr) ++*num_luts_needed;
     if (!modify) continue;
     CDB_ATOM_ITERM* term = select_term(g);

@@ -1,5 +1,6 @@
 // Subgraph import for tests: a document read back into a new netlist, atom by atom under the ids
 // it was written with, with every per-node annotation restored.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <iterator>
@@ -58,6 +59,12 @@ class NAME_PATHS {
   HDB_INSTANCE_NAME* name_of(std::string_view path, std::string* why) {
     if (hdb_name_path_fault({path}) == HDB_NAME_PATH_FAULT::EMPTY_LEVEL) {
       *why = "\"" + platform::control_characters_escaped(path) + "\" has an empty level";
+      return nullptr;
+    }
+    // Below the top, each "|" is a level of the tree.
+    if (static_cast<size_t>(std::count(path.begin(), path.end(), '|')) > k_hdb_max_name_depth) {
+      *why = "\"" + platform::control_characters_escaped(path) + "\" " +
+             hdb_name_path_fault_text(HDB_NAME_PATH_FAULT::TOO_DEEP);
       return nullptr;
     }
     const size_t top = path.find('|');
@@ -163,7 +170,8 @@ void name_unnamed_outputs(CDB_ATOM_NODE* atom, std::string& text) {
     char digits[16];
     text.assign(k_generated_name_prefix).append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
     HDB_INSTANCE_NAME* name = HDB_INSTANCE_NAME::create_synthesized_name(parent, text, true, false, nullptr);
-    if (name == nullptr) MSG_INTERNAL_ERROR::report("iname", "CUT", k_source, __LINE__);
+    // An atom named as deep as names go has no room for names below it: the output stays unnamed.
+    if (name == nullptr) return;
     platform::cut_io::name_term(t, name);
     ++n;
   }

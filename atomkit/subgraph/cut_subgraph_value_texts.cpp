@@ -435,6 +435,10 @@ bool parse_hdb_name_id_text(std::string_view text, const CDB_ATOM_NODE* atom, un
         *why = "empty level in a name path";
         return false;
       }
+      if (name->get_depth() >= k_hdb_max_name_depth) {
+        *why = std::string("the name ") + hdb_name_path_fault_text(HDB_NAME_PATH_FAULT::TOO_DEEP);
+        return false;
+      }
       name = HDB_INSTANCE_NAME::create_name(name, std::string(leaf));
       if (name == nullptr) {
         *why = "not a valid instance name";

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/base/text_words.h"
 #include "platform/hierarchy/hdb_names.h"
@@ -56,6 +57,42 @@ uint64_t name_hash(const CDB_NAME_PIECES& name) {
   add(name.leaf);
   return hash;
 }
+
+// The levels of a name kept as pieces: its bars and one.
+size_t levels_of(const CDB_NAME_PIECES& name) {
+  return static_cast<size_t>(std::count(name.prefix.begin(), name.prefix.end(), '|') + (name.has_prefix ? 1 : 0) +
+                             std::count(name.leaf.begin(), name.leaf.end(), '|')) +
+         1;
+}
+
+// How deep the names of a netlist's atoms start: the levels of the names of the blackboxes above
+// it. Each netlist is measured once, walking up to the first one known.
+class DEPTHS {
+ public:
+  size_t above(const CDB_ATOM_NETLIST* netlist) {
+    std::vector<const CDB_ATOM_NETLIST*> chain;
+    size_t depth = 0;
+    for (const CDB_ATOM_NETLIST* at = netlist;; at = at->get_parent_box()->get_parent_netlist()) {
+      if (const auto known = m_known.find(at); known != m_known.end()) {
+        depth = known->second;
+        break;
+      }
+      if (at->get_parent_box() == nullptr) {
+        m_known.emplace(at, 0);
+        break;
+      }
+      chain.push_back(at);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      depth += levels_of((*it)->get_parent_box()->get_name_pieces());
+      m_known.emplace(*it, depth);
+    }
+    return depth;
+  }
+
+ private:
+  std::unordered_map<const CDB_ATOM_NETLIST*, size_t> m_known;
+};
 
 int compare_names(const CDB_NAME_PIECES& a, const CDB_NAME_PIECES& b) {
   const size_t size_a = a.size();
@@ -130,6 +167,7 @@ KHD_IMPORT_CHECK khd_check_netlist_for_import(const CDB_ATOM_NETLIST* netlist) {
   size_t fanout_entries = 0;
   std::vector<NAMED> named;
   std::unordered_map<const CDB_ATOM_NETLIST*, uint32_t> netlist_number;
+  DEPTHS depths;
   for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN_WITH_BOUNDARIES, true)) {
     const auto walk = static_cast<uint32_t>(check.atoms++);
     const CDB_NAME_PIECES name = atom->get_name_pieces();
@@ -140,11 +178,19 @@ KHD_IMPORT_CHECK khd_check_netlist_for_import(const CDB_ATOM_NETLIST* netlist) {
       // line end or another control character would break them (and no instance name holds one).
       if (!is_clean_text(name.prefix) || !is_clean_text(name.leaf)) {
         found.problem(atom_label(atom) + " has a name holding a control character");
-      } else if (hdb_name_path_fault({name.prefix, name.has_prefix ? "|" : "", name.leaf}) !=
-                 HDB_NAME_PATH_FAULT::NONE) {
-        // The name tree takes no such name ("a||b", "|a", "a|"): the atom would have none, and
-        // neither would a blackbox's atoms below it.
-        found.problem(atom_label(atom) + " has a name with an empty level");
+      } else {
+        // The name tree takes no such name ("a||b", "|a", "a|", or one too deep with the names of
+        // the blackboxes above it): the atom would have none, and neither would a blackbox's atoms
+        // below it, which are not named again.
+        const size_t above = depths.above(atom->get_parent_netlist());
+        const HDB_NAME_PATH_FAULT fault =
+            hdb_name_path_fault({name.prefix, name.has_prefix ? "|" : "", name.leaf}, above);
+        if (fault == HDB_NAME_PATH_FAULT::TOO_DEEP && above <= k_hdb_max_name_depth) {
+          found.problem(atom_label(atom) + " has a name that " + hdb_name_path_fault_text(fault) +
+                        (above != 0 ? " with its blackboxes' names" : ""));
+        } else if (fault != HDB_NAME_PATH_FAULT::NONE && fault != HDB_NAME_PATH_FAULT::TOO_DEEP) {
+          found.problem(atom_label(atom) + " has a name with an empty level");
+        }
       }
       const auto number = netlist_number.try_emplace(atom->get_parent_netlist(),
                                                      static_cast<uint32_t>(netlist_number.size()));

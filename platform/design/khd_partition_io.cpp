@@ -772,6 +772,7 @@ bool khd_parse_block_text(std::string_view text, const std::string& file_name, K
   uint64_t netlist_bytes = 0;
   size_t netlist_line = 0;
   std::set<std::pair<uint64_t, std::string>> leaves;  // (parent, leaf) of the names so far
+  std::vector<size_t> depths;                         // of the names so far
   while (!have_netlist && reader.next(&words)) {
     const std::string& key = words[0].text;
     int field = -1;
@@ -816,6 +817,15 @@ bool khd_parse_block_text(std::string_view text, const std::string& file_name, K
         return at(words[3].column, "bad name flags \"" + words[3].text + "\"");
       if (!leaves.emplace(name.parent, words[2].text).second)
         return at(words[2].column, "name \"" + words[2].text + "\" is given twice under the same parent");
+      // Below the block's name, which lies as deep as its path has levels.
+      const size_t depth = (name.parent == 0 ? 1 + std::count(block.block.begin(), block.block.end(), '|')
+                                             : depths[name.parent - 1]) +
+                           1;
+      if (depth > k_hdb_max_name_depth) {
+        return at(words[1].column,
+                  "name \"" + words[2].text + "\" " + hdb_name_path_fault_text(HDB_NAME_PATH_FAULT::TOO_DEEP));
+      }
+      depths.push_back(depth);
       name.leaf = words[2].text;
       name.flags = static_cast<uint32_t>(flags);
       block.names.push_back(std::move(name));

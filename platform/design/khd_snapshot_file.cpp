@@ -290,6 +290,10 @@ bool khd_parse_snapshot_text(std::string_view text, const std::string& file_name
       }
       HDB_NAMESPACE* ns = state->get_hdb();
       HDB_INSTANCE_NAME* parent_name = parent == 0 ? ns->get_rooted_at() : names[parent - 1];
+      if (parent_name->get_depth() >= k_hdb_max_name_depth) {
+        return fail(words[1].column,
+                    "name \"" + words[2].text + "\" " + hdb_name_path_fault_text(HDB_NAME_PATH_FAULT::TOO_DEEP));
+      }
       if (parent_name->get_child(words[2].text) != nullptr) {
         return fail(words[2].column, "name \"" + words[2].text + "\" is given twice under the same parent");
       }

@@ -1,6 +1,8 @@
 // Glob patterns of assignment targets and sources.
 #include "platform/hierarchy/hdb_glob.h"
 
+#include <bit>
+
 namespace platform {
 namespace {
 bool is_escapable(char c) {
@@ -27,6 +29,62 @@ HDB_GLOB::HDB_GLOB(std::string_view pattern) : m_pattern(pattern) {
     if (item.kind != LITERAL) break;
     m_prefix += item.ch;
   }
+  m_words = (m_items.size() + 1 + 63) / 64;
+  m_star.assign(m_words, 0);
+  m_any_one.assign(m_words, 0);
+  m_literal.assign(m_words, 0);
+  for (size_t i = 0; i < m_items.size(); ++i) {
+    std::vector<uint64_t>& kind = m_items[i].kind == ANY_RUN ? m_star : m_items[i].kind == ANY_ONE ? m_any_one : m_literal;
+    kind[i / 64] |= uint64_t{1} << (i % 64);
+  }
+}
+
+void HDB_GLOB::close(uint64_t* state) const {
+  // A star may match nothing: its place lends its bit to the next one. Runs of stars are one item,
+  // so one step closes the state. High words first, so each reads its lower neighbour unchanged.
+  for (size_t w = m_words; w-- > 0;) {
+    const uint64_t carry = w == 0 ? 0 : (state[w - 1] & m_star[w - 1]) >> 63;
+    state[w] |= ((state[w] & m_star[w]) << 1) | carry;
+  }
+}
+
+void HDB_GLOB::start(uint64_t* state) const {
+  for (size_t w = 0; w < m_words; ++w) state[w] = 0;
+  state[0] = 1;
+  close(state);
+}
+
+void HDB_GLOB::advance(uint64_t* state, std::string_view text) const {
+  for (const char c : text) {
+    // The places whose item takes c move one on; stars stay. High words first, as in close().
+    uint64_t moved_below = 0;
+    for (size_t w = m_words; w-- > 0;) {
+      const auto taking = [&](size_t word) {
+        uint64_t take = state[word] & m_any_one[word];
+        for (uint64_t lit = state[word] & m_literal[word]; lit != 0; lit &= lit - 1) {
+          const size_t i = word * 64 + static_cast<size_t>(std::countr_zero(lit));
+          if (m_items[i].ch == c) take |= lit & -lit;
+        }
+        return take;
+      };
+      const uint64_t here = w + 1 == m_words ? taking(w) : moved_below;
+      moved_below = w == 0 ? 0 : taking(w - 1);
+      state[w] = (here << 1) | (moved_below >> 63) | (state[w] & m_star[w]);
+    }
+    close(state);
+  }
+}
+
+bool HDB_GLOB::accepts(const uint64_t* state) const {
+  const size_t end = m_items.size();
+  return ((state[end / 64] >> (end % 64)) & 1) != 0;
+}
+
+bool HDB_GLOB::is_dead(const uint64_t* state) const {
+  for (size_t w = 0; w < m_words; ++w) {
+    if (state[w] != 0) return false;
+  }
+  return true;
 }
 
 bool HDB_GLOB::matches(std::string_view text) const {

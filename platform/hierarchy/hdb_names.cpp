@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 #include "platform/hierarchy/hdb_glob.h"
@@ -26,17 +27,19 @@ bool hdb_is_name_leaf(std::string_view leaf) {
   return true;
 }
 
-HDB_NAME_PATH_FAULT hdb_name_path_fault(std::initializer_list<std::string_view> parts) {
+HDB_NAME_PATH_FAULT hdb_name_path_fault(std::initializer_list<std::string_view> parts, size_t depth_above) {
   bool level_start = true;  // no byte of the current level yet
   bool empty_level = false;
   bool control = false;
   bool any = false;
+  size_t bars = 0;
   for (const std::string_view part : parts) {
     for (const char c : part) {
       any = true;
       if (c == '|') {
         empty_level = empty_level || level_start;
         level_start = true;
+        ++bars;
         continue;
       }
       control = control || is_control(c);
@@ -45,13 +48,16 @@ HDB_NAME_PATH_FAULT hdb_name_path_fault(std::initializer_list<std::string_view> 
   }
   if (!any) return HDB_NAME_PATH_FAULT::EMPTY;
   if (empty_level || level_start) return HDB_NAME_PATH_FAULT::EMPTY_LEVEL;
-  return control ? HDB_NAME_PATH_FAULT::CONTROL_CHARACTER : HDB_NAME_PATH_FAULT::NONE;
+  if (control) return HDB_NAME_PATH_FAULT::CONTROL_CHARACTER;
+  // The levels are the bars and one; the sum stays far from overflowing, a bar being a byte.
+  return depth_above + bars + 1 > k_hdb_max_name_depth ? HDB_NAME_PATH_FAULT::TOO_DEEP : HDB_NAME_PATH_FAULT::NONE;
 }
 
 const char* hdb_name_path_fault_text(HDB_NAME_PATH_FAULT fault) {
+  static const std::string k_too_deep = "lies more than " + std::to_string(k_hdb_max_name_depth) + " levels deep";
   // In the order of the enumeration.
-  static constexpr const char* k_texts[] = {"", "is empty", "has an empty level",
-                                            "holds a control character"};
+  static const char* const k_texts[] = {"", "is empty", "has an empty level", "holds a control character",
+                                        k_too_deep.c_str()};
   const auto at = static_cast<size_t>(fault);
   return at < std::size(k_texts) ? k_texts[at] : "";
 }
@@ -62,8 +68,40 @@ bool hdb_is_name_path(std::string_view path) {
 
 namespace {
 
+// Calls found(name) for every name below `from` whose path relative to it the glob matches, depth
+// first in creation order, until it answers false. Each level's text is matched once (hdb_glob.h),
+// a subtree that no longer text can match is left, and the walk keeps its own stack.
+template <typename F>
+void for_each_match(const HDB_INSTANCE_NAME* from, const platform::HDB_GLOB& glob, F&& found) {
+  struct LEVEL {
+    const std::vector<HDB_INSTANCE_NAME*>* children;
+    size_t next;
+  };
+  const size_t words = glob.state_words();
+  std::vector<uint64_t> states(words);  // at [d * words, (d + 1) * words): the state d levels below
+  glob.start(states.data());
+  std::vector<LEVEL> stack{{&from->get_children(), 0}};
+  while (!stack.empty()) {
+    LEVEL& level = stack.back();
+    if (level.next == level.children->size()) {
+      stack.pop_back();
+      continue;
+    }
+    HDB_INSTANCE_NAME* child = (*level.children)[level.next++];
+    const size_t depth = stack.size();
+    states.resize((depth + 1) * words);
+    uint64_t* state = &states[depth * words];
+    std::copy_n(&states[(depth - 1) * words], words, state);
+    if (depth > 1) glob.advance(state, "|");
+    glob.advance(state, child->get_name());
+    if (glob.is_dead(state)) continue;
+    if (glob.accepts(state) && !found(child)) return;
+    if (!child->get_children().empty()) stack.push_back({&child->get_children(), 0});
+  }
+}
+
 bool can_parent(const HDB_INSTANCE_NAME* parent) {
-  return parent != nullptr && !parent->is_wildcard();
+  return parent != nullptr && !parent->is_wildcard() && parent->get_depth() < k_hdb_max_name_depth;
 }
 
 }  // namespace
@@ -196,10 +234,9 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::find_in_descendants(const std::string& pat
     return nullptr;
   }
   HDB_INSTANCE_NAME* found = nullptr;
-  m_namespace->walk_paths(this, [&](HDB_INSTANCE_NAME* n, std::string_view relative) {
-    if (!glob.matches(relative)) return HDB_NAMESPACE::WALK::ON;
+  for_each_match(this, glob, [&](HDB_INSTANCE_NAME* n) {
     found = n;
-    return HDB_NAMESPACE::WALK::STOP;
+    return false;
   });
   return found;
 }
@@ -215,9 +252,9 @@ std::vector<HDB_INSTANCE_NAME*> HDB_INSTANCE_NAME::find_all_in_descendants(const
     }
     return found;
   }
-  m_namespace->walk_paths(this, [&](HDB_INSTANCE_NAME* n, std::string_view relative) {
-    if (glob.matches(relative)) found.push_back(n);
-    return HDB_NAMESPACE::WALK::ON;
+  for_each_match(this, glob, [&](HDB_INSTANCE_NAME* n) {
+    found.push_back(n);
+    return true;
   });
   return found;
 }

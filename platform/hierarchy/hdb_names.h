@@ -24,6 +24,8 @@
 //
 // Invariants
 //   - a leaf text is not empty and holds no "|"; siblings have distinct leaf texts;
+//   - a name lies at most k_hdb_max_name_depth levels below its root (get_depth()): the tree makes
+//     no deeper name, however it is asked, and every reader of names refuses one;
 //   - names are never removed or renamed while their name space lives, so pointers, ids and paths
 //     stay valid; reads are safe from many threads while nobody edits the name space.
 //
@@ -56,14 +58,20 @@ bool hdb_is_name_path(std::string_view path);
 // Whether the tree takes `leaf` as one level: a path of names without "|".
 bool hdb_is_name_leaf(std::string_view leaf);
 
+// The deepest a name lies below its root. Real hierarchies are a few dozen levels deep; a file can
+// make a chain of names as long as it is, and what lists the names by their paths (reports, pattern
+// searches) would cost the square of its length. A file's deeper name is refused like an empty level.
+inline constexpr size_t k_hdb_max_name_depth = 256;
+
 // What keeps the tree from taking a text as a path of names; an empty level is named before a control
-// character (the texts of assignments may hold a tab, never an empty level).
-enum class HDB_NAME_PATH_FAULT { NONE, EMPTY, EMPTY_LEVEL, CONTROL_CHARACTER };
+// character (the texts of assignments may hold a tab, never an empty level), and both before a path
+// too deep.
+enum class HDB_NAME_PATH_FAULT { NONE, EMPTY, EMPTY_LEVEL, CONTROL_CHARACTER, TOO_DEEP };
 // The fault of the text that `parts` make one after another (a name kept in pieces is checked
-// without joining them).
-HDB_NAME_PATH_FAULT hdb_name_path_fault(std::initializer_list<std::string_view> parts);
+// without joining them), as a path below a name `depth_above` levels deep (0: the root).
+HDB_NAME_PATH_FAULT hdb_name_path_fault(std::initializer_list<std::string_view> parts, size_t depth_above = 0);
 // The fault in words, to follow the quoted text: "is empty", "has an empty level", "holds a control
-// character"; "" for NONE.
+// character", "lies more than 256 levels deep"; "" for NONE.
 const char* hdb_name_path_fault_text(HDB_NAME_PATH_FAULT fault);
 
 // A set of flags of an enumeration, one bit per enumerator value.
@@ -174,6 +182,9 @@ class HDB_INSTANCE_NAME : public HDB_OPTION_INTERFACE {
   HDB_NAMESPACE* get_namespace() const { return m_namespace; }
   bool is_root() const { return m_parent == nullptr && !m_wildcard; }
   bool is_wildcard() const { return m_wildcard; }
+  // The levels below the root: 0 for the root (and a wildcard name), 1 for its children, at most
+  // k_hdb_max_name_depth.
+  unsigned get_depth() const { return m_depth; }
   const std::vector<HDB_INSTANCE_NAME*>& get_children() const;
   // The child with this leaf text, or null.
   HDB_INSTANCE_NAME* get_child(std::string_view leaf) const;
@@ -188,8 +199,8 @@ class HDB_INSTANCE_NAME : public HDB_OPTION_INTERFACE {
   void get_relative_path(std::string* out) const;
 
   // A child named `name` under `parent` with the given flags. Making a name that exists returns the
-  // existing one (its flags gain `flags`). Null when the parent is null or a wildcard, or the name is
-  // empty or holds "|" or a control character.
+  // existing one (its flags gain `flags`). Null when the parent is null or a wildcard or already
+  // k_hdb_max_name_depth deep, or the name is empty or holds "|" or a control character.
   static HDB_INSTANCE_NAME* create_name(HDB_INSTANCE_NAME* parent, const std::string& name,
                                         HDB_INSTANCE_NAME_FLAG flags = HDB_INSTANCE_NAME_FLAG());
   // A name the tool made itself (flag HDB_INAME_SYNTHESIZED; also HDB_INAME_REGISTERED when
@@ -256,4 +267,5 @@ class HDB_INSTANCE_NAME : public HDB_OPTION_INTERFACE {
   unsigned m_id = 0;
   HDB_INSTANCE_NAME_FLAG m_flag;
   bool m_wildcard = false;
+  unsigned m_depth = 0;  // in the padding after m_wildcard: a name costs no more
 };

@@ -273,6 +273,10 @@ HDB_INSTANCE_NAME* HDB_NAMESPACE::find_below(const HDB_INSTANCE_NAME* from, std:
 
 HDB_INSTANCE_NAME* HDB_NAMESPACE::make_path(HDB_INSTANCE_NAME* from, std::string_view path) {
   if (from == nullptr || from->m_wildcard || from->m_namespace != this || path.empty()) return nullptr;
+  // A path too deep makes no level of it (as one with an empty level makes none past it).
+  if (from->m_depth + static_cast<size_t>(std::count(path.begin(), path.end(), '|')) + 1 > k_hdb_max_name_depth) {
+    return nullptr;
+  }
   HDB_INSTANCE_NAME* at = from;
   std::string_view leaf = path;
   if (const size_t bar = path.rfind('|'); bar != std::string_view::npos) {
@@ -326,6 +330,7 @@ HDB_INSTANCE_NAME* HDB_NAMESPACE::get_wildcard_name(const std::string& pattern) 
 
 HDB_INSTANCE_NAME* HDB_NAMESPACE::adopt_name(HDB_INSTANCE_NAME* parent, std::string_view leaf,
                                              HDB_INSTANCE_NAME_FLAG flags) {
+  if (parent->m_depth >= k_hdb_max_name_depth) return nullptr;
   // One probe finds the existing child or the free slot the new one takes (the table grows first,
   // so that the slot stays free).
   if (2 * (m_child_count + 1) > m_child_table.size()) grow_child_table();
@@ -343,6 +348,7 @@ HDB_INSTANCE_NAME* HDB_NAMESPACE::adopt_name(HDB_INSTANCE_NAME* parent, std::str
   name->m_parent = parent;
   name->m_namespace = this;
   name->m_flag = flags;
+  name->m_depth = parent->m_depth + 1;
   parent->extra().children.push_back(name);
   m_child_table[i] = name;
   ++m_child_count;
@@ -649,7 +655,23 @@ void HDB_NAMESPACE::bind_wildcards(const std::vector<HDB_ASSIGNMENT*>& assignmen
   if (patterns.empty()) return;
   std::stable_sort(patterns.begin(), patterns.end(),
                    [](const PATTERN& x, const PATTERN& y) { return x.key < y.key; });
-  std::vector<PATTERN*> entered;
+  // The patterns a name has entered, each with its state after the name's path (hdb_glob.h): a
+  // level's text is looked at once, whatever lies above it, and a pattern whose state is dead is
+  // not carried into the subtree. The walk keeps its own stack: names nest as deep as the tree goes.
+  struct ENTERED {
+    PATTERN* pattern;
+    size_t state;  // offset of its words in `states`
+  };
+  std::vector<ENTERED> entered;
+  std::vector<uint64_t> states;
+  const auto fresh_state = [&](const PATTERN& p, std::string_view path) {
+    const platform::HDB_GLOB& glob = *p.assignment->m_target_glob;
+    const size_t at = states.size();
+    states.resize(at + glob.state_words());
+    glob.start(&states[at]);
+    glob.advance(&states[at], path);
+    return at;
+  };
   const auto enter = [&](size_t lo, size_t hi, const std::string& path) {
     // The patterns in [lo, hi) whose key is `path` enter here; the range of those whose key lies
     // below it is handed down.
@@ -657,7 +679,7 @@ void HDB_NAMESPACE::bind_wildcards(const std::vector<HDB_ASSIGNMENT*>& assignmen
     const auto end = patterns.begin() + static_cast<std::ptrdiff_t>(hi);
     const auto less = [](const PATTERN& p, const std::string& k) { return p.key < k; };
     auto at = std::lower_bound(begin, end, path, less);
-    for (; at != end && at->key == path; ++at) entered.push_back(&*at);
+    for (; at != end && at->key == path; ++at) entered.push_back({&*at, fresh_state(*at, path)});
     const auto index = [&](auto it) { return static_cast<size_t>(it - patterns.begin()); };
     if (path.empty()) return std::make_pair(index(at), hi);  // every other key lies below the root
     const std::string start = path + '|';
@@ -665,28 +687,63 @@ void HDB_NAMESPACE::bind_wildcards(const std::vector<HDB_ASSIGNMENT*>& assignmen
     const auto last = std::partition_point(first, end, [&](const PATTERN& p) { return p.key.rfind(start, 0) == 0; });
     return std::make_pair(index(first), index(last));
   };
+  struct LEVEL {
+    const std::vector<HDB_INSTANCE_NAME*>* children;
+    size_t next;          // the child visited next
+    size_t lo, hi;        // the patterns whose key lies below the name
+    size_t first, last;   // the name's entered patterns: entered[first, last)
+    size_t states_begin, states_end;  // their states; the children's follow them
+    size_t path_size;
+  };
   std::string path;
-  const std::function<void(const HDB_INSTANCE_NAME*, size_t, size_t)> visit =
-      [&](const HDB_INSTANCE_NAME* parent, size_t lo, size_t hi) {
-        for (HDB_INSTANCE_NAME* child : parent->get_children()) {
-          const size_t path_size = path.size();
-          if (path_size != 0) path += '|';
-          path += child->m_leaf;
-          const size_t entered_size = entered.size();
-          const auto [below_lo, below_hi] = lo < hi ? enter(lo, hi, path) : std::make_pair(hi, hi);
-          if (child->m_id >= low_id && child->m_id < high_id) {
-            for (PATTERN* p : entered) {
-              if (p->assignment->m_target_glob->matches(path)) p->matched.push_back(child);
-            }
-          }
-          if (below_lo < below_hi || !entered.empty()) visit(child, below_lo, below_hi);
-          entered.resize(entered_size);
-          path.resize(path_size);
-        }
-      };
   // Patterns without a whole level in their start enter at the root.
-  const auto [lo, hi] = enter(0, patterns.size(), std::string());
-  visit(m_root, lo, hi);
+  const auto [root_lo, root_hi] = enter(0, patterns.size(), path);
+  std::vector<LEVEL> stack{{&m_root->get_children(), 0, root_lo, root_hi, 0, entered.size(), 0, states.size(), 0}};
+  while (!stack.empty()) {
+    LEVEL& level = stack.back();
+    if (level.next == level.children->size()) {
+      entered.resize(level.first);
+      states.resize(level.states_begin);
+      stack.pop_back();
+      continue;
+    }
+    const HDB_INSTANCE_NAME* child = (*level.children)[level.next++];
+    // What the previous child added goes.
+    entered.resize(level.last);
+    states.resize(level.states_end);
+    const size_t first = entered.size();
+    const size_t states_begin = states.size();
+    for (size_t i = level.first; i < level.last; ++i) {
+      const platform::HDB_GLOB& glob = *entered[i].pattern->assignment->m_target_glob;
+      const size_t at = states.size();
+      for (size_t w = 0; w < glob.state_words(); ++w) {
+        const uint64_t word = states[entered[i].state + w];
+        states.push_back(word);
+      }
+      if (level.path_size != 0) glob.advance(&states[at], "|");
+      glob.advance(&states[at], child->m_leaf);
+      if (glob.is_dead(&states[at])) {
+        states.resize(at);
+      } else {
+        entered.push_back({entered[i].pattern, at});
+      }
+    }
+    path.resize(level.path_size);
+    if (!path.empty()) path += '|';
+    path += child->m_leaf;
+    const auto [below_lo, below_hi] = level.lo < level.hi ? enter(level.lo, level.hi, path)
+                                                          : std::make_pair(level.hi, level.hi);
+    if (child->m_id >= low_id && child->m_id < high_id) {
+      for (size_t i = first; i < entered.size(); ++i) {
+        if (entered[i].pattern->assignment->m_target_glob->accepts(&states[entered[i].state]))
+          entered[i].pattern->matched.push_back(const_cast<HDB_INSTANCE_NAME*>(child));
+      }
+    }
+    if (below_lo < below_hi || entered.size() > first) {
+      stack.push_back(
+          {&child->get_children(), 0, below_lo, below_hi, first, entered.size(), states_begin, states.size(), path.size()});
+    }
+  }
   for (PATTERN& p : patterns) {
     // Ids follow creation, the order the options of one assignment keep.
     std::sort(p.matched.begin(), p.matched.end(),

@@ -27,8 +27,9 @@
 //   else it looks up the assignments naming its path (hashed) and tries the wildcard-target
 //   assignments whose literal start fits the path. Naming many names at once (the atoms of a
 //   netlist, between begin_name_batch and end_name_batch) leaves the wildcard targets to one walk
-//   of the tree at the end, which skips every subtree a pattern's literal start rules out. Adding a
-//   wildcard-target assignment walks the tree the same way.
+//   of the tree at the end, which skips every subtree a pattern's literal start rules out, or that
+//   the pattern can no longer match; each level's text is matched once, however deep it lies
+//   (hdb_glob.h). Adding a wildcard-target assignment walks the tree the same way.
 //
 //   The current name manager (hdb_get_current_name_mgr) is process-wide, as the interface requires;
 //   tests set it with platform::HDB_SCOPED_CURRENT_NAME_MGR, and code that works on one design's
@@ -159,11 +160,6 @@ class HDB_NAMESPACE : public HDB_OPTION_INTERFACE {
   HDB_INSTANCE_NAME* find_child(const HDB_INSTANCE_NAME* parent, std::string_view leaf) const;
   HDB_INSTANCE_NAME* find_below(const HDB_INSTANCE_NAME* from, std::string_view path) const;
   void grow_child_table();
-  // Calls visit(name, path relative to `from`) for every name below `from`, depth first in creation
-  // order; visit answers ON, SKIP (not below this name) or STOP.
-  enum class WALK { ON, SKIP, STOP };
-  template <typename F>
-  void walk_paths(const HDB_INSTANCE_NAME* from, F&& visit) const;
   // Gives the options of wildcard-target assignments to the matching names with ids in
   // [low_id, high_id), in creation order, in one walk of the tree that enters a subtree only with the
   // patterns whose literal start can lead into it.
@@ -214,31 +210,6 @@ class HDB_NAMESPACE : public HDB_OPTION_INTERFACE {
   // Kind and name to record, for add_source_file's "one per kind and name".
   std::unordered_map<std::string, HDB_SOURCE_FILE*> m_source_file_by_key;
 };
-
-template <typename F>
-void HDB_NAMESPACE::walk_paths(const HDB_INSTANCE_NAME* from, F&& visit) const {
-  struct LEVEL {
-    const std::vector<HDB_INSTANCE_NAME*>* children;
-    size_t next;
-    size_t path_size;
-  };
-  std::vector<LEVEL> stack{{&from->get_children(), 0, 0}};
-  std::string path;
-  while (!stack.empty()) {
-    LEVEL& level = stack.back();
-    if (level.next == level.children->size()) {
-      stack.pop_back();
-      continue;
-    }
-    HDB_INSTANCE_NAME* name = (*level.children)[level.next++];
-    path.resize(level.path_size);
-    if (!path.empty()) path += '|';
-    path += name->get_name();
-    const WALK step = visit(name, std::string_view(path));
-    if (step == WALK::STOP) return;
-    if (step == WALK::ON && !name->get_children().empty()) stack.push_back({&name->get_children(), 0, path.size()});
-  }
-}
 
 class HDB_NAME_MGR {
  public:

@@ -86,10 +86,16 @@ TEST(CutObservable, BusStyleTermIsCreatedOnce) {
   EXPECT_THROW(cut_add_observable_oterms(nullptr), platform::internal_error);
   EXPECT_THROW(cut_flag_oterm_for_back_annotation(nullptr), platform::internal_error);
 
-  // An atom without an instance name (its netlist is named in no name space) cannot get one.
+  // An atom without an instance name (a text the name tree refused, or a netlist named in no name
+  // space) gets the term with its text name alone.
   CDB_ATOM_NETLIST loose("loose");
   CDB_ATOM_NODE* alone = loose.create_atom(CDB_ATOM_DRAVON_FF_ENUM, "alone", {{DB_DATA_IN, 0}}, {{DB_REG_OUT, 0}});
-  EXPECT_THROW(cut_create_bus_style_observable_oterm(alone, DB_COMB_OUT, 0, "p"), platform::internal_error);
+  cut_create_bus_style_observable_oterm(alone, DB_COMB_OUT, 0, "p");
+  const CDB_ATOM_OTERM* unnamed = alone->get_output_term_by_type(DB_COMB_OUT, 0);
+  ASSERT_NE(unnamed, nullptr);
+  EXPECT_EQ(unnamed->get_name(), "alone|p0");
+  EXPECT_EQ(unnamed->get_instance_name(), nullptr);
+  EXPECT_EQ(unnamed->get_flags(), CUT_OBSERVABLE_OTERM_FLAGS);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/design/khd_import_check.h"
+#include "platform/hierarchy/hdb_names.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_term_window.h"
@@ -58,6 +59,18 @@ std::string empty_level(const std::string& name, int id) {
   return "atom \"" + name + "\" (#" + std::to_string(id) + ") has a name with an empty level";
 }
 
+// A name of `levels` levels "d|d|...".
+std::string chain(size_t levels) {
+  std::string path = "d";
+  for (size_t i = 1; i < levels; ++i) path += "|d";
+  return path;
+}
+
+std::string too_deep(const std::string& name, int id, bool below_boxes) {
+  return "atom \"" + name + "\" (#" + std::to_string(id) + ") has a name that lies more than 256 levels deep" +
+         (below_boxes ? " with its blackboxes' names" : "");
+}
+
 // n names that are each held twice: "d0" at ids 2i and 2i + 1.
 std::vector<std::string> pairs(size_t n) {
   std::vector<std::string> names;
@@ -79,6 +92,7 @@ TEST(KhdImportCheck, NamesHeldTwiceInOneNetlistAreNamedOnceWithTheirAtoms) {
   };
   const std::vector<std::string> five(5, "x");
   const std::vector<std::string> six(6, "x");
+  constexpr size_t k_max = k_hdb_max_name_depth;
   const CASE cases[] = {
       {"distinct names", cells({"a", "b", "c"}), 3, {}, 0},
       {"one name twice", cells({"a", "b", "a"}), 3, {shared("#0 and #2", "a")}, 1},
@@ -150,6 +164,17 @@ TEST(KhdImportCheck, NamesHeldTwiceInOneNetlistAreNamedOnceWithTheirAtoms) {
       // A blackbox so named is named once; the atoms below it, whose names are right, are not.
       {"a box with an empty level", box_named("u|", {"x", "y"}), 4, {empty_level("u|", 1)}, 1},
       {"a box with a right name", box_named("u|v", {"x", "y"}), 4, {}, 0},
+      // Names as deep as the tree goes, and one level deeper: a name's own levels, and those of the
+      // blackbox names above it. A blackbox too deep is named once, not its atoms.
+      {"the deepest names", cells({chain(k_max), chain(k_max + 1), "d"}), 3, {too_deep(chain(k_max + 1), 1, false)}, 1},
+      {"deep below a box",
+       box_named(chain(k_max - 2), {"x|y", "x|y|z", "x"}),
+       5,
+       {too_deep("x|y|z", 3, true)},
+       1},
+      {"a box as deep as names go", box_named(chain(k_max), {"x", "y"}), 4,
+       {too_deep("x", 2, true), too_deep("y", 3, true)}, 2},
+      {"a box too deep", box_named(chain(k_max + 1), {"x", "y"}), 4, {too_deep(chain(k_max + 1), 1, false)}, 1},
       // Twenty problems are kept word for word, the rest counted.
       {"twenty groups", cells(pairs(20)), 40, {}, 20},
       {"twenty-one groups", cells(pairs(21)), 42, {}, 21},

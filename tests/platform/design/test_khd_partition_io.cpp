@@ -377,9 +377,10 @@ TEST_F(PartitionIo, BlockExportThenImportGivesTheSameNetlist) {
   }
 }
 
-// A snapshot's names may nest as deep as its lines go: a chain of 20,000 names below the block's
-// register (deeper than a walk by recursion gets in the sanitizer build's stack) is exported in its
-// order, parents first, and imported again whole.
+// A snapshot's names nest as deep as names go (k_hdb_max_name_depth levels): a chain below the block's
+// register down to the deepest level is exported in its order, parents first, and imported again
+// whole. One level more is refused by the snapshot reader and by the block file reader, each naming
+// its line.
 TEST_F(PartitionIo, NamesNestedDeepBelowABlockGoOutAndComeBackInTheirOrder) {
   const std::string dir = hierarchy_project();
   const std::string file = platform::khd_block_file_path(dir, "u1|u2");
@@ -391,37 +392,70 @@ TEST_F(PartitionIo, NamesNestedDeepBelowABlockGoOutAndComeBackInTheirOrder) {
   platform::KHD_BLOCK_FILE before;
   exported(&before);
   const std::string snapshot = platform::khd_snapshot_path(dir, "chip", 1);
-  std::string text = read_all(snapshot);
-  // After the snapshot's names (n of them, r among them), each new name is the child of the one
-  // before, the first r's.
+  const std::string original = read_all(snapshot);
+  // After the snapshot's names (n of them, r among them, `above` levels deep), each new name is the
+  // child of the one before, the first r's.
   size_t names = 0;
   size_t r = 0;
-  for (size_t line = text.find("\nname "); line != std::string::npos; line = text.find("\nname ", line + 1)) {
+  size_t above = 0;
+  std::vector<size_t> depths;
+  for (size_t line = original.find("\nname "); line != std::string::npos; line = original.find("\nname ", line + 1)) {
     ++names;
-    if (text.compare(text.find(' ', line + 6), 5, " \"r\" ") == 0) r = names;
+    const size_t parent = std::stoul(original.substr(line + 6));
+    depths.push_back(parent == 0 ? 1 : depths[parent - 1] + 1);
+    if (original.compare(original.find(' ', line + 6), 5, " \"r\" ") == 0) {
+      r = names;
+      above = depths.back();
+    }
   }
-  ASSERT_NE(r, 0u) << text.substr(0, 2000);
-  constexpr size_t k_depth = 20000;
-  std::string chain;
-  for (size_t i = 0; i < k_depth; ++i) chain += "name " + std::to_string(i == 0 ? r : names + i) + " \"d\" 0\n";
-  const size_t at = text.find("\nnetlist ");
+  ASSERT_NE(r, 0u) << original.substr(0, 2000);
+  const size_t at = original.find("\nnetlist ");
   ASSERT_NE(at, std::string::npos);
-  text.insert(at + 1, chain);
-  write_all(snapshot, text);
+  const auto with_chain = [&](size_t length) {
+    std::string chain;
+    for (size_t i = 0; i < length; ++i) chain += "name " + std::to_string(i == 0 ? r : names + i) + " \"d\" 0\n";
+    std::string text = original;
+    text.insert(at + 1, chain);
+    return text;
+  };
+  const size_t length = k_hdb_max_name_depth - above;
+  write_all(snapshot, with_chain(length));
   platform::KHD_BLOCK_FILE block;
   exported(&block);
-  ASSERT_EQ(block.names.size(), before.names.size() + k_depth);
+  ASSERT_EQ(block.names.size(), before.names.size() + length);
   // r's children follow it at once; each "d" is the child of the one before.
   size_t first = 0;
   while (first < block.names.size() && block.names[first].leaf != "d") ++first;
   ASSERT_LT(first, block.names.size());
   EXPECT_EQ(block.names[block.names[first].parent - 1].leaf, "r");
-  for (size_t i = first + 1; i < first + k_depth; ++i) {
+  for (size_t i = first + 1; i < first + length; ++i) {
     ASSERT_EQ(block.names[i].leaf, "d") << i;
     ASSERT_EQ(block.names[i].parent, i) << i;  // the number of the name just before
   }
-  uint64_t id = 0;
+  // The block file with a name one level deeper still is refused at that name.
+  const std::string block_text = read_all(file);
+  const size_t netlist_line = block_text.find("\nnetlist ");
+  ASSERT_NE(netlist_line, std::string::npos);
+  std::string deeper = block_text;
+  deeper.insert(netlist_line + 1, "name " + std::to_string(first + length) + " \"e\" 0\n");
+  platform::KHD_BLOCK_FILE refused;
   std::string error;
+  EXPECT_FALSE(platform::khd_parse_block_text(deeper, file, &refused, &error));
+  EXPECT_NE(error.find(":" + std::to_string(std::count(block_text.begin(), block_text.begin() + netlist_line, '\n') + 2) +
+                       ":"),
+            std::string::npos)
+      << error;
+  EXPECT_NE(error.find("name \"e\" lies more than 256 levels deep"), std::string::npos) << error;
+
+  // A snapshot one level deeper is refused at its deepest name's line.
+  write_all(snapshot, with_chain(length + 1));
+  EXPECT_FALSE(platform::khd_export_block(dir, "chip", "u1|u2", file + ".deeper", &error));
+  const size_t lines_before = std::count(original.begin(), original.begin() + at + 1, '\n');
+  EXPECT_NE(error.find(":" + std::to_string(lines_before + length + 1) + ":"), std::string::npos) << error;
+  EXPECT_NE(error.find("name \"d\" lies more than 256 levels deep"), std::string::npos) << error;
+
+  write_all(snapshot, with_chain(length));
+  uint64_t id = 0;
   ASSERT_TRUE(platform::khd_import_block(dir, "chip", file, "u1|u2", &id, &error)) << error;
   EXPECT_EQ(id, 2u);
   EXPECT_EQ(netlist_of(platform::khd_snapshot_path(dir, "chip", 2)), netlist_of(snapshot));

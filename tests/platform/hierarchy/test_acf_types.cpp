@@ -1,8 +1,10 @@
 // The assignment-variable, enumerated-value and section tables, the value readers, and glob matching.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/hierarchy/acf_types.h"
 #include "platform/hierarchy/hdb_glob.h"
@@ -180,6 +182,23 @@ TEST(AcfValues, TextsAreCheckedStrictlyPerKind) {
   EXPECT_EQ(i, 99) << "a failed read leaves the value alone";
 }
 
+// Whether the pattern matches the text fed to a state in pieces, for every cut into two and for one
+// character at a time, all answering alike; the answer matches() gives for the whole.
+bool matches_in_pieces(const std::string& pattern, const std::string& text) {
+  const platform::HDB_GLOB glob(pattern);
+  std::vector<uint64_t> state(glob.state_words());
+  glob.start(state.data());
+  for (const char c : text) glob.advance(state.data(), std::string_view(&c, 1));
+  const bool bytewise = glob.accepts(state.data());
+  for (size_t cut = 0; cut <= text.size(); ++cut) {
+    glob.start(state.data());
+    glob.advance(state.data(), std::string_view(text).substr(0, cut));
+    glob.advance(state.data(), std::string_view(text).substr(cut));
+    EXPECT_EQ(glob.accepts(state.data()), bytewise) << pattern << " ~ " << text << " cut at " << cut;
+  }
+  return bytewise;
+}
+
 TEST(HdbGlob, MatchesStarsAndQuestionMarksOnly) {
   struct CASE {
     const char* pattern;
@@ -220,6 +239,58 @@ TEST(HdbGlob, MatchesStarsAndQuestionMarksOnly) {
   };
   for (const CASE& c : cases) {
     EXPECT_EQ(platform::HDB_GLOB(c.pattern).matches(c.text), c.match) << c.pattern << " ~ " << c.text;
+    EXPECT_EQ(matches_in_pieces(c.pattern, c.text), c.match) << c.pattern << " ~ " << c.text;
+  }
+}
+
+// Patterns across the edges of a state's 64-bit words: a star, a question mark or a literal as the
+// item 62 .. 65 of the pattern, the star absorbing a run that crosses the edge.
+TEST(HdbGlob, LongPatternsMatchInPiecesAsWhole) {
+  const std::string a62(62, 'a');
+  struct CASE {
+    std::string pattern;
+    std::string text;
+    bool match;
+  };
+  const CASE cases[] = {
+      {a62 + "*", a62, true},                         // the star is item 62, the end place 63
+      {a62 + "a*", a62 + "a" + "xyz", true},          // item 63, the end place 64: the next word
+      {a62 + "ab*", a62 + "ab", true},                // star as item 64
+      {a62 + "ab*", a62 + "ax", false},
+      {a62 + "a?c", a62 + "abc", true},               // ? as item 64
+      {a62 + "a?c", a62 + "ac", false},
+      {"*" + a62 + "b", "x" + a62 + "b", true},       // the star's run before 62 literals
+      {"*" + a62 + "b", std::string(200, 'a') + "b", true},
+      {"*" + a62 + "b", std::string(200, 'a'), false},
+      {"*a*" + a62 + "*b*", "a" + a62 + "b", true},
+      {std::string(130, '?'), std::string(130, 'q'), true},  // three words
+      {std::string(130, '?'), std::string(129, 'q'), false},
+      {std::string(130, '?'), std::string(131, 'q'), false},
+  };
+  for (const CASE& c : cases) {
+    EXPECT_EQ(platform::HDB_GLOB(c.pattern).matches(c.text), c.match) << c.pattern << " ~ " << c.text;
+    EXPECT_EQ(matches_in_pieces(c.pattern, c.text), c.match) << c.pattern << " ~ " << c.text;
+  }
+}
+
+// A state is dead once no longer text can match: the walk of the tree leaves that subtree.
+TEST(HdbGlob, AStateDiesWhenNoLongerTextCanMatch) {
+  const struct {
+    const char* pattern;
+    const char* text;
+    bool dead;
+  } rows[] = {
+      {"core|*", "", false},     {"core|*", "co", false},    {"core|*", "cx", true},
+      {"core|*", "core|x|y", false}, {"ab", "ab", false},    {"ab", "abc", true},
+      {"*", "anything", false},  {"a?", "ab", false},        {"a?", "abc", true},
+      {"", "", false},           {"", "x", true},
+  };
+  for (const auto& row : rows) {
+    const platform::HDB_GLOB glob(row.pattern);
+    std::vector<uint64_t> state(glob.state_words());
+    glob.start(state.data());
+    glob.advance(state.data(), row.text);
+    EXPECT_EQ(glob.is_dead(state.data()), row.dead) << row.pattern << " ~ " << row.text;
   }
 }
 

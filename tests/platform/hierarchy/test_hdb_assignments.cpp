@@ -417,6 +417,11 @@ TEST_F(HdbAssignmentsTest, MessagesAreSwitchedOffPerInstanceThroughHut) {
 // literal starts that prune subtrees, starts that end inside a leaf, and none, and levels that sort
 // between a level and its children ("core-x" lies between "core" and "core|...").
 TEST(HdbAssignmentsBatch, OptionsAreTheSameHoweverTheNamesWereMade) {
+  std::string deepest = "d";
+  for (size_t level = 1; level < k_hdb_max_name_depth; ++level) deepest += "|d";
+  std::string long_pattern = "*";
+  for (int level = 0; level < 70; ++level) long_pattern += "d|";
+  long_pattern += "d";
   struct ASSIGNMENT_CASE {
     ACF_VARIABLE_TYPE_ENUM variable;
     const char* value;
@@ -436,10 +441,15 @@ TEST(HdbAssignmentsBatch, OptionsAreTheSameHoweverTheNamesWereMade) {
       {ACF_VAR_IO_STANDARD, "LVDS", "core-x|*", ""},
       {ACF_VAR_VIRTUAL_PIN, "ON", "core|fifo|*", ""},
       {ACF_VAR_VIRTUAL_PIN, "ON", "*", ""},
+      // A chain of names as deep as the tree goes: a start that enters three levels down, a pattern
+      // longer than a state's word, and stars between levels.
+      {ACF_VAR_VIRTUAL_PIN, "ON", "d|d|*", ""},
+      {ACF_VAR_IO_STANDARD, "LVDS", long_pattern.c_str(), ""},
+      {ACF_VAR_VIRTUAL_PIN, "ON", "d|?|*|d", ""},
   };
   const char* const paths[] = {"core|fifo|q", "core|fifo|r", "core|x1", "cone|x2", "corex|q",
                                "pins|clk",    "pins|rst",    "q",       "core|fib|q", "c|o|r|e",
-                               "core-x|q",    "core-x"};
+                               "core-x|q",    "core-x",      deepest.c_str()};
 
   // Per name: the indexes of the assignments of its options, in order; per assignment: its targets.
   struct SEEN {
@@ -499,6 +509,12 @@ TEST(HdbAssignmentsBatch, OptionsAreTheSameHoweverTheNamesWereMade) {
   EXPECT_EQ(one_by_one.by_name[9], (std::vector<size_t>{11}));                   // c|o|r|e
   EXPECT_EQ(one_by_one.by_name[10], (std::vector<size_t>{2, 4, 8, 9, 11}));      // core-x|q
   EXPECT_EQ(one_by_one.by_assignment[1], (std::vector<std::string>{"core|fifo|q", "core|fib|q"}));
+  EXPECT_EQ(one_by_one.by_name[12], (std::vector<size_t>{11, 12, 13, 14}));  // the deepest name
+  // The chain's names from 3, 71 and 4 levels down, to the deepest.
+  EXPECT_EQ(one_by_one.by_assignment[12].size(), k_hdb_max_name_depth - 2);
+  EXPECT_EQ(one_by_one.by_assignment[13].size(), k_hdb_max_name_depth - 70);
+  EXPECT_EQ(one_by_one.by_assignment[14].size(), k_hdb_max_name_depth - 3);
+  EXPECT_EQ(one_by_one.by_assignment[13].front(), deepest.substr(0, 2 * 71 - 1));
   for (int how : {1, 2, 3}) {
     SCOPED_TRACE(how);
     const SEEN other = run(how);

@@ -1,6 +1,7 @@
 // Instance names: ids, paths in each format, created and synthesized names, searches and flags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,13 @@ class HdbNamesTest : public testing::Test {
   HDB_NAME_MGR mgr;
   HDB_NAMESPACE* ns = mgr.create_namespace("top");
 };
+
+// A path of `levels` levels "d|d|...".
+std::string chain(size_t levels, const std::string& leaf = "d") {
+  std::string path;
+  for (size_t i = 0; i < levels; ++i) path += (i == 0 ? "" : "|") + leaf;
+  return path;
+}
 
 TEST_F(HdbNamesTest, PathsInEachFormat) {
   HDB_INSTANCE_NAME* q = make("core|fifo|q");
@@ -154,6 +162,34 @@ TEST(HdbNamePathFault, TheFaultOfATextAndOfItsPieces) {
     }
   }
   EXPECT_EQ(hdb_name_path_fault({}), HDB_NAME_PATH_FAULT::EMPTY);
+  // Too deep: more levels than the tree takes, the levels of the name it lies below counted; the
+  // other faults are named first.
+  const std::string deepest = chain(k_hdb_max_name_depth);
+  const struct {
+    std::string text;
+    size_t above;
+    HDB_NAME_PATH_FAULT fault;
+  } deep_rows[] = {
+      {deepest, 0, HDB_NAME_PATH_FAULT::NONE},
+      {deepest + "|d", 0, HDB_NAME_PATH_FAULT::TOO_DEEP},
+      {deepest, 1, HDB_NAME_PATH_FAULT::TOO_DEEP},
+      {"d", k_hdb_max_name_depth - 1, HDB_NAME_PATH_FAULT::NONE},
+      {"d", k_hdb_max_name_depth, HDB_NAME_PATH_FAULT::TOO_DEEP},
+      {"d|d", k_hdb_max_name_depth - 2, HDB_NAME_PATH_FAULT::NONE},
+      {"d|d", k_hdb_max_name_depth - 1, HDB_NAME_PATH_FAULT::TOO_DEEP},
+      {deepest + "||d", 0, HDB_NAME_PATH_FAULT::EMPTY_LEVEL},
+      {deepest + "|\x01", 0, HDB_NAME_PATH_FAULT::CONTROL_CHARACTER},
+      {"", k_hdb_max_name_depth, HDB_NAME_PATH_FAULT::EMPTY},
+  };
+  for (const auto& row : deep_rows) {
+    SCOPED_TRACE(std::to_string(row.text.size()) + " bytes below " + std::to_string(row.above) + " levels");
+    EXPECT_EQ(hdb_name_path_fault({row.text}, row.above), row.fault);
+    const size_t cut = std::min<size_t>(3, row.text.size());
+    EXPECT_EQ(hdb_name_path_fault({std::string_view(row.text).substr(0, cut), std::string_view(row.text).substr(cut)},
+                                  row.above),
+              row.fault);
+  }
+  EXPECT_STREQ(hdb_name_path_fault_text(HDB_NAME_PATH_FAULT::TOO_DEEP), "lies more than 256 levels deep");
   EXPECT_STREQ(hdb_name_path_fault_text(HDB_NAME_PATH_FAULT::NONE), "");
   EXPECT_STREQ(hdb_name_path_fault_text(HDB_NAME_PATH_FAULT::EMPTY), "is empty");
   EXPECT_STREQ(hdb_name_path_fault_text(HDB_NAME_PATH_FAULT::EMPTY_LEVEL), "has an empty level");
@@ -227,6 +263,81 @@ TEST(HdbNameCharacters, EveryWayOfMakingANameRefusesTheSameCharacters) {
   }
 }
 
+// Names lie at most k_hdb_max_name_depth levels below the root, however they are made: each way
+// makes a name 1, 2, the deepest allowed and one more level deep, at the leaf of a path and below a
+// blackbox's name. A refused path leaves none of its levels behind.
+TEST(HdbNameDepth, EveryWayOfMakingANameStopsAtTheDeepestLevel) {
+  using platform::test::NETLIST_BUILDER;
+  constexpr size_t k_max = k_hdb_max_name_depth;
+  struct WAY {
+    const char* name;
+    // The name made `depth` levels below the root, or null when refused.
+    std::function<HDB_INSTANCE_NAME*(HDB_NAMESPACE*, size_t)> make;
+  };
+  // The parent of a name `depth` levels deep: made by make_path, the root for depth 1.
+  const auto parent_of = [](HDB_NAMESPACE* ns, size_t depth) {
+    return depth == 1 ? ns->get_rooted_at() : ns->make_path(ns->get_rooted_at(), chain(depth - 1, "p"));
+  };
+  // An atom named with `text` below a blackbox named `box` (none when empty).
+  const auto atom_named = [](HDB_NAMESPACE* ns, const std::string& box, const std::string& text) {
+    NETLIST_BUILDER b("top");
+    CDB_ATOM_NODE* atom = nullptr;
+    if (box.empty()) {
+      atom = b.ff(text);
+    } else {
+      NETLIST_BUILDER inside = b.child(b.box(box, {}, {}), "sub");
+      atom = inside.ff(text);
+    }
+    b.netlist().set_namespace(ns);
+    HDB_INSTANCE_NAME* made = atom->get_instance_name();
+    b.netlist().set_namespace(nullptr);
+    return made;
+  };
+  const WAY ways[] = {
+      {"create_name", [&](HDB_NAMESPACE* ns, size_t d) { return HDB_INSTANCE_NAME::create_name(parent_of(ns, d), "x"); }},
+      {"create_synthesized_name",
+       [&](HDB_NAMESPACE* ns, size_t d) {
+         return HDB_INSTANCE_NAME::create_synthesized_name(parent_of(ns, d), "x", false, false, nullptr);
+       }},
+      {"create_synthesized_name, made unique",
+       [&](HDB_NAMESPACE* ns, size_t d) {
+         HDB_INSTANCE_NAME* parent = parent_of(ns, d);
+         (void)HDB_INSTANCE_NAME::create_name(parent, "x");
+         bool renamed = false;
+         HDB_INSTANCE_NAME* made = HDB_INSTANCE_NAME::create_synthesized_name(parent, "x", true, false, &renamed);
+         EXPECT_EQ(renamed, made != nullptr);
+         return made;
+       }},
+      {"make_path from the root", [](HDB_NAMESPACE* ns, size_t d) { return ns->make_path(ns->get_rooted_at(), chain(d)); }},
+      {"make_path, two levels below a name",
+       [&](HDB_NAMESPACE* ns, size_t d) {
+         return d < 2 ? ns->make_path(ns->get_rooted_at(), "x") : ns->make_path(parent_of(ns, d - 1), "x|y");
+       }},
+      {"atom name", [&](HDB_NAMESPACE* ns, size_t d) { return atom_named(ns, "", chain(d)); }},
+      {"atom name below a blackbox",
+       [&](HDB_NAMESPACE* ns, size_t d) { return d < 2 ? atom_named(ns, "", "x") : atom_named(ns, chain(d / 2, "b"), chain(d - d / 2)); }},
+  };
+  for (const WAY& way : ways) {
+    for (const size_t depth : {size_t{1}, size_t{2}, k_max - 1, k_max, k_max + 1}) {
+      SCOPED_TRACE(std::string(way.name) + ", " + std::to_string(depth) + " levels");
+      HDB_NAME_MGR mgr;
+      HDB_NAMESPACE* ns = mgr.create_namespace("top");
+      HDB_INSTANCE_NAME* made = way.make(ns, depth);
+      ASSERT_EQ(made != nullptr, depth <= k_max);
+      if (made != nullptr) EXPECT_EQ(made->get_depth(), depth);
+    }
+  }
+  // A path one level too deep makes none of its levels.
+  HDB_NAME_MGR mgr;
+  HDB_NAMESPACE* ns = mgr.create_namespace("top");
+  EXPECT_EQ(ns->make_path(ns->get_rooted_at(), chain(k_max + 1)), nullptr);
+  EXPECT_EQ(ns->find_name("d"), nullptr);
+  EXPECT_EQ(ns->get_rooted_at()->get_depth(), 0u);
+  EXPECT_EQ(ns->get_wildcard_name("d*")->get_depth(), 0u);
+  EXPECT_TRUE(hdb_is_name_path(chain(k_max)));
+  EXPECT_FALSE(hdb_is_name_path(chain(k_max + 1)));
+}
+
 TEST_F(HdbNamesTest, SynthesizedNamesAreMadeUniqueOnRequest) {
   HDB_INSTANCE_NAME* core = make("core");
   HDB_INSTANCE_NAME* user = make("core|buf");
@@ -280,6 +391,20 @@ TEST_F(HdbNamesTest, FindInDescendantsExactAndWithWildcards) {
   EXPECT_EQ(all[1], star);
   EXPECT_EQ(all[2], ns->find_name("other|q"));
   EXPECT_EQ(core->find_all_in_descendants("*", HDB_SCOPE_CHILDREN).size(), 3u);
+
+  // A chain as deep as names go: every level below the first matches "*|d", in depth order; a
+  // pattern that only the deepest matches finds it; one whose start no level takes finds none.
+  const std::string deepest = chain(k_hdb_max_name_depth);
+  HDB_INSTANCE_NAME* bottom = make(deepest);
+  ASSERT_NE(bottom, nullptr);
+  const auto below = ns->get_rooted_at()->find_all_in_descendants("*|d", HDB_SCOPE_DESCENDANTS);
+  ASSERT_EQ(below.size(), k_hdb_max_name_depth - 1);
+  for (size_t i = 0; i < below.size(); ++i) EXPECT_EQ(below[i]->get_depth(), i + 2) << i;
+  EXPECT_EQ(ns->get_rooted_at()->find_in_descendants(deepest.substr(0, deepest.size() - 1) + "?", true,
+                                                      HDB_SCOPE_DESCENDANTS),
+            bottom);
+  EXPECT_EQ(ns->find_name("d")->find_in_descendants("*d|d", true, HDB_SCOPE_DESCENDANTS), ns->find_name("d|d|d"));
+  EXPECT_TRUE(ns->get_rooted_at()->find_all_in_descendants("d|x*", HDB_SCOPE_DESCENDANTS).empty());
 }
 
 TEST_F(HdbNamesTest, WildcardNamesStandApartFromTheTree) {
