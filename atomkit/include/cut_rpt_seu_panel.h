@@ -48,6 +48,7 @@ class CDB_ATOM_NODE;
 class CDB_CHIP_DB_ENTRY;
 class CDB_RE_NETLIST;
 class CMP_FACADE;
+class CUT_ATOM_COUNTER;
 class CUT_RPT_ALE_COUNT;
 class DEV_DEVICE;
 class PVKN_ROUTE_INFO;
@@ -384,6 +385,12 @@ class CUT_RPT_SEU_PANEL {
   static void gpio_count(DEV_DEVICE* device, CUT_SEU_VALUES* values,
                          std::map<unsigned, CDB_ATOM_NODE*>* pad_map, DEV_FAMILY_ENUM family);
   static void hps_count(CDB_ATOM_NETLIST* netlist, CUT_SEU_VALUES* values);
+  // The used hard blocks the counter found: transceiver channels (the larger of the transmit and the
+  // receive side), HSSI auxiliary blocks, PCI Express hard IP and hard memory controllers. A compile
+  // family that shares IO bits gets a sixth of the channel entries per channel. Their RAM counts as
+  // used, never as exposed.
+  static void hard_block_count(const CUT_ATOM_COUNTER& counter, CUT_SEU_VALUES* values,
+                               DEV_FAMILY_ENUM compile_family);
 
   // ---- routing and raw device counts ----
   // Used routing of the chip entry's three routing-element networks (BLC, CRF, FCD, in that order).

@@ -851,12 +851,8 @@ void CUT_RPT_SEU_PANEL::gpio_count(DEV_DEVICE* device, CUT_SEU_VALUES* values,
   cut_debug_line("available GPIO pins %d", available_pins);
 }
 
-namespace {
-
-// The hard blocks the atom counter found: transceiver channels, their auxiliary blocks, PCI Express
-// hard IP and hard memory controllers.
-void add_element_contributions(const CUT_ATOM_COUNTER& counter, CUT_SEU_VALUES* v,
-                               DEV_FAMILY_ENUM compile_family) {
+void CUT_RPT_SEU_PANEL::hard_block_count(const CUT_ATOM_COUNTER& counter, CUT_SEU_VALUES* v,
+                                         DEV_FAMILY_ENUM compile_family) {
   const int64_t tx =
       int64_t{counter.get_count_of(DEV_ELEMENT_TX_PMA)} + counter.get_count_of(DEV_ELEMENT_HSSI_TX_CHANNEL);
   const int64_t rx =
@@ -898,6 +894,8 @@ void add_element_contributions(const CUT_ATOM_COUNTER& counter, CUT_SEU_VALUES* 
   add_used(v, CUT_SEU_BIT_IOCSR, CUT_SEU_CAT_IO_CONFIG, hmc * bv(v, CUT_SEU_BIT_IOCSR, CUT_SEU_BLK_HMC));
   add_used(v, CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_HARD_IP_FF, hmc * bv(v, CUT_SEU_BIT_STD_FF, CUT_SEU_BLK_HMC));
 }
+
+namespace {
 
 // The configuration and flip-flop bits of the DSP blocks (or MAC elements) the walk counted.
 void add_dsp_contribution(CUT_SEU_VALUES* v, DEV_FAMILY_ENUM device_family) {
@@ -1122,7 +1120,7 @@ RDB_OBJECT* CUT_RPT_SEU_PANEL::create_panel(CMP_FACADE* facade, bool enabled) {
   values->set_neutron_flux(settings.neutron_flux);
 
   counter.count_used_resources(netlist);
-  add_element_contributions(counter, values.get(), compile_family);
+  hard_block_count(counter, values.get(), compile_family);
   ff_count(netlist, compile_family, facade, values.get());
   alms_lab_count(netlist, compile_family, facade, values.get());
 

@@ -1,13 +1,15 @@
 // The SEU counters of single atoms and of the device's IO banks, against hand-computed bits and
-// transistors: LUT masks shared in an ALE, LUTRAM, embedded RAM with and without ECC, GPIO banks and
-// the hard processor system.
+// transistors: LUT masks shared in an ALE, LUTRAM, embedded RAM with and without ECC, GPIO banks,
+// the hard processor system and the used transceiver, PCI Express and memory-controller blocks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cut_atom_counter.h"
 #include "cut_ram_util.h"
 #include "cut_rpt_seu_panel.h"
 #include "platform/catalog/wys_primitives.h"
@@ -547,6 +549,87 @@ TEST(SEU_HPS, TheProcessorCountsOnce) {
   EXPECT_EQ(used.get_bit_count_utilization(CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_HPS_FF), 962640);
   EXPECT_EQ(used.get_bit_count_mitigation(CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_HPS_FF), 962640);
   EXPECT_EQ(used.get_bit_count_raw(CUT_SEU_BIT_STD_FF, CUT_SEU_CAT_HPS_FF), 962640);
+}
+
+// Used hard blocks in a record of SEU family 5 (Pelgar), per block: transceiver channel IOCSR 18096,
+// STD_FF 28934; HSSI AUX 344, 15000 and 638976 hard-IP RAM bits; PCIe hard IP 3568, 97926 and 245760;
+// HMC 11020, 59368 and no RAM. A channel counts once for its transmit and its receive side (the
+// larger of the two); Pelgar as compile family shares the channel entries out over 6 channels, the
+// product truncated (18096 / 6 = 3016, 28934 / 6 = 4822.33); Sevrin shares nothing.
+TEST(SEU_HARD_BLOCKS, UsedChannelsAuxPcieAndMemoryControllers) {
+  enum KIND { TX_PMA, HSSI_TX, RX_PMA, HSSI_RX, AUX, PCIE, PCIE_B, PCIE_C, PCIE_D, HMC, KINDS };
+  const char* const elements[KINDS] = {"TX_PMA",   "HSSI_TX_CHANNEL", "RX_PMA",     "HSSI_RX_CHANNEL",
+                                       "HSSI_AUX", "PCIE_HIP",        "PCIE_HIP_B", "PCIE_HIP_C",
+                                       "PCIE_HIP_D", "HMC"};
+  struct ROW {
+    const char* what;
+    std::vector<std::pair<KIND, int>> atoms;
+    DEV_FAMILY_ENUM compile_family;
+    int64_t iocsr;  // [IOCSR][IO_CONFIG], used and exposed
+    int64_t ff;     // [STD_FF][HARD_IP_FF], used and exposed
+    int64_t ram;    // [HARD_IP_RAM][HARD_IP], used only
+  };
+  const ROW rows[] = {
+      {"nothing used", {}, DEV_FAMILY_PELGAR, 0, 0, 0},
+      {"one transmit PMA", {{TX_PMA, 1}}, DEV_FAMILY_PELGAR, 3016, 4822, 0},
+      {"one HSSI transmit channel", {{HSSI_TX, 1}}, DEV_FAMILY_PELGAR, 3016, 4822, 0},
+      {"one receive PMA", {{RX_PMA, 1}}, DEV_FAMILY_PELGAR, 3016, 4822, 0},
+      {"one HSSI receive channel", {{HSSI_RX, 1}}, DEV_FAMILY_PELGAR, 3016, 4822, 0},
+      // 2 x 4822.33 = 9644.67
+      {"transmit 2 (both kinds) over receive 1", {{TX_PMA, 1}, {HSSI_TX, 1}, {RX_PMA, 1}}, DEV_FAMILY_PELGAR,
+       6032, 9644, 0},
+      {"receive 2 (both kinds) over transmit 1", {{RX_PMA, 1}, {HSSI_RX, 1}, {HSSI_TX, 1}}, DEV_FAMILY_PELGAR,
+       6032, 9644, 0},
+      // 3 x 4822.33 = 14467: the product is truncated, not each channel's share
+      {"3 on each side: 3 channels, not 6", {{TX_PMA, 1}, {HSSI_TX, 2}, {RX_PMA, 2}, {HSSI_RX, 1}},
+       DEV_FAMILY_PELGAR, 9048, 14467, 0},
+      {"a whole channel where nothing is shared", {{RX_PMA, 1}}, DEV_FAMILY_SEVRIN, 18096, 28934, 0},
+      {"two whole channels", {{TX_PMA, 2}, {HSSI_RX, 1}}, DEV_FAMILY_SEVRIN, 2 * 18096, 2 * 28934, 0},
+      {"one HSSI AUX (never shared out)", {{AUX, 1}}, DEV_FAMILY_PELGAR, 344, 15000, 638976},
+      {"two HSSI AUX", {{AUX, 2}}, DEV_FAMILY_SEVRIN, 2 * 344, 2 * 15000, 2 * 638976},
+      {"PCIe hard IP", {{PCIE, 1}}, DEV_FAMILY_PELGAR, 3568, 97926, 245760},
+      {"PCIe hard IP B", {{PCIE_B, 1}}, DEV_FAMILY_PELGAR, 3568, 97926, 245760},
+      {"PCIe hard IP C", {{PCIE_C, 1}}, DEV_FAMILY_PELGAR, 3568, 97926, 245760},
+      {"PCIe hard IP D", {{PCIE_D, 1}}, DEV_FAMILY_PELGAR, 3568, 97926, 245760},
+      {"two of one PCIe kind", {{PCIE_C, 2}}, DEV_FAMILY_SEVRIN, 2 * 3568, 2 * 97926, 2 * 245760},
+      {"the four PCIe kinds add up", {{PCIE, 1}, {PCIE_B, 1}, {PCIE_C, 1}, {PCIE_D, 1}}, DEV_FAMILY_PELGAR,
+       4 * 3568, 4 * 97926, 4 * 245760},
+      {"one HMC", {{HMC, 1}}, DEV_FAMILY_PELGAR, 11020, 59368, 0},
+      {"two HMC", {{HMC, 2}}, DEV_FAMILY_SEVRIN, 2 * 11020, 2 * 59368, 0},
+      {"one of each block, shared channels", {{TX_PMA, 1}, {AUX, 1}, {PCIE_B, 1}, {HMC, 1}}, DEV_FAMILY_PELGAR,
+       3016 + 344 + 3568 + 11020, 4822 + 15000 + 97926 + 59368, 638976 + 245760},
+  };
+  CDB_ATOM_TYPE types[KINDS];
+  for (int k = 0; k < KINDS; ++k) {
+    types[k] = platform::wys_dynamic_atom_type(
+        platform::wys_register_dynamic((std::string("seu_test_hard_") + elements[k]).c_str(), elements[k]));
+  }
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    platform::test::NETLIST_BUILDER b("top");
+    b.lut("logic", 2);  // an atom of no hard block
+    int n = 0;
+    for (const auto& [kind, count] : row.atoms) {
+      for (int i = 0; i < count; ++i) b.atom(types[kind], "hard" + std::to_string(n++), {}, {});
+    }
+    CUT_ATOM_COUNTER counter;
+    counter.count_used_resources(&b.netlist());
+    CUT_SEU_VALUES v = record_of(DEV_FAMILY_PELGAR);
+    CUT_RPT_SEU_PANEL::hard_block_count(counter, &v, row.compile_family);
+    for (int bit = 0; bit < CUT_SEU_NUM_BIT_TYPES; ++bit) {
+      for (int cat = 0; cat < CUT_SEU_NUM_CATEGORIES; ++cat) {
+        const auto b_type = static_cast<CUT_SEU_BIT_TYPE>(bit);
+        const auto c_type = static_cast<CUT_SEU_CATAGORIES>(cat);
+        int64_t used = 0, exposed = 0;
+        if (b_type == CUT_SEU_BIT_IOCSR && c_type == CUT_SEU_CAT_IO_CONFIG) used = exposed = row.iocsr;
+        if (b_type == CUT_SEU_BIT_STD_FF && c_type == CUT_SEU_CAT_HARD_IP_FF) used = exposed = row.ff;
+        if (b_type == CUT_SEU_BIT_HARD_IP_RAM && c_type == CUT_SEU_CAT_HARD_IP) used = row.ram;
+        EXPECT_EQ(v.get_bit_count_utilization(b_type, c_type), used) << "bit type " << bit << " category " << cat;
+        EXPECT_EQ(v.get_bit_count_mitigation(b_type, c_type), exposed) << "bit type " << bit << " category " << cat;
+        EXPECT_EQ(v.get_bit_count_raw(b_type, c_type), 0) << "bit type " << bit << " category " << cat;
+      }
+    }
+  }
 }
 
 }  // namespace
