@@ -630,6 +630,21 @@ TEST(SEU_HARD_BLOCKS, UsedChannelsAuxPcieAndMemoryControllers) {
       }
     }
   }
+
+  // The debug lines give each count: transmit 1, receive 2 + 1, so 3 channels; 2 AUX, one PCIe hard
+  // IP of each kind, no HMC.
+  platform::test::NETLIST_BUILDER b("top");
+  int n = 0;
+  for (KIND kind : {HSSI_TX, RX_PMA, RX_PMA, HSSI_RX, AUX, AUX, PCIE, PCIE_B, PCIE_C, PCIE_D})
+    b.atom(types[kind], "hard" + std::to_string(n++), {}, {});
+  CUT_ATOM_COUNTER counter;
+  counter.count_used_resources(&b.netlist());
+  CUT_SEU_VALUES v = record_of(DEV_FAMILY_PELGAR);
+  DEBUG_LINES debug;
+  CUT_RPT_SEU_PANEL::hard_block_count(counter, &v, DEV_FAMILY_PELGAR);
+  EXPECT_EQ(debug.texts(), (std::vector<std::string>{"used tx (tranceiver) channels 1",
+                                                     "used rx (tranceiver) channels 3", "used transceivers channels 3",
+                                                     "used HSSI AUX 2", "used PCIe HIPs 4", "used HMC 0"}));
 }
 
 }  // namespace
