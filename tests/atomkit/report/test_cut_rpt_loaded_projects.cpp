@@ -242,6 +242,16 @@ std::string usage(int used, int available) {
   return P::format_used_of_available(used, available, false);
 }
 
+// Turns the SEU report on, as the project's settings would.
+void ask_for_the_seu_report(LOADED_PROJECT& p) {
+  std::string error;
+  HDB_ASSIGNMENT_FIELDS on;
+  on.variable = ACF_VAR_SEU_FIT_REPORT;
+  on.value = "ON";
+  on.section_kind = ACF_SECTION_SEU;
+  ASSERT_NE(p.facade->get_hdb()->add_assignment(on, &error), nullptr) << error;
+}
+
 void check_the_reports(LOADED_PROJECT& p) {
   const FIGURES f = count_figures(*p.netlist, *p.device);
   ASSERT_GT(f.luts, 0);
@@ -382,12 +392,7 @@ void check_the_reports(LOADED_PROJECT& p) {
   EXPECT_EQ(assignment_table->get_rows().size(), shown);
 
   // The SEU panels, once the project asks for them: the LUTs it counts and the device it names.
-  std::string error;
-  HDB_ASSIGNMENT_FIELDS on;
-  on.variable = ACF_VAR_SEU_FIT_REPORT;
-  on.value = "ON";
-  on.section_kind = ACF_SECTION_SEU;
-  ASSERT_NE(p.facade->get_hdb()->add_assignment(on, &error), nullptr) << error;
+  ASSERT_NO_FATAL_FAILURE(ask_for_the_seu_report(p));
   std::unique_ptr<RDB_OBJECT> seu(CUT_RPT_SEU_PANEL::create_panel(p.facade.get(), true));
   ASSERT_NE(seu, nullptr);
   int64_t seu_luts = 0;
@@ -465,12 +470,7 @@ TEST(CutRptLoadedProjects, AGeneratedProjectsLutramBitsInTheSeuReport) {
   EXPECT_EQ(own_bits, 3 * 4 * 32);
   EXPECT_EQ(values.get_bit_count_utilization(CUT_SEU_BIT_LUTRAM, CUT_SEU_CAT_MLAB), own_bits);
 
-  std::string error;
-  HDB_ASSIGNMENT_FIELDS on;
-  on.variable = ACF_VAR_SEU_FIT_REPORT;
-  on.value = "ON";
-  on.section_kind = ACF_SECTION_SEU;
-  ASSERT_NE(p.facade->get_hdb()->add_assignment(on, &error), nullptr) << error;
+  ASSERT_NO_FATAL_FAILURE(ask_for_the_seu_report(p));
   platform::MSG_CAPTURE capture;
   std::unique_ptr<RDB_OBJECT> seu(CUT_RPT_SEU_PANEL::create_panel(p.facade.get(), true));
   EXPECT_NE(seu, nullptr);

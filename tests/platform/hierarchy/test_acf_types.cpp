@@ -243,6 +243,19 @@ TEST(HdbGlob, MatchesStarsAndQuestionMarksOnly) {
   }
 }
 
+// The literal start of a pattern, which decides where a walk of the tree lets it in: up to the first
+// unescaped star or question mark, escapes undone.
+TEST(HdbGlob, TheLiteralStartEndsAtTheFirstWildcard) {
+  const struct {
+    const char* pattern;
+    const char* prefix;
+  } rows[] = {
+      {"core|st*", "core|st"}, {"core|?x", "core|"}, {"*core", ""}, {"core", "core"},
+      {"a\\*b*", "a*b"},     {"", ""},
+  };
+  for (const auto& row : rows) EXPECT_EQ(platform::HDB_GLOB(row.pattern).literal_prefix(), row.prefix) << row.pattern;
+}
+
 // Patterns across the edges of a state's 64-bit words: a star, a question mark or a literal as the
 // item 62 .. 65 of the pattern, the star absorbing a run that crosses the edge.
 TEST(HdbGlob, LongPatternsMatchInPiecesAsWhole) {

@@ -44,6 +44,14 @@ TEST_F(HdbNamesTest, PathsInEachFormat) {
   for (HDB_HPATH_FORMAT_TYPE f : {HDB_HPATH_SHORT, HDB_HPATH_FULL, HDB_HPATH_ENTITY}) {
     EXPECT_EQ(ns->get_rooted_at()->get_short_hpath(f), "top");
   }
+  // Relative to the root: the root's own path is empty, a child's is its leaf; a wildcard name's
+  // is its pattern.
+  out = "old text";
+  ns->get_rooted_at()->get_relative_path(&out);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(core->get_relative_path(), "core");
+  EXPECT_EQ(q->get_relative_path(), "core|fifo|q");
+  EXPECT_EQ(ns->get_wildcard_name("core|*")->get_relative_path(), "core|*");
   EXPECT_THROW(q->get_short_hpath(static_cast<HDB_HPATH_FORMAT_TYPE>(2)), platform::internal_error);
 }
 
@@ -431,6 +439,14 @@ TEST_F(HdbNamesTest, FlagsGroupsAndDesignFacts) {
   EXPECT_TRUE(a->set_group(g));
   EXPECT_TRUE(b->set_group(g));
   EXPECT_FALSE(g->set_group(g));
+  // A group of another name space, or a wildcard name, is no group of a name here: the name stays
+  // in its group.
+  HDB_NAMESPACE* other = mgr.create_namespace("other");
+  HDB_INSTANCE_NAME* foreign = other->make_path(other->get_rooted_at(), "group");
+  ASSERT_NE(foreign, nullptr);
+  EXPECT_FALSE(a->set_group(foreign));
+  EXPECT_FALSE(a->set_group(ns->get_wildcard_name("gr*")));
+  EXPECT_EQ(a->get_group(), g);
   EXPECT_EQ(a->get_group(), g);
   EXPECT_EQ(g->get_group_members(), (std::vector<HDB_INSTANCE_NAME*>{a, b}));
   EXPECT_TRUE(a->set_group(nullptr));
