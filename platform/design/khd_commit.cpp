@@ -300,14 +300,10 @@ std::string sum_text(const KHD_FILE_SUM& sum) {
   return sum.present ? std::to_string(sum.size) + " " + sum.sha256 : "absent";
 }
 
-bool ends_with(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 // Whether the file `name` of the project directory is the routing-constraints file of a revision
 // other than `revision` that the directory holds (its settings or its lock file is there).
 bool is_other_revisions_rcf(const DIR_HANDLE& project, const std::string& revision, const std::string& name) {
-  if (!ends_with(name, ".rcf") || name == revision + ".rcf") return false;
+  if (!name.ends_with(".rcf") || name == revision + ".rcf") return false;
   const std::string other = name.substr(0, name.size() - 4);
   for (const char* suffix : {".ksf", ".lock"}) {
     struct stat st {};
@@ -343,7 +339,7 @@ bool khd_journal_may_name(const std::string& revision, std::string_view where, s
   if (!file.is_run_file()) {
     // A routing-constraints file a user named for a back-annotation: in the project directory (where
     // another revision's is refused by the files beside it) or a directory of the user's.
-    if ((!run_place || place == KHD_PROJECT_PLACE::project) && ends_with(name, ".rcf")) {
+    if ((!run_place || place == KHD_PROJECT_PLACE::project) && name.ends_with(".rcf")) {
       if (kind == KHD_COMMIT_KIND::decides) return true;
       return refuse(std::string("a routing-constraints file goes in place as a \"decides\" file, not \"") +
                     kind_word(kind) + "\"");

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/base/ostrel_fstream.h"
+#include "platform/design/khd_text.h"
 
 namespace platform {
 
@@ -43,13 +44,6 @@ const ROW& row_of(KHD_RUN_FILE_KIND kind) {
   return k_rows[static_cast<size_t>(kind)];
 }
 
-bool is_digits(std::string_view text) {
-  if (text.empty()) return false;
-  for (const char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 // Letters, digits, '_', '-' and '.': what a block's file name is made of.
 bool is_plain_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
@@ -64,12 +58,7 @@ bool is_plain_name(std::string_view text) {
 
 // A snapshot id as its writer prints it: 1 to 2^32-1 (what the snapshot list reads), no leading zero.
 bool snapshot_id(std::string_view text, uint64_t* id) {
-  if (!is_digits(text) || text[0] == '0' || text.size() > 10) return false;
-  uint64_t value = 0;
-  for (const char c : text) value = value * 10 + static_cast<uint64_t>(c - '0');
-  if (value > std::numeric_limits<uint32_t>::max()) return false;
-  *id = value;
-  return true;
+  return !text.empty() && text[0] != '0' && khd_parse_count(text, std::numeric_limits<uint32_t>::max(), id);
 }
 
 // Whether `between` (the text between the owner's name and the suffix, without the dots) is the row's
